@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and `make run` need; only what is missing.
+# Idempotent: a second run installs nothing and touches no package index.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config clang-format
+  # engine
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev libfontconfig-dev
+  # client
+  libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev
+  # server
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev redis-server wrk curl
+  # art and fonts
+  famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
