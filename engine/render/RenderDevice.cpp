@@ -1,0 +1,157 @@
+#include "engine/render/RenderDevice.h"
+
+#include <SDL2/SDL_image.h>
+
+namespace pv
+{
+
+std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
+{
+    std::unique_ptr<RenderDevice> device(new RenderDevice());
+    const int width = std::max(1, def.width);
+    const int height = std::max(1, def.height);
+    if (def.headless)
+    {
+        device->m_surface.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!device->m_surface)
+        {
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot make a %dx%d surface: %s", width, height,
+                         SDL_GetError());
+            return nullptr;
+        }
+        device->m_renderer.reset(SDL_CreateSoftwareRenderer(device->m_surface.get()));
+        device->m_software = true;
+    }
+    else
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: no video: %s", SDL_GetError());
+            return nullptr;
+        }
+        device->m_videoStarted = true;
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+        if (def.resizable)
+        {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        device->m_window.reset(SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                SDL_WINDOWPOS_CENTERED, width, height, flags));
+        if (!device->m_window)
+        {
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot open a window: %s", SDL_GetError());
+            return nullptr;
+        }
+        if (!def.preferSoftware)
+        {
+            device->m_renderer.reset(
+                SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_ACCELERATED));
+        }
+        if (!device->m_renderer)
+        {
+            device->m_renderer.reset(SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+            device->m_software = true;
+        }
+    }
+    if (!device->m_renderer)
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot make a renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(device->m_renderer.get(), SDL_BLENDMODE_BLEND);
+    return device;
+}
+
+RenderDevice::~RenderDevice()
+{
+    m_renderer.reset();
+    m_surface.reset();
+    m_window.reset();
+    if (m_videoStarted)
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+int RenderDevice::Width() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(m_renderer.get(), &w, &h);
+    return w;
+}
+
+int RenderDevice::Height() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(m_renderer.get(), &w, &h);
+    return h;
+}
+
+float RenderDevice::PixelDensity() const
+{
+    if (!m_window)
+    {
+        return 1.0f;
+    }
+    int points = 0;
+    int unusedHeight = 0;
+    SDL_GetWindowSize(m_window.get(), &points, &unusedHeight);
+    return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
+}
+
+void RenderDevice::Clear(SDL_Color color) const
+{
+    SDL_SetRenderDrawColor(m_renderer.get(), color.r, color.g, color.b, color.a);
+    SDL_RenderClear(m_renderer.get());
+}
+
+void RenderDevice::Present() const
+{
+    if (m_window)
+    {
+        SDL_RenderPresent(m_renderer.get());
+    }
+    else
+    {
+        SDL_RenderFlush(m_renderer.get());
+    }
+}
+
+SurfacePtr RenderDevice::ReadPixels() const
+{
+    const int w = Width();
+    const int h = Height();
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!shot)
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: no surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(m_renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) !=
+        0)
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: cannot read pixels: %s", SDL_GetError());
+        return nullptr;
+    }
+    return shot;
+}
+
+bool RenderDevice::SavePng(const std::string& path) const
+{
+    const SurfacePtr shot = ReadPixels();
+    if (!shot)
+    {
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), path.c_str()) != 0)
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace pv

@@ -1,0 +1,71 @@
+#pragma once
+// The drawing target: an SDL window with its renderer, or (headless) SDL's software renderer on an offscreen
+// surface. Both draw with the same SDL renderer calls, so a headless frame is pixel for pixel what a window
+// with the software renderer shows.
+
+#include "engine/render/SdlHandles.h"
+
+#include <memory>
+#include <string>
+
+namespace pv
+{
+
+/// How to open the drawing target.
+struct RenderDeviceDef
+{
+    int width = 450;                    ///< window or surface width in pixels
+    int height = 800;                   ///< window or surface height in pixels
+    bool headless = false;              ///< offscreen surface, no display needed
+    bool resizable = true;              ///< window only
+    bool preferSoftware = false;        ///< window only: skip the accelerated renderer
+    std::string title = "Prism Volley"; ///< window title
+};
+
+/// Window or offscreen surface plus its SDL renderer. Main thread only.
+class RenderDevice
+{
+public:
+    /// Opens the target; null (with a log line) when SDL cannot.
+    static std::unique_ptr<RenderDevice> Create(const RenderDeviceDef& def);
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    /// The SDL renderer every drawing call goes to.
+    SDL_Renderer* Renderer() const { return m_renderer.get(); }
+    /// The window; null when headless.
+    SDL_Window* Window() const { return m_window.get(); }
+    /// True for an offscreen surface.
+    bool IsHeadless() const { return !m_window; }
+    /// True when the renderer is SDL's software renderer.
+    bool IsSoftware() const { return m_software; }
+
+    /// Output width in pixels (follows window resizes).
+    int Width() const;
+    /// Output height in pixels (follows window resizes).
+    int Height() const;
+    /// Output pixels per window point (2 on a high-density display, 1 headless).
+    float PixelDensity() const;
+
+    /// Clears the whole output to a colour (0..255 channels).
+    void Clear(SDL_Color color) const;
+    /// Shows the finished frame (window); headless frames stay in the surface.
+    void Present() const;
+
+    /// A copy of the current output as a 32-bit RGBA surface; null (logged) on failure.
+    SurfacePtr ReadPixels() const;
+    /// Writes the current output to a PNG file (RGBA, 8 bits per channel); false (logged) on failure.
+    bool SavePng(const std::string& path) const;
+
+private:
+    RenderDevice() = default;
+
+    WindowPtr m_window;
+    SurfacePtr m_surface; // headless target
+    RendererPtr m_renderer;
+    bool m_software = false;
+    bool m_videoStarted = false;
+};
+
+} // namespace pv
