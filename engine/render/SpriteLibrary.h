@@ -1,0 +1,64 @@
+#pragma once
+// Named sprites. The built-in shapes are painted by SpriteFactory when the library is made; country flags
+// ("nation/flag_" + country code) are read on first use from the flag pictures Debian's famfamfam-flag-png
+// installs, and drawn with nearest-pixel scaling so they stay sharp when enlarged.
+//
+// Built-in names: "white" (solid square), "box" (rounded box, sliced), "button" (button face, sliced),
+// "circle", "ring", "glow", "spark" (stretched glow for particles), "arrow", "capsule", "medal_1", "medal_2",
+// "medal_3".
+
+#include "engine/render/SdlHandles.h"
+#include "engine/render/Sprite.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace pv
+{
+
+class SpriteFactory;
+
+/// Sprites by name for one renderer. Pointers it hands out stay valid for its life. Main thread only.
+class SpriteLibrary
+{
+public:
+    /// Where famfamfam-flag-png puts its 16 x 11 pictures.
+    static constexpr const char* kDefaultFlagFolder = "/usr/share/flags/countries/16x11";
+
+    /// Paints the built-in shapes with `factory` (whose renderer must outlive the library).
+    SpriteLibrary(SDL_Renderer* renderer, const SpriteFactory& factory);
+
+    /// The sprite called `name`; null (logged once per name) when there is none.
+    const Sprite* Get(std::string_view name);
+
+    /// Adds (or replaces) a sprite covering the whole texture; the library takes the texture.
+    const Sprite* Add(std::string name, TexturePtr texture, SpriteBorder border = {}, float density = 1.0f);
+
+    /// Changes the folder flag pictures are read from (for tests and other installs).
+    void SetFlagFolder(std::string folder) { m_flagFolder = std::move(folder); }
+
+    /// True for a valid flag code: 2 to 16 ASCII letters, so a code from outside can never leave the folder.
+    static bool IsFlagCode(std::string_view code);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Names = std::unordered_map<std::string, Sprite, Hash, std::equal_to<>>;
+
+    void AddBuiltIns(const SpriteFactory& factory);
+    const Sprite* LoadFlag(std::string_view name, std::string_view code);
+
+    SDL_Renderer* m_renderer;
+    std::string m_flagFolder = kDefaultFlagFolder;
+    std::vector<TexturePtr> m_textures;
+    Names m_sprites;
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_missing;
+};
+
+} // namespace pv
