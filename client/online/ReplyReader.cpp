@@ -1,0 +1,135 @@
+#include "client/online/ReplyReader.h"
+
+#include <charconv>
+
+namespace
+{
+const nlohmann::json& ElementAt(const nlohmann::json& container, std::size_t index)
+{
+    if (container.is_array())
+    {
+        return container.at(index);
+    }
+    auto it = container.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    return *it;
+}
+
+bool IsContainer(const nlohmann::json& node)
+{
+    return node.is_array() || node.is_object();
+}
+} // namespace
+
+bool ReplyReader::Record::Has(std::string_view field) const
+{
+    return m_node->is_object() && m_node->contains(field);
+}
+
+std::string ReplyReader::Record::Text(std::string_view field) const
+{
+    if (!m_node->is_object())
+    {
+        return {};
+    }
+    const auto it = m_node->find(field);
+    if (it == m_node->end() || it->is_null())
+    {
+        return {};
+    }
+    if (it->is_string())
+    {
+        return it->get<std::string>();
+    }
+    if (it->is_boolean())
+    {
+        return it->get<bool>() ? "true" : "false";
+    }
+    return it->dump();
+}
+
+std::int32_t ReplyReader::Record::Int(std::string_view field) const
+{
+    const std::string text = Text(field);
+    const auto value = ParseInt32(text);
+    if (!value)
+    {
+        throw ReplyFormatError("field " + std::string(field) + " is not an integer: \"" + text + "\"");
+    }
+    return *value;
+}
+
+std::size_t ReplyReader::Member::Count() const
+{
+    return IsContainer(*m_node) ? m_node->size() : 0;
+}
+
+ReplyReader::Record ReplyReader::Member::At(std::size_t index) const
+{
+    if (index >= Count())
+    {
+        throw ReplyFormatError("record " + std::to_string(index) + " is missing");
+    }
+    const nlohmann::json& node = ElementAt(*m_node, index);
+    if (!node.is_object())
+    {
+        throw ReplyFormatError("record " + std::to_string(index) + " is not an object");
+    }
+    return Record(&node);
+}
+
+std::optional<ReplyReader> ReplyReader::Parse(std::string_view text)
+{
+    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !IsContainer(root))
+    {
+        return std::nullopt;
+    }
+    return ReplyReader(std::move(root));
+}
+
+std::size_t ReplyReader::Count() const
+{
+    return m_root.size();
+}
+
+ReplyReader::Member ReplyReader::At(std::size_t index) const
+{
+    if (index >= Count())
+    {
+        throw ReplyFormatError("member " + std::to_string(index) + " is missing");
+    }
+    const nlohmann::json& node = ElementAt(m_root, index);
+    if (!IsContainer(node))
+    {
+        throw ReplyFormatError("member " + std::to_string(index) + " is not a container");
+    }
+    return Member(&node);
+}
+
+std::optional<std::int32_t> ReplyReader::ParseInt32(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+')
+    {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+        {
+            return std::nullopt;
+        }
+    }
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+    {
+        return std::nullopt;
+    }
+    return value;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Read-only walk over a command reply: a top-level container (array or object) whose members are
+// containers of records, each record a JSON object. Members and records are reached by position only;
+// member names of object containers carry no meaning. Every field reads as text.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+/// Thrown when a handler meets a field it cannot use; the transport catches it at the handler boundary.
+class ReplyFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ReplyReader
+{
+public:
+    /// One record (a JSON object). Fields that are absent read as empty text.
+    class Record
+    {
+    public:
+        explicit Record(const nlohmann::json* node) : m_node(node) {}
+        /// True when the record carries the field (whatever its value).
+        bool Has(std::string_view field) const;
+        /// The field as text: a string as is, a number in decimal, true/false, "" for null or absent.
+        std::string Text(std::string_view field) const;
+        /// The field read as a 32-bit decimal integer; throws ReplyFormatError when it is not one
+        /// (an absent field reads as empty text and so throws too).
+        std::int32_t Int(std::string_view field) const;
+        /// The "strSection" field.
+        std::string Section() const { return Text("strSection"); }
+
+    private:
+        const nlohmann::json* m_node;
+    };
+
+    /// One member of the top level: a container of records.
+    class Member
+    {
+    public:
+        explicit Member(const nlohmann::json* node) : m_node(node) {}
+        /// Number of records; 0 when the member is not a container.
+        std::size_t Count() const;
+        /// The record at `index`; throws ReplyFormatError when out of range or not an object.
+        Record At(std::size_t index) const;
+
+    private:
+        const nlohmann::json* m_node;
+    };
+
+    /// Parses a reply text; none when it is not JSON or its top level is not a container.
+    static std::optional<ReplyReader> Parse(std::string_view text);
+
+    /// Number of members of the top-level container.
+    std::size_t Count() const;
+    /// The member at `index`; throws ReplyFormatError when out of range or not a container.
+    Member At(std::size_t index) const;
+
+    /// Reads a decimal 32-bit integer the way field values are read (optional sign, surrounding white
+    /// space allowed); none when the text is not one or is out of range.
+    static std::optional<std::int32_t> ParseInt32(std::string_view text);
+
+private:
+    explicit ReplyReader(nlohmann::json root) : m_root(std::move(root)) {}
+    nlohmann::json m_root;
+};
