@@ -3,6 +3,7 @@
 # in a window (until the game's screens exist, the engine showcase). The server stops when the game exits.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
+shift || true
 cd "$(dirname "$0")/.."
 
 DATA_DIR="${PV_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/prismvolley}"
