@@ -59,6 +59,17 @@ std::int32_t ReplyReader::Record::Int(std::string_view field) const
     return *value;
 }
 
+std::int64_t ReplyReader::Record::Int64(std::string_view field) const
+{
+    const std::string text = Text(field);
+    const auto value = ParseInt64(text);
+    if (!value)
+    {
+        throw ReplyFormatError("field " + std::string(field) + " is not an integer: \"" + text + "\"");
+    }
+    return *value;
+}
+
 std::size_t ReplyReader::Member::Count() const
 {
     return IsContainer(*m_node) ? m_node->size() : 0;
@@ -107,7 +118,10 @@ ReplyReader::Member ReplyReader::At(std::size_t index) const
     return Member(&node);
 }
 
-std::optional<std::int32_t> ReplyReader::ParseInt32(std::string_view text)
+namespace
+{
+template <typename Int>
+std::optional<Int> ParseDecimal(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
     {
@@ -125,11 +139,22 @@ std::optional<std::int32_t> ReplyReader::ParseInt32(std::string_view text)
             return std::nullopt;
         }
     }
-    std::int32_t value = 0;
+    Int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
     {
         return std::nullopt;
     }
     return value;
+}
+} // namespace
+
+std::optional<std::int32_t> ReplyReader::ParseInt32(std::string_view text)
+{
+    return ParseDecimal<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> ReplyReader::ParseInt64(std::string_view text)
+{
+    return ParseDecimal<std::int64_t>(text);
 }

@@ -33,6 +33,8 @@ public:
         /// The field read as a 32-bit decimal integer; throws ReplyFormatError when it is not one
         /// (an absent field reads as empty text and so throws too).
         std::int32_t Int(std::string_view field) const;
+        /// The field read as a 64-bit decimal integer; throws ReplyFormatError when it is not one.
+        std::int64_t Int64(std::string_view field) const;
         /// The "strSection" field.
         std::string Section() const { return Text("strSection"); }
 
@@ -65,6 +67,8 @@ public:
     /// Reads a decimal 32-bit integer the way field values are read (optional sign, surrounding white
     /// space allowed); none when the text is not one or is out of range.
     static std::optional<std::int32_t> ParseInt32(std::string_view text);
+    /// The same for 64-bit integers.
+    static std::optional<std::int64_t> ParseInt64(std::string_view text);
 
 private:
     explicit ReplyReader(nlohmann::json root) : m_root(std::move(root)) {}

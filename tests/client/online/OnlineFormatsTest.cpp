@@ -2,6 +2,7 @@
 #include "client/online/DateTimeParser.h"
 #include "client/online/GzipDecoder.h"
 #include "client/online/ReplyReader.h"
+#include "client/online/WebForm.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +112,14 @@ TEST(ReplyReader, ParsesOnlyJsonContainersAndDecimalIntegers)
     {
         EXPECT_EQ(ReplyReader::ParseInt32(c.text), c.value) << '"' << c.text << '"';
     }
+}
+
+TEST(WebForm, EncodesFieldsInOrderAsTheMediaTypeDefines)
+{
+    WebForm form;
+    form.AddField("cmd", "login").AddField("id", "a b&c=d").AddField("n", std::int64_t{-12});
+    form.AddField("name", "\xed\x95\x9c"); // one Hangul syllable in UTF-8
+    EXPECT_EQ(form.Encode(), "cmd=login&id=a+b%26c%3Dd&n=-12&name=%ED%95%9C");
+    EXPECT_EQ(WebForm().Encode(), "");
+    EXPECT_EQ(WebForm::EncodeComponent("A-z0_9.*~+%"), "A-z0_9.*%7E%2B%25");
 }
