@@ -1,0 +1,687 @@
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pv
+{
+
+namespace
+{
+
+/// Length of the longest prefix of text, at most limit bytes, that ends on a UTF-8 character boundary.
+std::size_t Utf8Prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+    {
+        return text.size();
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    {
+        --cut;
+    }
+    return cut;
+}
+
+} // namespace
+
+Input::Input()
+{
+    m_injected.reserve(64);
+    m_deferred.reserve(16);
+    m_work.reserve(64);
+    m_text.reserve(256);
+    m_composition.reserve(64);
+}
+
+void Input::SetScreenSize(int width, int height)
+{
+    m_screenWidth = std::max(1, width);
+    m_screenHeight = std::max(1, height);
+}
+
+// ---- frame ------------------------------------------------------------------------------------------
+
+void Input::Poll()
+{
+    BeginFrame();
+    // Events carried over from the last frame come first, then SDL's, then injected ones.
+    m_work.swap(m_deferred);
+    m_deferred.clear();
+    if (m_pollSdl && SDL_WasInit(SDL_INIT_EVENTS) != 0)
+    {
+        Pending pending;
+        while (SDL_PollEvent(&pending.event) != 0)
+        {
+            m_work.push_back(pending);
+        }
+    }
+    m_work.insert(m_work.end(), m_injected.begin(), m_injected.end());
+    m_injected.clear();
+
+    m_pauseChangeCount = 0;
+    for (const Pending& pending : m_work)
+    {
+        for (const Listener& listener : m_listeners)
+        {
+            if (listener.onEvent && !pending.cancel)
+            {
+                listener.onEvent(pending.event);
+            }
+        }
+        Handle(pending);
+    }
+    m_work.clear();
+    SettlePhases();
+
+    for (int i = 0; i < m_pauseChangeCount; ++i)
+    {
+        for (const auto& listener : m_pauseListeners)
+        {
+            listener(m_pauseChanges[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (const Listener& listener : m_listeners)
+    {
+        if (listener.onPoll)
+        {
+            listener.onPoll(*this);
+        }
+    }
+}
+
+void Input::BeginFrame()
+{
+    for (Slot& slot : m_slots)
+    {
+        if (slot.used && slot.endedNow)
+        {
+            slot = Slot{};
+            continue;
+        }
+        slot.beganNow = false;
+        slot.previous = slot.touch.position;
+    }
+    m_keyCount = 0;
+    m_back = false;
+    m_text.clear();
+}
+
+void Input::Handle(const Pending& pending)
+{
+    const SDL_Event& e = pending.event;
+    if (pending.cancel)
+    {
+        ApplyPointer(PointerOp::Cancel, e.tfinger.fingerId, {});
+        return;
+    }
+    switch (e.type)
+    {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+        {
+            break; // synthesised from the mouse, which is handled as itself
+        }
+        const PointerOp op = e.type == SDL_FINGERDOWN ? PointerOp::Down
+                             : e.type == SDL_FINGERUP ? PointerOp::Up
+                                                      : PointerOp::Move;
+        if (!ApplyPointer(op, e.tfinger.fingerId, FingerToPixels(e.tfinger.x, e.tfinger.y)))
+        {
+            m_deferred.push_back(pending);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+        {
+            break;
+        }
+        m_mousePosition = MouseToPixels(e.button.windowID, e.button.x, e.button.y);
+        const PointerOp op = e.type == SDL_MOUSEBUTTONDOWN ? PointerOp::Down : PointerOp::Up;
+        if (!ApplyPointer(op, kMouseFinger, m_mousePosition))
+        {
+            m_deferred.push_back(pending);
+        }
+        else
+        {
+            m_mouseDown = op == PointerOp::Down;
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+        {
+            break;
+        }
+        m_mousePosition = MouseToPixels(e.motion.windowID, e.motion.x, e.motion.y);
+        if (m_mouseDown)
+        {
+            ApplyPointer(PointerOp::Move, kMouseFinger, m_mousePosition);
+        }
+        break;
+    case SDL_KEYDOWN:
+        HandleKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        if (m_textInput)
+        {
+            m_text.append(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
+        }
+        break;
+    case SDL_TEXTEDITING:
+        m_composition.assign(e.edit.text, strnlen(e.edit.text, sizeof(e.edit.text)));
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(e.window);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+        SetPauseState(m_focused, m_minimised, true);
+        break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+        SetPauseState(m_focused, m_minimised, false);
+        break;
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+        m_quit = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Input::HandleWindowEvent(const SDL_WindowEvent& event)
+{
+    switch (event.event)
+    {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        SetPauseState(false, m_minimised, m_background);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SetPauseState(true, m_minimised, m_background);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        SetPauseState(m_focused, true, m_background);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        SetPauseState(m_focused, false, m_background);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    {
+        SDL_Window* window = SDL_GetWindowFromID(event.windowID);
+        SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
+        int w = event.data1;
+        int h = event.data2;
+        if (renderer != nullptr)
+        {
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+        }
+        SetScreenSize(w, h);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Input::HandleKey(const SDL_KeyboardEvent& event)
+{
+    if (m_keyCount < kMaxKeysPerFrame)
+    {
+        m_keys[static_cast<std::size_t>(m_keyCount++)] = event.keysym.sym;
+    }
+    const bool backKey = event.keysym.sym == SDLK_ESCAPE || event.keysym.sym == SDLK_AC_BACK ||
+                         event.keysym.scancode == SDL_SCANCODE_AC_BACK;
+    if (backKey && event.repeat == 0)
+    {
+        m_back = true;
+    }
+}
+
+void Input::SetPauseState(bool focused, bool minimised, bool background)
+{
+    m_focused = focused;
+    m_minimised = minimised;
+    m_background = background;
+    const bool paused = !focused || minimised || background;
+    if (paused == m_paused)
+    {
+        return;
+    }
+    if (paused)
+    {
+        CancelAll();
+    }
+    m_paused = paused;
+    if (m_pauseChangeCount < static_cast<int>(m_pauseChanges.size()))
+    {
+        m_pauseChanges[static_cast<std::size_t>(m_pauseChangeCount++)] = paused;
+    }
+}
+
+// ---- touches ----------------------------------------------------------------------------------------
+
+Input::Slot* Input::FindSlot(std::int64_t id)
+{
+    for (Slot& slot : m_slots)
+    {
+        if (slot.used && slot.id == id)
+        {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+bool Input::ApplyPointer(PointerOp op, std::int64_t id, Vector2 position)
+{
+    Slot* slot = FindSlot(id);
+    switch (op)
+    {
+    case PointerOp::Down:
+    {
+        if (slot != nullptr)
+        {
+            if (slot->endedNow)
+            {
+                return false; // lifted this frame: the new touch begins next frame
+            }
+            slot->touch.position = position; // the lift was missed: keep the touch, moved
+            return true;
+        }
+        const bool anyDown =
+            std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.used; });
+        if (!m_multiTouch && anyDown)
+        {
+            return true; // only the first finger counts
+        }
+        const auto freeSlot =
+            std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return !s.used; });
+        if (freeSlot == m_slots.end())
+        {
+            return true;
+        }
+        *freeSlot = Slot{};
+        freeSlot->used = true;
+        freeSlot->id = id;
+        freeSlot->touch.fingerId = id;
+        freeSlot->touch.position = position;
+        freeSlot->previous = position;
+        freeSlot->order = ++m_downCounter;
+        freeSlot->beganNow = true;
+        return true;
+    }
+    case PointerOp::Move:
+        if (slot != nullptr && !slot->endedNow)
+        {
+            slot->touch.position = position;
+        }
+        return true;
+    case PointerOp::Up:
+    case PointerOp::Cancel:
+        if (slot == nullptr || slot->endedNow)
+        {
+            return true;
+        }
+        if (slot->beganNow)
+        {
+            return false; // Began must be seen for one frame first
+        }
+        if (op == PointerOp::Up)
+        {
+            slot->touch.position = position;
+        }
+        slot->endedNow = true;
+        slot->touch.phase = op == PointerOp::Up ? TouchPhase::Ended : TouchPhase::Cancelled;
+        return true;
+    }
+    return true;
+}
+
+void Input::CancelAll()
+{
+    for (Slot& slot : m_slots)
+    {
+        if (!slot.used || slot.endedNow)
+        {
+            continue;
+        }
+        if (slot.beganNow)
+        {
+            Pending pending;
+            pending.cancel = true;
+            pending.event.tfinger.fingerId = slot.id;
+            m_deferred.push_back(pending);
+            continue;
+        }
+        slot.endedNow = true;
+        slot.touch.phase = TouchPhase::Cancelled;
+    }
+    m_mouseDown = false;
+}
+
+void Input::SettlePhases()
+{
+    m_rawCount = 0;
+    for (int i = 0; i < kMaxTouches; ++i)
+    {
+        Slot& slot = m_slots[static_cast<std::size_t>(i)];
+        if (!slot.used)
+        {
+            continue;
+        }
+        if (slot.beganNow)
+        {
+            slot.touch.phase = TouchPhase::Began;
+        }
+        else if (!slot.endedNow)
+        {
+            slot.touch.phase =
+                slot.touch.position == slot.previous ? TouchPhase::Stationary : TouchPhase::Moved;
+        }
+        slot.touch.deltaPosition = slot.beganNow ? Vector2{} : slot.touch.position - slot.previous;
+        m_rawSlot[static_cast<std::size_t>(m_rawCount++)] = i;
+    }
+    // First touch first: order of going down.
+    std::sort(
+        m_rawSlot.begin(), m_rawSlot.begin() + m_rawCount,
+        [this](int a, int b)
+        { return m_slots[static_cast<std::size_t>(a)].order < m_slots[static_cast<std::size_t>(b)].order; });
+    for (int i = 0; i < m_rawCount; ++i)
+    {
+        const Slot& slot = m_slots[static_cast<std::size_t>(m_rawSlot[static_cast<std::size_t>(i)])];
+        m_raw[static_cast<std::size_t>(i)] = slot.touch;
+        m_rawClaimed[static_cast<std::size_t>(i)] = slot.claimed;
+    }
+    RebuildGameView();
+}
+
+void Input::RebuildGameView()
+{
+    m_gameCount = 0;
+    for (int i = 0; i < m_rawCount; ++i)
+    {
+        if (!m_rawClaimed[static_cast<std::size_t>(i)])
+        {
+            m_game[static_cast<std::size_t>(m_gameCount++)] = m_raw[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+const Touch& Input::GetTouch(int index) const
+{
+    SDL_assert(index >= 0 && index < m_gameCount);
+    return m_game[static_cast<std::size_t>(std::clamp(index, 0, kMaxTouches - 1))];
+}
+
+const Touch& Input::GetRawTouch(int index) const
+{
+    SDL_assert(index >= 0 && index < m_rawCount);
+    return m_raw[static_cast<std::size_t>(std::clamp(index, 0, kMaxTouches - 1))];
+}
+
+bool Input::IsRawTouchClaimed(int index) const
+{
+    return index >= 0 && index < m_rawCount && m_rawClaimed[static_cast<std::size_t>(index)];
+}
+
+void Input::ClaimRawTouch(int index)
+{
+    if (index < 0 || index >= m_rawCount)
+    {
+        return;
+    }
+    m_rawClaimed[static_cast<std::size_t>(index)] = true;
+    m_slots[static_cast<std::size_t>(m_rawSlot[static_cast<std::size_t>(index)])].claimed = true;
+    RebuildGameView();
+}
+
+bool Input::IsAnyTouchClaimed() const
+{
+    return std::any_of(m_rawClaimed.begin(), m_rawClaimed.begin() + m_rawCount, [](bool c) { return c; });
+}
+
+Vector2 Input::PointerPosition() const
+{
+    if (m_rawCount > 0)
+    {
+        return m_raw[0].position;
+    }
+    return m_mousePosition;
+}
+
+bool Input::PointerPressedThisFrame() const
+{
+    return m_gameCount > 0 && m_game[0].phase == TouchPhase::Began;
+}
+
+bool Input::PointerReleasedThisFrame() const
+{
+    return m_gameCount > 0 &&
+           (m_game[0].phase == TouchPhase::Ended || m_game[0].phase == TouchPhase::Cancelled);
+}
+
+Vector2 Input::FingerToPixels(float x, float y) const
+{
+    return {x * static_cast<float>(m_screenWidth), (1.0f - y) * static_cast<float>(m_screenHeight)};
+}
+
+Vector2 Input::MouseToPixels(std::uint32_t windowId, int x, int y) const
+{
+    float sx = 1.0f;
+    float sy = 1.0f;
+    if (SDL_Window* window = windowId != 0 ? SDL_GetWindowFromID(windowId) : nullptr)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0)
+        {
+            sx = static_cast<float>(m_screenWidth) / static_cast<float>(w);
+            sy = static_cast<float>(m_screenHeight) / static_cast<float>(h);
+        }
+    }
+    return {static_cast<float>(x) * sx, static_cast<float>(m_screenHeight) - static_cast<float>(y) * sy};
+}
+
+// ---- keys and text ----------------------------------------------------------------------------------
+
+bool Input::KeyPressedThisFrame(SDL_Keycode key) const
+{
+    return std::find(m_keys.begin(), m_keys.begin() + m_keyCount, key) != m_keys.begin() + m_keyCount;
+}
+
+void Input::StartTextInput()
+{
+    m_textInput = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    {
+        SDL_StartTextInput();
+    }
+}
+
+void Input::StopTextInput()
+{
+    m_textInput = false;
+    m_composition.clear();
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    {
+        SDL_StopTextInput();
+    }
+}
+
+// ---- listeners --------------------------------------------------------------------------------------
+
+void Input::AddPauseListener(std::function<void(bool)> listener)
+{
+    m_pauseListeners.push_back(std::move(listener));
+}
+
+int Input::AddEventListener(std::function<void(const SDL_Event&)> listener)
+{
+    m_listeners.push_back({m_nextListenerId, std::move(listener), {}});
+    return m_nextListenerId++;
+}
+
+int Input::AddPollListener(std::function<void(Input&)> listener)
+{
+    m_listeners.push_back({m_nextListenerId, {}, std::move(listener)});
+    return m_nextListenerId++;
+}
+
+void Input::RemoveListener(int id)
+{
+    std::erase_if(m_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+// ---- injection --------------------------------------------------------------------------------------
+
+void Input::Queue(const SDL_Event& event, bool cancel)
+{
+    Pending pending;
+    pending.event = event;
+    pending.cancel = cancel;
+    m_injected.push_back(pending);
+}
+
+namespace
+{
+
+SDL_Event FingerEvent(Uint32 type, Vector2 position, std::int64_t fingerId, int width, int height)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1; // a touch device of its own, never SDL's mouse stand-in
+    e.tfinger.fingerId = fingerId;
+    e.tfinger.x = position.x / static_cast<float>(width);
+    e.tfinger.y = 1.0f - position.y / static_cast<float>(height);
+    e.tfinger.pressure = 1.0f;
+    return e;
+}
+
+} // namespace
+
+void Input::InjectTouchDown(Vector2 position, std::int64_t fingerId)
+{
+    Queue(FingerEvent(SDL_FINGERDOWN, position, fingerId, m_screenWidth, m_screenHeight));
+}
+
+void Input::InjectTouchMove(Vector2 position, std::int64_t fingerId)
+{
+    Queue(FingerEvent(SDL_FINGERMOTION, position, fingerId, m_screenWidth, m_screenHeight));
+}
+
+void Input::InjectTouchUp(Vector2 position, std::int64_t fingerId)
+{
+    Queue(FingerEvent(SDL_FINGERUP, position, fingerId, m_screenWidth, m_screenHeight));
+}
+
+void Input::InjectTouchCancel(std::int64_t fingerId)
+{
+    SDL_Event e{};
+    e.tfinger.fingerId = fingerId;
+    Queue(e, true);
+}
+
+namespace
+{
+
+SDL_Event MouseButtonEvent(Uint32 type, Vector2 position, int height)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(position.x));
+    e.button.y = static_cast<Sint32>(std::lround(static_cast<float>(height) - position.y));
+    return e;
+}
+
+} // namespace
+
+void Input::InjectMouseDown(Vector2 position)
+{
+    Queue(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, position, m_screenHeight));
+}
+
+void Input::InjectMouseUp(Vector2 position)
+{
+    Queue(MouseButtonEvent(SDL_MOUSEBUTTONUP, position, m_screenHeight));
+}
+
+void Input::InjectMouseMove(Vector2 position)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Sint32>(std::lround(position.x));
+    e.motion.y = static_cast<Sint32>(std::lround(static_cast<float>(m_screenHeight) - position.y));
+    Queue(e);
+}
+
+void Input::InjectKey(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Queue(e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    Queue(e);
+}
+
+void Input::InjectText(std::string_view text)
+{
+    while (!text.empty())
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        const std::size_t n = Utf8Prefix(text, sizeof(e.text.text) - 1);
+        std::memcpy(e.text.text, text.data(), n);
+        Queue(e);
+        text.remove_prefix(n);
+    }
+}
+
+void Input::InjectFocus(bool focused)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    Queue(e);
+}
+
+void Input::InjectMinimised(bool minimised)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    Queue(e);
+}
+
+void Input::InjectQuit()
+{
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    Queue(e);
+}
+
+void Input::InjectEvent(const SDL_Event& event)
+{
+    Queue(event);
+}
+
+} // namespace pv

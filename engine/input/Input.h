@@ -1,0 +1,252 @@
+#pragma once
+// Input state of one frame. Poll() is the frame's one input poll point: it drains SDL's event queue (when
+// enabled) and the injected events, in that order, through the same handler, then settles the phases of
+// the touches. Every injected event is an SDL_Event (or a cancel) fed to that handler, so tests exercise the
+// exact path a window takes.
+//
+// Touch phases follow one rule per frame and finger: the frame a finger goes down it is Began (even if it
+// also moved); a lift or cancel arriving in that same frame is carried to the next frame, so Began is
+// always seen; otherwise Ended / Cancelled when it lifted, Moved when its position changed, else Stationary.
+// An Ended or Cancelled touch is gone in the following frame. The mouse's left button acts as one more
+// finger (kMouseFinger); mouse events SDL synthesises from touches are ignored.
+//
+// Screen positions are pixels from the lower-left corner of the output, y up.
+
+#include "engine/core/Vector2.h"
+
+#include <SDL_events.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv
+{
+
+/// Phase of a touch in the current frame.
+enum class TouchPhase : std::uint8_t
+{
+    Began,      ///< went down this frame
+    Moved,      ///< down, position changed since the last frame
+    Stationary, ///< down, position unchanged
+    Ended,      ///< lifted this frame (gone next frame)
+    Cancelled   ///< ended by the system (focus lost, minimised) this frame
+};
+
+/// One touch as the frame sees it.
+struct Touch
+{
+    std::int64_t fingerId = 0; ///< SDL finger id, or Input::kMouseFinger for the mouse
+    Vector2 position;          ///< pixels from the lower-left corner
+    Vector2 deltaPosition;     ///< change since the last frame, pixels
+    TouchPhase phase = TouchPhase::Began;
+};
+
+/// Touches, pointer, keys, text entry and application state, refreshed once a frame by Poll().
+class Input
+{
+public:
+    /// Finger id of the mouse acting as a touch.
+    static constexpr std::int64_t kMouseFinger = -1;
+    /// Touches tracked at once; more fingers are ignored.
+    static constexpr int kMaxTouches = 10;
+    /// Keys remembered per frame.
+    static constexpr int kMaxKeysPerFrame = 32;
+
+    Input();
+
+    // ---- frame -------------------------------------------------------------------------------------
+    /// The frame's input poll point: handles queued SDL events (when SDL polling is on) and injected
+    /// events, updates touches, then calls the poll listeners. Call once per frame.
+    void Poll();
+    /// Whether Poll() drains SDL's queue (default true). Tests turn it off to see injected events only.
+    void SetPollSdl(bool poll) { m_pollSdl = poll; }
+
+    /// Size of the output in pixels; touch and mouse positions are mapped to it. Default 450 x 800.
+    void SetScreenSize(int width, int height);
+    /// Output width in pixels.
+    int ScreenWidth() const { return m_screenWidth; }
+    /// Output height in pixels.
+    int ScreenHeight() const { return m_screenHeight; }
+
+    // ---- touches as the game sees them (touches taken by the interface are left out) ----------------
+    /// Touches down or ending this frame, first touch first (at most 1 with multi-touch off).
+    int TouchCount() const { return m_gameCount; }
+    /// Touch i (0 = the first touch) of the game view; index must be < TouchCount().
+    const Touch& GetTouch(int index) const;
+    /// The pointer: the first touch's position, else the mouse's last position. Pixels, lower-left origin.
+    Vector2 PointerPosition() const;
+    /// The first touch (or the mouse) went down this frame, outside the interface.
+    bool PointerPressedThisFrame() const;
+    /// The first touch (or the mouse) lifted this frame, outside the interface.
+    bool PointerReleasedThisFrame() const;
+
+    // ---- every touch, for the interface --------------------------------------------------------------
+    /// Touches down or ending this frame, first first, including those the interface took.
+    int RawTouchCount() const { return m_rawCount; }
+    /// Raw touch i; index must be < RawTouchCount().
+    const Touch& GetRawTouch(int index) const;
+    /// True when the interface has taken raw touch i (it landed on an element that takes touches).
+    bool IsRawTouchClaimed(int index) const;
+    /// Hides raw touch i from the game for the rest of its life; called by the interface in its poll
+    /// listener when a touch begins on an element that takes touches.
+    void ClaimRawTouch(int index);
+    /// True when any touch this frame was taken by the interface.
+    bool IsAnyTouchClaimed() const;
+
+    /// Only the first finger counts when off (default on).
+    void SetMultiTouchEnabled(bool enabled) { m_multiTouch = enabled; }
+    bool IsMultiTouchEnabled() const { return m_multiTouch; }
+
+    // ---- keys and text -------------------------------------------------------------------------------
+    /// The back key (Escape, or the Android back key) went down this frame.
+    bool BackPressedThisFrame() const { return m_back; }
+    /// The key went down (or repeated) this frame.
+    bool KeyPressedThisFrame(SDL_Keycode key) const;
+    /// Starts SDL text entry (on-screen keyboard where there is one); text arrives in TextThisFrame().
+    void StartTextInput();
+    /// Stops SDL text entry.
+    void StopTextInput();
+    /// True between StartTextInput and StopTextInput.
+    bool IsTextInputActive() const { return m_textInput; }
+    /// UTF-8 text typed this frame.
+    std::string_view TextThisFrame() const { return m_text; }
+    /// The input method's text being composed (not yet committed), UTF-8.
+    std::string_view CompositionText() const { return m_composition; }
+
+    // ---- application -----------------------------------------------------------------------------------
+    /// True while the window has lost focus, is minimised or the app is in the background.
+    bool IsApplicationPaused() const { return m_paused; }
+    /// Called with true when the application pauses and false when it resumes (after touches are cancelled).
+    void AddPauseListener(std::function<void(bool)> listener);
+    /// A quit was asked for (window closed, SIGINT, app terminating).
+    bool QuitRequested() const { return m_quit; }
+    /// Forgets a quit request.
+    void ClearQuitRequest() { m_quit = false; }
+
+    // ---- listeners -----------------------------------------------------------------------------------
+    /// Sees every event Poll() handles (real and injected), before Input does. Returns an id for removal.
+    int AddEventListener(std::function<void(const SDL_Event&)> listener);
+    /// Called at the end of every Poll(), after touches are settled (the interface hit-tests here).
+    int AddPollListener(std::function<void(Input&)> listener);
+    /// Removes an event or poll listener by id.
+    void RemoveListener(int id);
+
+    // ---- injection (handled at the next Poll(), like SDL's events) -----------------------------------
+    /// A finger goes down at a pixel position (lower-left origin).
+    void InjectTouchDown(Vector2 position, std::int64_t fingerId = 0);
+    /// A finger moves.
+    void InjectTouchMove(Vector2 position, std::int64_t fingerId = 0);
+    /// A finger lifts.
+    void InjectTouchUp(Vector2 position, std::int64_t fingerId = 0);
+    /// The system cancels a finger.
+    void InjectTouchCancel(std::int64_t fingerId = 0);
+    /// The left mouse button goes down / the mouse moves / the button goes up, pixels, lower-left origin.
+    void InjectMouseDown(Vector2 position);
+    void InjectMouseMove(Vector2 position);
+    void InjectMouseUp(Vector2 position);
+    /// A key goes down and up.
+    void InjectKey(SDL_Keycode key);
+    /// The back key (Escape).
+    void InjectBack() { InjectKey(SDLK_ESCAPE); }
+    /// Typed UTF-8 text (split into SDL-sized pieces on character boundaries).
+    void InjectText(std::string_view text);
+    /// The window gains (true) or loses (false) focus.
+    void InjectFocus(bool focused);
+    /// The window is minimised (true) or restored (false).
+    void InjectMinimised(bool minimised);
+    /// A quit request.
+    void InjectQuit();
+    /// Any SDL event.
+    void InjectEvent(const SDL_Event& event);
+
+private:
+    struct Slot
+    {
+        bool used = false;
+        std::int64_t id = 0;
+        Touch touch;
+        Vector2 previous;
+        std::uint64_t order = 0; // when it went down
+        bool beganNow = false;
+        bool endedNow = false;
+        bool claimed = false;
+    };
+    struct Pending
+    {
+        SDL_Event event{};
+        bool cancel = false; // a cancel of event.tfinger.fingerId
+    };
+    enum class PointerOp : std::uint8_t
+    {
+        Down,
+        Move,
+        Up,
+        Cancel
+    };
+    struct Listener
+    {
+        int id = 0;
+        std::function<void(const SDL_Event&)> onEvent;
+        std::function<void(Input&)> onPoll;
+    };
+
+    void BeginFrame();
+    void Handle(const Pending& pending);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void HandleKey(const SDL_KeyboardEvent& event);
+    /// False when the operation must wait for the next frame.
+    bool ApplyPointer(PointerOp op, std::int64_t id, Vector2 position);
+    void CancelAll();
+    void SetPauseState(bool focused, bool minimised, bool background);
+    void SettlePhases();
+    void RebuildGameView();
+    Slot* FindSlot(std::int64_t id);
+    Vector2 FingerToPixels(float x, float y) const;
+    Vector2 MouseToPixels(std::uint32_t windowId, int x, int y) const;
+    void Queue(const SDL_Event& event, bool cancel = false);
+
+    bool m_pollSdl = true;
+    int m_screenWidth = 450;
+    int m_screenHeight = 800;
+    bool m_multiTouch = true;
+
+    std::array<Slot, kMaxTouches> m_slots{};
+    std::array<Touch, kMaxTouches> m_raw{};
+    std::array<bool, kMaxTouches> m_rawClaimed{};
+    std::array<int, kMaxTouches> m_rawSlot{};
+    std::array<Touch, kMaxTouches> m_game{};
+    int m_rawCount = 0;
+    int m_gameCount = 0;
+    std::uint64_t m_downCounter = 0;
+    Vector2 m_mousePosition;
+    bool m_mouseDown = false;
+
+    std::vector<Pending> m_injected;
+    std::vector<Pending> m_deferred;
+    std::vector<Pending> m_work;
+
+    std::array<SDL_Keycode, kMaxKeysPerFrame> m_keys{};
+    int m_keyCount = 0;
+    bool m_back = false;
+    bool m_textInput = false;
+    std::string m_text;
+    std::string m_composition;
+
+    bool m_focused = true;
+    bool m_minimised = false;
+    bool m_background = false;
+    bool m_paused = false;
+    bool m_quit = false;
+    std::array<bool, 8> m_pauseChanges{}; // pause transitions of this poll, in order
+    int m_pauseChangeCount = 0;
+
+    std::vector<Listener> m_listeners;
+    std::vector<std::function<void(bool)>> m_pauseListeners;
+    int m_nextListenerId = 1;
+};
+
+} // namespace pv

@@ -1,0 +1,138 @@
+#include "engine/audio/AudioService.h"
+#include "engine/audio/SoundSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pv
+{
+namespace
+{
+
+AudioSettings Headless()
+{
+    AudioSettings settings;
+    settings.headless = true;
+    return settings;
+}
+
+TEST(SoundSynthTest, EveryEffectIsAudibleShortAndDeterministic)
+{
+    for (const char* name : SoundSynth::EffectNames())
+    {
+        const AudioClip a = SoundSynth::BuildEffect(name);
+        const AudioClip b = SoundSynth::BuildEffect(name);
+        EXPECT_EQ(a.Name(), name);
+        EXPECT_GT(a.Duration(), 0.02f) << name;
+        EXPECT_LT(a.Duration(), 2.0f) << name;
+        EXPECT_GT(a.Peak(), 0.5f) << name;
+        EXPECT_EQ(a.Samples(), b.Samples()) << name;
+        // Clips end in silence so an overlapping replay never clicks.
+        EXPECT_LT(std::abs(a.Samples().back()), 300) << name;
+    }
+    EXPECT_TRUE(SoundSynth::BuildEffect("no such clip").Samples().empty());
+}
+
+TEST(SoundSynthTest, MusicIsAnEightSecondLoopThatJoinsSmoothly)
+{
+    const AudioClip music = SoundSynth::BuildMusic();
+    EXPECT_EQ(music.Name(), SoundSynth::kMusicName);
+    EXPECT_EQ(music.Samples().size(), static_cast<std::size_t>(8 * AudioClip::kSampleRate));
+    const auto& s = music.Samples();
+    EXPECT_LT(std::abs(s.back() - s.front()), 1500); // no jump where the loop wraps
+    EXPECT_GT(music.Peak(), 0.5f);
+}
+
+TEST(SoundSynthTest, WavImageDescribesMonoSixteenBitPcm)
+{
+    const AudioClip clip = SoundSynth::BuildEffect("click");
+    const std::vector<std::uint8_t> wav = clip.ToWav();
+    ASSERT_EQ(wav.size(), 44 + clip.Samples().size() * 2);
+    EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVE", 4), 0);
+    EXPECT_EQ(wav[22], 1);  // channels
+    EXPECT_EQ(wav[34], 16); // bits per sample
+    const std::uint32_t rate = wav[24] | (wav[25] << 8) | (wav[26] << 16) | (wav[27] << 24);
+    EXPECT_EQ(rate, static_cast<std::uint32_t>(AudioClip::kSampleRate));
+    const std::int16_t first = static_cast<std::int16_t>(wav[44] | (wav[45] << 8));
+    EXPECT_EQ(first, clip.Samples().front());
+}
+
+TEST(AudioServiceTest, HeadlessPlaysAreRecordedInOrderAndOverlap)
+{
+    AudioService audio(Headless());
+    EXPECT_FALSE(audio.HasDevice());
+    for (const char* name : SoundSynth::EffectNames())
+    {
+        EXPECT_NE(audio.GetClip(name), nullptr) << name;
+    }
+    EXPECT_TRUE(audio.PlayOneShot("laser"));
+    EXPECT_TRUE(audio.PlayOneShot("laser", 0.5f));
+    EXPECT_TRUE(audio.PlayOneShot(audio.GetClip("explosion")));
+    EXPECT_FALSE(audio.PlayOneShot("missing"));
+    EXPECT_FALSE(audio.PlayOneShot(std::shared_ptr<const AudioClip>{}));
+
+    const auto history = audio.History();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].clip->Name(), "laser");
+    EXPECT_EQ(history[1].volume, 0.5f);
+    EXPECT_EQ(history[2].clip->Name(), "explosion");
+    EXPECT_FALSE(history[2].music);
+    EXPECT_EQ(audio.PlayCount("laser"), 2);
+    EXPECT_EQ(audio.PlayCount("explosion"), 1);
+    EXPECT_EQ(audio.PlayCount("missing"), 0);
+
+    audio.SetSoundVolume(0.0f);
+    audio.PlayOneShot("click");
+    EXPECT_FALSE(audio.History().back().audible);
+    audio.ClearHistory();
+    EXPECT_EQ(audio.TotalPlays(), 0u);
+    EXPECT_EQ(audio.PlayCount("laser"), 0);
+}
+
+TEST(AudioServiceTest, MusicMuteAndVolumeDoNotRestartTheLoop)
+{
+    AudioService audio(Headless());
+    audio.PlayMusic(audio.GetClip(SoundSynth::kMusicName));
+    ASSERT_TRUE(audio.IsMusicPlaying());
+    EXPECT_TRUE(audio.History().back().music);
+    audio.SetMusicVolume(0.6f);
+    audio.SetMusicMuted(true);
+    EXPECT_TRUE(audio.IsMusicPlaying());
+    EXPECT_EQ(audio.EffectiveMusicVolume(), 0.0f);
+    audio.SetMusicMuted(false);
+    EXPECT_FLOAT_EQ(audio.EffectiveMusicVolume(), 0.6f);
+    EXPECT_EQ(audio.PlayCount(SoundSynth::kMusicName), 1); // started once
+    audio.SetMusicVolume(3.0f);
+    EXPECT_EQ(audio.MusicVolume(), 1.0f);
+    audio.StopMusic();
+    EXPECT_FALSE(audio.IsMusicPlaying());
+}
+
+TEST(AudioServiceTest, HistoryKeepsTheLatestPlays)
+{
+    AudioService audio(Headless());
+    for (std::size_t i = 0; i < AudioService::kHistory + 10; ++i)
+    {
+        audio.PlayOneShot(i % 2 == 0 ? "bounce" : "item");
+    }
+    const auto history = audio.History();
+    ASSERT_EQ(history.size(), AudioService::kHistory);
+    EXPECT_EQ(history.back().clip->Name(), "item");    // the last play, index kHistory + 9
+    EXPECT_EQ(history.front().clip->Name(), "bounce"); // index 10
+    EXPECT_EQ(audio.TotalPlays(), AudioService::kHistory + 10);
+}
+
+TEST(AudioServiceTest, DummyDriverOpensNoDevice)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioService audio; // not asked to be headless
+    EXPECT_FALSE(audio.HasDevice());
+    EXPECT_TRUE(audio.PlayOneShot("bomb"));
+    EXPECT_EQ(audio.PlayCount("bomb"), 1);
+}
+
+} // namespace
+} // namespace pv
