@@ -1,0 +1,64 @@
+#pragma once
+// Arbitrary-precision integers of the game: scores, per-kind points, the all-game totals and bomb counts.
+// GMP's C++ class serves them; this header gives the type one name and the few conversions the game needs.
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+static_assert(sizeof(long) == 8, "BigInt construction from 64-bit integers assumes an LP64 platform");
+
+/// Arbitrary-precision signed integer (construction from integers, comparison, + - * /, ++, decimal text).
+using BigInt = mpz_class;
+
+namespace BigIntText
+{
+/// Decimal text of a value, with a leading '-' when negative ("0" for zero).
+inline std::string ToDecimal(const BigInt& value)
+{
+    return value.get_str(10);
+}
+
+/// Parses an optionally signed decimal integer; nullopt for empty text or any other character.
+inline std::optional<BigInt> FromDecimal(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    // GMP rejects a leading '+', so it is dropped here.
+    BigInt result;
+    result.set_str(std::string(text.substr(text[0] == '+' ? 1 : 0)), 10);
+    return result;
+}
+} // namespace BigIntText
+
+/// A 64-bit value as a BigInt.
+inline BigInt MakeBigInt(std::int64_t value)
+{
+    return BigInt(static_cast<long>(value));
+}
+
+/// The value as a 32-bit signed integer, or nullopt when it lies outside that type.
+inline std::optional<std::int32_t> BigIntToInt32(const BigInt& value)
+{
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value.get_si());
+}
+
+/// The value as a 64-bit signed integer, or nullopt when it lies outside that type.
+inline std::optional<std::int64_t> BigIntToInt64(const BigInt& value)
+{
+    if (!value.fits_slong_p())
+        return std::nullopt;
+    return static_cast<std::int64_t>(value.get_si());
+}

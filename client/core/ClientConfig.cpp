@@ -1,0 +1,175 @@
+#include "client/core/ClientConfig.h"
+
+#include <cstdlib>
+
+namespace
+{
+std::string_view TrimSpaces(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IsUrlKey(std::string_view key)
+{
+    return key == "account_server" || key.starts_with("time_url") || key == "music_credit_url";
+}
+
+// Server and time addresses are plain HTTP (the server speaks plain HTTP); the credit page may be HTTPS.
+bool IsValidUrl(std::string_view key, std::string_view value)
+{
+    const bool httpOnly = key != "music_credit_url";
+    const bool http = value.starts_with("http://") && value.size() > 7;
+    const bool https = value.starts_with("https://") && value.size() > 8;
+    if (!(http || (!httpOnly && https)))
+        return false;
+    for (const char c : value)
+        if (c <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == 0x7F)
+            return false;
+    return true;
+}
+
+const std::string kEmpty;
+} // namespace
+
+const std::vector<ClientConfig::Entry>& ClientConfig::Entries()
+{
+    static const std::vector<Entry> entries = {
+        {"account_server", "http://127.0.0.1:8080", "account server base address (plain HTTP)"},
+        {"time_url11", "http://127.0.0.1:8080/", "first fallback time source (its Date header is read)"},
+        {"time_url12", "http://127.0.0.1:8080/", "second fallback time source"},
+        {"time_url13", "http://127.0.0.1:8080/", "third fallback time source"},
+        {"music_credit_url", "http://127.0.0.1:8080/credits", "music-credit web page opened from the lobby"},
+        {"ad_app_id", "desktop-app-prismvolley", "advertising service application identifier"},
+        {"ad_banner_unit", "desktop-banner", "banner unit identifier (both banners)"},
+        {"ad_interstitial_unit", "desktop-interstitial", "interstitial unit identifier"},
+        {"ad_rewarded_unit", "desktop-rewarded", "rewarded-video unit identifier"},
+        {"ad_second_game_id", "desktop-second-service", "second advertising service game identifier"},
+        {"ad_keywords", "arcade,neon,brick,breaker,laser,casual,puzzle,action", "eight ad request keywords"},
+        {"gameservice_app_id", "desktop-gameservice-prismvolley", "game-service application identifier"},
+    };
+    return entries;
+}
+
+ClientConfig::ClientConfig()
+{
+    for (const Entry& e : Entries())
+        m_values.emplace(std::string(e.key), std::string(e.defaultValue));
+}
+
+const std::string& ClientConfig::Get(std::string_view key) const
+{
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? kEmpty : it->second;
+}
+
+bool ClientConfig::Set(std::string_view key, std::string_view value)
+{
+    const auto it = m_values.find(key);
+    if (it == m_values.end())
+    {
+        m_problems.push_back("unknown configuration key \"" + std::string(key) + "\"");
+        return false;
+    }
+    if (IsUrlKey(key) && !IsValidUrl(key, value))
+    {
+        m_problems.push_back("configuration key \"" + std::string(key) + "\": not a usable address \"" +
+                             std::string(value) + "\"");
+        return false;
+    }
+    std::string v(value);
+    if (key == "account_server")
+        while (v.size() > 7 && v.back() == '/')
+            v.pop_back();
+    it->second = std::move(v);
+    return true;
+}
+
+void ClientConfig::ParseText(std::string_view text)
+{
+    std::size_t lineNumber = 0;
+    while (!text.empty())
+    {
+        const std::size_t end = text.find('\n');
+        std::string_view line = TrimSpaces(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+        {
+            m_problems.push_back("configuration line " + std::to_string(lineNumber) + " has no '='");
+            continue;
+        }
+        Set(TrimSpaces(line.substr(0, eq)), TrimSpaces(line.substr(eq + 1)));
+    }
+}
+
+void ClientConfig::ApplyEnvironment(const std::function<const char*(const char*)>& getValue)
+{
+    for (const Entry& e : Entries())
+    {
+        std::string name = "PV_";
+        for (const char c : e.key)
+            name.push_back(static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c));
+        if (const char* value = getValue(name.c_str()); value && *value)
+            Set(e.key, value);
+    }
+}
+
+void ClientConfig::ApplyEnvironment()
+{
+    ApplyEnvironment([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+}
+
+std::vector<std::string> ClientConfig::ApplyArguments(const std::vector<std::string>& args)
+{
+    std::vector<std::string> rest;
+    for (const std::string& arg : args)
+    {
+        const std::size_t eq = arg.find('=');
+        if (!arg.starts_with("--") || eq == std::string::npos)
+        {
+            rest.push_back(arg);
+            continue;
+        }
+        std::string key = arg.substr(2, eq - 2);
+        for (char& c : key)
+            if (c == '-')
+                c = '_';
+        if (m_values.count(key) == 0)
+        {
+            rest.push_back(arg);
+            continue;
+        }
+        Set(key, std::string_view(arg).substr(eq + 1));
+    }
+    return rest;
+}
+
+std::optional<std::string> ClientConfig::ConfigPathFromArguments(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args)
+        if (arg.starts_with("--config="))
+            return arg.substr(9);
+    return std::nullopt;
+}
+
+std::vector<std::string> ClientConfig::AdKeywords() const
+{
+    std::vector<std::string> words;
+    std::string_view list = Get("ad_keywords");
+    while (!list.empty())
+    {
+        const std::size_t comma = list.find(',');
+        const std::string_view word = TrimSpaces(list.substr(0, comma));
+        if (!word.empty())
+            words.emplace_back(word);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return words;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The client's configured values: the account server, the three fallback time sources, the music-credit page,
+// the advertising identifiers and the game-service identifier. Read from a small "key = value" file
+// (assets/client.conf), then from environment variables PV_<KEY> (upper case), then from command-line flags
+// --<key>=<value> (with '-' or '_' in the key); a later source wins.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ClientConfig
+{
+public:
+    /// Every key the file may hold, with its built-in default.
+    struct Entry
+    {
+        std::string_view key;          ///< key in the file, e.g. "account_server"
+        std::string_view defaultValue; ///< value when no source sets it
+        std::string_view meaning;      ///< one line for the file's documentation
+    };
+    /// The known keys, in file order.
+    static const std::vector<Entry>& Entries();
+
+    /// Built-in defaults: everything points at the local account server of `make run`.
+    ClientConfig();
+
+    /// Reads "key = value" lines; '#' starts a comment line; blank lines are ignored. Unknown keys and lines
+    /// without '=' are reported in Problems() and otherwise ignored.
+    void ParseText(std::string_view text);
+    /// Applies PV_<KEY> variables through getValue (std::getenv by default).
+    void ApplyEnvironment(const std::function<const char*(const char*)>& getValue);
+    void ApplyEnvironment();
+    /// Applies --key=value flags; other arguments are left alone. Returns the arguments it did not use.
+    std::vector<std::string> ApplyArguments(const std::vector<std::string>& args);
+    /// The value of --config=PATH among args, if any.
+    static std::optional<std::string> ConfigPathFromArguments(const std::vector<std::string>& args);
+
+    /// The value of a key ("" for an unknown key).
+    const std::string& Get(std::string_view key) const;
+    /// Sets a known key; false (and a problem line) for an unknown key or an invalid value.
+    bool Set(std::string_view key, std::string_view value);
+    /// Lines describing what could not be used.
+    const std::vector<std::string>& Problems() const { return m_problems; }
+
+    /// The account server's base address, e.g. "http://127.0.0.1:8080", without a trailing '/'.
+    const std::string& AccountServer() const { return Get("account_server"); }
+    /// The eight advertising keywords (comma-separated in the file).
+    std::vector<std::string> AdKeywords() const;
+
+private:
+    std::map<std::string, std::string, std::less<>> m_values;
+    std::vector<std::string> m_problems;
+};

@@ -1,0 +1,321 @@
+#include "client/tables/CLanguageControl.h"
+
+#include "client/tables/UnicodeText.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+namespace
+{
+constexpr std::array<std::string_view, kLanguageCount> kElementNames = {"eng", "kor", "jap", "chi",  "tha",
+                                                                        "fra", "rus", "ger", "indo", "tai",
+                                                                        "esp", "por", "ita", "vtn",  "arab"};
+
+constexpr std::array<std::string_view, 77> kFlags = {
+    "AE", "AR", "AT", "AU", "BE", "BG", "BR", "CA", "CH", "CI", "CL", "CM", "CN", "CO", "CU", "CZ",
+    "DE", "DK", "DZ", "EG", "ES", "FI", "FR", "GA", "GB", "GG", "GH", "GM", "GP", "GR", "GY", "HK",
+    "HR", "HU", "ID", "IL", "IN", "IQ", "IR", "IS", "IT", "JM", "JP", "KR", "KW", "LB", "LI", "LU",
+    "MA", "MC", "MX", "MY", "NG", "NL", "NO", "NZ", "PE", "PH", "PK", "PL", "PT", "PY", "QA", "RO",
+    "RU", "SA", "SE", "SG", "TH", "TR", "TW", "UA", "US", "UY", "UZ", "VN", "ZA"};
+
+const std::string kEmpty;
+
+std::optional<std::int32_t> ParseDecimal(std::string_view text)
+{
+    std::int32_t value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || first == last)
+        return std::nullopt;
+    return value;
+}
+
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+} // namespace
+
+CLanguageControl::CLanguageControl() : m_lstFlag(kFlags.begin(), kFlags.end()) {}
+
+std::string_view CLanguageControl::ElementName(E_LANG eLang)
+{
+    const auto index = static_cast<std::size_t>(eLang);
+    return index < kElementNames.size() ? kElementNames[index] : kElementNames[0];
+}
+
+E_LANG CLanguageControl::LanguageOfElement(std::string_view name)
+{
+    for (std::size_t i = 0; i < kElementNames.size(); ++i)
+        if (kElementNames[i] == name)
+            return static_cast<E_LANG>(i);
+    return LANG_ENG;
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Loading
+// ------------------------------------------------------------------------------------------------------------
+
+bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
+{
+    if (m_bLoadFromFile)
+        return true;
+    m_bLoadFromFile = true;
+    m_lstLoadProblem.clear();
+
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed || !doc.document_element())
+    {
+        if (error)
+            *error = parsed ? "no root element" : parsed.description();
+        return false;
+    }
+
+    for (const pugi::xml_node section : doc.document_element().children())
+    {
+        if (section.type() != pugi::node_element)
+            continue;
+        if (std::string_view(section.name()) == "code")
+        {
+            for (const pugi::xml_node entry : section.children())
+            {
+                if (entry.type() != pugi::node_element)
+                    continue;
+                const std::string code = entry.attribute("code").as_string();
+                const auto language = ParseDecimal(entry.attribute("language").as_string("0"));
+                if (!language || *language < 0 || *language >= kLanguageCount)
+                {
+                    m_lstLoadProblem.push_back("language_table: code \"" + code + "\" has language \"" +
+                                               entry.attribute("language").as_string() + "\"");
+                    continue;
+                }
+                const auto eLang = static_cast<E_LANG>(*language);
+                if (m_dicLangCode.try_emplace(code, eLang).second)
+                    m_lstLangCodeOrder.emplace_back(code, eLang);
+            }
+            continue;
+        }
+
+        const E_LANG eLang = LanguageOfElement(section.name());
+        std::map<std::int32_t, std::string> texts;
+        std::string text;
+        std::int32_t code = 0;
+        for (const pugi::xml_node entry : section.children())
+        {
+            if (entry.type() != pugi::node_element)
+                continue;
+            if (const pugi::xml_attribute codeAttr = entry.attribute("code"))
+            {
+                const auto parsedCode = ParseDecimal(codeAttr.as_string());
+                if (!parsedCode)
+                {
+                    m_lstLoadProblem.push_back("language_table: <" + std::string(section.name()) +
+                                               "> entry with code \"" + codeAttr.as_string() + "\"");
+                    continue;
+                }
+                code = *parsedCode;
+            }
+            if (const pugi::xml_attribute textAttr = entry.attribute("text"))
+                text = textAttr.as_string();
+            if (texts.count(code) != 0)
+                continue;
+            std::string cleaned = CleanText(text);
+            if (eLang == LANG_ARB)
+                cleaned = ReverseArabicRuns(cleaned);
+            texts.emplace(code, std::move(cleaned));
+        }
+        m_dicText.try_emplace(eLang, std::move(texts));
+    }
+    return true;
+}
+
+std::string CLanguageControl::CleanText(std::string_view text)
+{
+    // Spaces and backslash-n are ASCII, so scanning UTF-8 bytes gives the same result as scanning UTF-16
+    // units.
+    std::string s(text);
+    std::size_t i = 0;
+    while (i < s.size())
+    {
+        if (i + 1 < s.size() && s[i] == ' ' && s[i + 1] == ' ')
+            s.erase(i, 1);
+        else if (i + 2 < s.size() && s[i] == '\\' && s[i + 1] == 'n' && s[i + 2] == ' ')
+            s.erase(i + 2, 1);
+        else
+            ++i;
+    }
+    return s;
+}
+
+std::string CLanguageControl::ReverseArabicRuns(std::string_view text)
+{
+    std::u16string units = UnicodeText::ToUtf16(text);
+    m_lstArab.clear();
+    const auto length = static_cast<std::int32_t>(units.size());
+    bool inRun = false;
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        const char16_t c = units[i];
+        if (!inRun)
+        {
+            if (IsArab(c))
+            {
+                m_lstArab.push_back({i, length});
+                inRun = true;
+            }
+            continue;
+        }
+        if (IsArab(c))
+            continue;
+        if (c == u' ' && (i + 1 == length || IsArab(units[i + 1])))
+            continue;
+        m_lstArab.back().iEnd = i;
+        inRun = false;
+    }
+    for (const cArab& run : m_lstArab)
+        std::reverse(units.begin() + run.iStart, units.begin() + run.iEnd);
+    return UnicodeText::ToUtf8(units);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Lookups
+// ------------------------------------------------------------------------------------------------------------
+
+const std::string& CLanguageControl::GetTextOf(E_LANG eLang, std::int32_t iCode) const
+{
+    const auto lang = m_dicText.find(eLang);
+    if (lang == m_dicText.end())
+        return kEmpty;
+    const auto entry = lang->second.find(iCode);
+    return entry == lang->second.end() ? kEmpty : entry->second;
+}
+
+const std::string& CLanguageControl::GetText(std::int32_t iCode) const
+{
+    return GetTextOf(m_eLang, iCode);
+}
+
+const std::string& CLanguageControl::GetKorean(std::int32_t iCode) const
+{
+    return GetTextOf(LANG_KOR, iCode);
+}
+
+const std::string& CLanguageControl::GetEnglish(std::int32_t iCode) const
+{
+    return GetTextOf(LANG_ENG, iCode);
+}
+
+std::vector<std::int32_t> CLanguageControl::CodesOf(E_LANG eLang) const
+{
+    std::vector<std::int32_t> codes;
+    const auto lang = m_dicText.find(eLang);
+    if (lang != m_dicText.end())
+        for (const auto& [code, text] : lang->second)
+            codes.push_back(code);
+    return codes;
+}
+
+E_LANG CLanguageControl::GetLanguageCode(const std::string& strCode) const
+{
+    const auto it = m_dicLangCode.find(strCode);
+    if (it == m_dicLangCode.end())
+        return LANG_ENG;
+    switch (GetCurrentLanguage())
+    {
+    case SystemLanguage::Chinese:
+    case SystemLanguage::ChineseSimplified:
+        return LANG_CHI;
+    case SystemLanguage::ChineseTraditional:
+        return LANG_TAI;
+    default:
+        return it->second;
+    }
+}
+
+std::string CLanguageControl::GetLanguageCode(E_LANG eLang) const
+{
+    for (const auto& [code, language] : m_lstLangCodeOrder)
+        if (language == eLang)
+            return code;
+    return "en";
+}
+
+void CLanguageControl::SetDefaultLang(E_LANG eLang, const std::string& strCode)
+{
+    m_eLang = eLang;
+    m_strLanguageCode = strCode;
+}
+
+SystemLanguage CLanguageControl::SystemLanguageFromLocale(std::string_view locale)
+{
+    // Drop the encoding and modifier: "zh_TW.UTF-8@x" -> "zh_TW"; accept '-' as the separator too.
+    locale = locale.substr(0, locale.find_first_of(".@:"));
+    if (locale.empty() || locale == "C" || locale == "POSIX")
+        return SystemLanguage::Unknown;
+    std::string tag;
+    for (const char c : locale)
+        tag.push_back(c == '-' ? '_' : static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    const std::string language = tag.substr(0, tag.find('_'));
+    if (language != "zh")
+        return SystemLanguage::Other;
+    const std::string rest = tag.size() > 3 ? tag.substr(3) : std::string();
+    if (rest.empty())
+        return SystemLanguage::Chinese;
+    if (rest.find("hant") != std::string::npos || rest == "tw" || rest == "hk" || rest == "mo")
+        return SystemLanguage::ChineseTraditional;
+    return SystemLanguage::ChineseSimplified;
+}
+
+SystemLanguage CLanguageControl::GetCurrentLanguage() const
+{
+    if (m_systemLanguage)
+        return *m_systemLanguage;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        const char* value = std::getenv(name);
+        if (value && *value)
+        {
+            // LANGUAGE may list several: the first one counts.
+            const std::string_view first =
+                std::string_view(value).substr(0, std::string_view(value).find(':'));
+            return SystemLanguageFromLocale(first);
+        }
+    }
+    return SystemLanguage::Unknown;
+}
+
+bool CLanguageControl::CheckFlag(const std::string& strCode) const
+{
+    if (strCode.empty())
+        return false;
+    const std::string upper = UnicodeText::ToUpperAscii(strCode);
+    return std::find(m_lstFlag.begin(), m_lstFlag.end(), upper) != m_lstFlag.end();
+}
+
+std::string CLanguageControl::Reverse(const std::string& text)
+{
+    if (text.empty())
+        return text;
+    std::u16string units = UnicodeText::ToUtf16(text);
+    std::reverse(units.begin(), units.end());
+    // Put each reversed surrogate pair back in order, or the character would be lost.
+    for (std::size_t i = 0; i + 1 < units.size(); ++i)
+        if (IsLowSurrogate(units[i]) && IsHighSurrogate(units[i + 1]))
+        {
+            std::swap(units[i], units[i + 1]);
+            ++i;
+        }
+    return UnicodeText::ToUtf8(units);
+}

@@ -1,0 +1,88 @@
+#include "client/core/ClientConfig.h"
+#include "client/core/CSingleton.h"
+#include "client/core/Regex.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace
+{
+TEST(ClientConfig, LaterSourcesWinFileThenEnvironmentThenFlags)
+{
+    ClientConfig config;
+    EXPECT_EQ(config.AccountServer(), "http://127.0.0.1:8080");
+    config.ParseText("# comment\n\naccount_server = http://file.example:1\r\nad_app_id=file-app\n");
+    const std::map<std::string, std::string> env = {{"PV_ACCOUNT_SERVER", "http://env.example:2"},
+                                                    {"PV_AD_BANNER_UNIT", "env-banner"}};
+    config.ApplyEnvironment(
+        [&](const char* name) -> const char*
+        {
+            const auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        });
+    const auto rest = config.ApplyArguments({"--account-server=http://flag.example:3/", "--headless", "x"});
+    EXPECT_EQ(config.AccountServer(), "http://flag.example:3") << "trailing slash removed";
+    EXPECT_EQ(config.Get("ad_app_id"), "file-app");
+    EXPECT_EQ(config.Get("ad_banner_unit"), "env-banner");
+    EXPECT_EQ(rest, (std::vector<std::string>{"--headless", "x"}));
+    EXPECT_TRUE(config.Problems().empty());
+}
+
+TEST(ClientConfig, RefusesUnknownKeysAndUnusableAddresses)
+{
+    ClientConfig config;
+    config.ParseText("acount_server = http://typo\nno equals sign\naccount_server = ftp://x\n"
+                     "time_url11 = http://a b\naccount_server = https://tls.example\n");
+    EXPECT_EQ(config.Problems().size(), 5u);
+    EXPECT_EQ(config.AccountServer(), "http://127.0.0.1:8080") << "the server speaks plain HTTP only";
+    EXPECT_TRUE(config.Set("music_credit_url", "https://credits.example/page"));
+}
+
+TEST(ClientConfig, ShippedFileIsCompleteAndClean)
+{
+    std::ifstream in(std::string(PV_ASSETS_DIR) + "/client.conf");
+    ASSERT_TRUE(in) << "assets/client.conf is missing";
+    std::stringstream text;
+    text << in.rdbuf();
+    ClientConfig config;
+    config.ParseText(text.str());
+    EXPECT_TRUE(config.Problems().empty()) << config.Problems().front();
+    for (const ClientConfig::Entry& e : ClientConfig::Entries())
+        EXPECT_NE(text.str().find(std::string(e.key) + " ="), std::string::npos)
+            << e.key << " not in the file";
+    EXPECT_EQ(config.AdKeywords().size(), 8u);
+}
+
+TEST(Regex, SplitReplaceAndMatch)
+{
+    const Regex comma(",");
+    EXPECT_EQ(comma.Split("a,,b"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(comma.Split(""), (std::vector<std::string>{""}));
+    const Regex filter(R"([\!-\+|"|'|\\])", Regex::Options{.dotAll = true});
+    ASSERT_TRUE(filter.IsValid()) << filter.Error();
+    EXPECT_EQ(filter.Replace("a+b|c\\d'e\"f,g-h", ""), "abcdef,g-h");
+    EXPECT_TRUE(Regex("\xEA\xB0\x80").IsMatch("x\xEA\xB0\x80y")) << "UTF-8 patterns";
+    const Regex broken("(");
+    EXPECT_FALSE(broken.IsValid());
+    EXPECT_FALSE(broken.Error().empty());
+    EXPECT_EQ(broken.Split("a(b"), (std::vector<std::string>{"a(b"}));
+}
+
+struct Counted
+{
+    Counted() { ++made; }
+    static inline int made = 0;
+};
+
+TEST(CSingleton, CreatesOnFirstUseOnly)
+{
+    EXPECT_FALSE(CSingleton<Counted>::HasInstance());
+    Counted& a = CSingleton<Counted>::Instance();
+    Counted& b = CSingleton<Counted>::Instance();
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(Counted::made, 1);
+}
+} // namespace
