@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -23,6 +24,9 @@ public:
                           res.set_header("PDO-ERRORCODE", "00000");
                           res.set_content(GzipDecoder::Compress("ok"), "application/octet-stream");
                       });
+        m_server.Post("/plain", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(GzipDecoder::Compress("ok"), "application/octet-stream");
+        });
         m_server.Post("/fail",
                       [](const httplib::Request&, httplib::Response& res)
                       {
@@ -48,6 +52,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
 
+    std::mutex m_mutex; // handlers run on the server's worker threads
     httplib::Headers m_lastHeaders;
     std::string m_lastBody;
 
@@ -123,7 +128,7 @@ TEST(HttpClient, ManyExchangesInFlightFinishIndependently)
     std::vector<HttpClient::RequestId> ids;
     for (int i = 0; i < 40; ++i)
     {
-        ids.push_back(client.Post(server.Url("/echo"), "n=" + std::to_string(i), {}, ""));
+        ids.push_back(client.Post(server.Url("/plain"), "n=" + std::to_string(i), {}, ""));
     }
     client.Release(ids[5]); // released while in flight: aborted quietly
     for (std::size_t i = 0; i < ids.size(); ++i)
