@@ -7,7 +7,7 @@ shift || true
 cd "$(dirname "$0")/.."
 
 DATA_DIR="${PV_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/prismvolley}"
-PORT="${PV_SERVER_PORT:-8787}"
+PORT="${PV_SERVER_PORT:-8080}"
 mkdir -p "$DATA_DIR"
 
 SERVER="$BUILD_DIR/bin/prismvolley-server"
