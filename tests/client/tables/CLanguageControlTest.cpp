@@ -1,0 +1,208 @@
+#include "client/tables/CLanguageControl.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Arabic words: "salam" (U+0633 U+0644 U+0627 U+0645) and "kitab" (U+0643 U+062A U+0627 U+0628).
+const std::string kSalam = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+const std::string kKitab = "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8";
+
+std::string Reversed(const std::string& word)
+{
+    return CLanguageControl::Reverse(word);
+}
+
+const char* kFixture = R"(<?xml version="1.0" encoding="utf-8"?>
+<language_table>
+  <code>
+    <item code="en" language="0"/>
+    <item code="ko" language="1"/>
+    <item code="zh" language="3"/>
+    <item code="zh-TW" language="9"/>
+    <item code="ko" language="2"/>
+    <item code="kr" language="1"/>
+  </code>
+  <kor>
+    <t code="1" text="하나  둘"/>
+    <t code="2"/>
+    <t text="dropped: repeats code 2"/>
+    <t code="1" text="second entry for 1"/>
+    <t code="3" text="a\n   b"/>
+  </kor>
+  <eng>
+    <t code="1" text="one"/>
+    <t code="4" text="english only"/>
+  </eng>
+  <kor>
+    <t code="1" text="a second kor element is ignored"/>
+  </kor>
+  <klingon>
+    <t code="5" text="an unknown element counts as eng but eng is taken"/>
+  </klingon>
+  <arab>
+    <t code="1" text="ARABIC"/>
+  </arab>
+</language_table>)";
+
+std::string WithArabic(std::string xml)
+{
+    const std::string text = kSalam + " " + kKitab + " 12";
+    xml.replace(xml.find("ARABIC"), 6, text);
+    return xml;
+}
+
+TEST(CLanguageControl, CleanUpShrinksSpacesAndDropsSpacesAfterBackslashN)
+{
+    EXPECT_EQ(CLanguageControl::CleanText("two  words"), "two words");
+    EXPECT_EQ(CLanguageControl::CleanText("a     b  "), "a b ");
+    EXPECT_EQ(CLanguageControl::CleanText("line\\n   next"), "line\\nnext");
+    EXPECT_EQ(CLanguageControl::CleanText("x \\n y"), "x \\ny");
+    EXPECT_EQ(CLanguageControl::CleanText("\\n"), "\\n");
+    EXPECT_EQ(CLanguageControl::CleanText("\\ n"), "\\ n");
+}
+
+TEST(CLanguageControl, ArabicRunCoversWordsAndInnerSpaceButNotTheDigits)
+{
+    CLanguageControl table;
+    const std::string text = kSalam + " " + kKitab + " 12";
+    const std::string result = table.ReverseArabicRuns(text);
+    ASSERT_EQ(table.ArabicRuns().size(), 1u);
+    EXPECT_EQ(table.ArabicRuns()[0].iStart, 0);
+    EXPECT_EQ(table.ArabicRuns()[0].iEnd, 9) << "4 + space + 4 units; the space before the digits stays out";
+    EXPECT_EQ(result, Reversed(kSalam + " " + kKitab) + " 12");
+}
+
+TEST(CLanguageControl, ArabicRunsCloseAtOtherCharactersAndRunToTheEnd)
+{
+    CLanguageControl table;
+    const std::string result = table.ReverseArabicRuns("x" + kSalam + "-" + kKitab + " ");
+    ASSERT_EQ(table.ArabicRuns().size(), 2u);
+    EXPECT_EQ(table.ArabicRuns()[0].iStart, 1);
+    EXPECT_EQ(table.ArabicRuns()[0].iEnd, 5);
+    EXPECT_EQ(table.ArabicRuns()[1].iStart, 6);
+    EXPECT_EQ(table.ArabicRuns()[1].iEnd, 11) << "a trailing space continues the run";
+    EXPECT_EQ(result, "x" + Reversed(kSalam) + "-" + Reversed(kKitab + " "));
+    EXPECT_EQ(table.ReverseArabicRuns("plain"), "plain");
+    EXPECT_TRUE(table.ArabicRuns().empty());
+}
+
+TEST(CLanguageControl, LoadsFixtureByTheFirstWinsRules)
+{
+    CLanguageControl table;
+    std::string error;
+    ASSERT_TRUE(table.LoadFromText(WithArabic(kFixture), &error)) << error;
+    EXPECT_TRUE(table.LoadProblems().empty());
+    table.SetDefaultLang(LANG_KOR, "ko");
+    EXPECT_EQ(table.GetText(1), "하나 둘");
+    EXPECT_EQ(table.GetText(2), "하나 둘") << "an entry without text repeats the text before it";
+    EXPECT_EQ(table.GetText(3), "a\\nb");
+    EXPECT_EQ(table.GetText(4), "") << "no fallback to English";
+    EXPECT_EQ(table.GetEnglish(4), "english only");
+    EXPECT_EQ(table.GetKorean(1), "하나 둘");
+    EXPECT_EQ(table.GetTextOf(LANG_ENG, 5), "") << "the first element for a language wins";
+    EXPECT_EQ(table.CodesOf(LANG_KOR), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(table.GetTextOf(LANG_ARB, 1), Reversed(kSalam + " " + kKitab) + " 12");
+    EXPECT_FALSE(table.HasLanguage(LANG_JAP));
+    table.SetDefaultLang(LANG_JAP, "ja");
+    EXPECT_EQ(table.GetText(1), "") << "absent language";
+    // Later loads do nothing.
+    EXPECT_TRUE(table.LoadFromText("<language_table><eng><t code=\"9\" text=\"x\"/></eng></language_table>"));
+    EXPECT_EQ(table.GetEnglish(9), "");
+}
+
+TEST(CLanguageControl, PlatformCodesMapWithTheChineseOverride)
+{
+    CLanguageControl table;
+    ASSERT_TRUE(table.LoadFromText(WithArabic(kFixture)));
+    table.SetSystemLanguage(SystemLanguage::Other);
+    EXPECT_EQ(table.GetLanguageCode(std::string("ko")), LANG_KOR) << "the first entry for a code wins";
+    EXPECT_EQ(table.GetLanguageCode(std::string("zh-TW")), LANG_TAI);
+    EXPECT_EQ(table.GetLanguageCode(std::string("xx")), LANG_ENG);
+    table.SetSystemLanguage(SystemLanguage::ChineseTraditional);
+    EXPECT_EQ(table.GetLanguageCode(std::string("ko")), LANG_TAI) << "whatever the table maps the code to";
+    EXPECT_EQ(table.GetLanguageCode(std::string("xx")), LANG_ENG) << "a code absent from the table";
+    table.SetSystemLanguage(SystemLanguage::ChineseSimplified);
+    EXPECT_EQ(table.GetLanguageCode(std::string("zh-TW")), LANG_CHI);
+    table.SetSystemLanguage(SystemLanguage::Chinese);
+    EXPECT_EQ(table.GetLanguageCode(std::string("en")), LANG_CHI);
+
+    EXPECT_EQ(table.GetLanguageCode(LANG_KOR), "ko") << "first code in table order";
+    EXPECT_EQ(table.GetLanguageCode(LANG_ITA), "en") << "none maps to Italian";
+
+    CLanguageControl empty;
+    empty.SetSystemLanguage(SystemLanguage::ChineseTraditional);
+    EXPECT_EQ(empty.GetLanguageCode(std::string("zh-TW")), LANG_ENG) << "a table not loaded yet";
+}
+
+TEST(CLanguageControl, SystemLanguageFromLocaleNames)
+{
+    using S = SystemLanguage;
+    const std::pair<const char*, S> cases[] = {
+        {"zh_TW.UTF-8", S::ChineseTraditional},
+        {"zh-Hant-HK", S::ChineseTraditional},
+        {"zh_HK", S::ChineseTraditional},
+        {"zh_CN.UTF-8", S::ChineseSimplified},
+        {"zh-Hans", S::ChineseSimplified},
+        {"zh", S::Chinese},
+        {"ko_KR.UTF-8", S::Other},
+        {"C.UTF-8", S::Unknown},
+        {"", S::Unknown},
+        {"POSIX", S::Unknown},
+    };
+    for (const auto& [locale, expected] : cases)
+        EXPECT_EQ(CLanguageControl::SystemLanguageFromLocale(locale), expected) << locale;
+}
+
+TEST(CLanguageControl, DefaultsFlagsAndReverse)
+{
+    CLanguageControl table;
+    EXPECT_EQ(table.GetDefaultLang(), LANG_KOR);
+    EXPECT_EQ(table.GetLanguageString(), "en");
+    EXPECT_FALSE(table.CheckFontSwitch());
+    ASSERT_EQ(table.GetFlag().size(), 77u);
+    EXPECT_EQ(table.GetFlag().front(), "AE");
+    EXPECT_EQ(table.GetFlag().back(), "ZA");
+    EXPECT_TRUE(table.CheckFlag("kr"));
+    EXPECT_TRUE(table.CheckFlag("Tw"));
+    EXPECT_FALSE(table.CheckFlag("XX"));
+    EXPECT_FALSE(table.CheckFlag(""));
+
+    EXPECT_EQ(CLanguageControl::Reverse("abc"), "cba");
+    EXPECT_EQ(CLanguageControl::Reverse(""), "");
+    EXPECT_EQ(CLanguageControl::Reverse("\xEA\xB0\x80z"), "z\xEA\xB0\x80");
+    EXPECT_EQ(CLanguageControl::Reverse("a\xF0\x9F\x98\x80"
+                                        "b"),
+              "b\xF0\x9F\x98\x80"
+              "a")
+        << "a character outside the BMP survives";
+
+    EXPECT_TRUE(CLanguageControl::IsArab(0x0600));
+    EXPECT_FALSE(CLanguageControl::IsArab(0x0700));
+    EXPECT_TRUE(CLanguageControl::IsHanJa(0x4E00));
+    EXPECT_TRUE(CLanguageControl::IsHanJa(0x4DB5));
+    EXPECT_FALSE(CLanguageControl::IsHanJa(0x4DB6));
+    EXPECT_TRUE(CLanguageControl::IsHanJa(0xFAFF));
+}
+
+TEST(CLanguageControl, MalformedXmlLeavesTheTableEmpty)
+{
+    CLanguageControl table;
+    std::string error;
+    EXPECT_FALSE(
+        table.LoadFromText("<language_table><eng><t code=\"1\" text=\"x\"></language_table>", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(table.GetEnglish(1), "");
+}
+
+TEST(CLanguageControl, BadNumbersAreReportedAndSkipped)
+{
+    CLanguageControl table;
+    ASSERT_TRUE(
+        table.LoadFromText("<r><code><c code=\"en\" language=\"x\"/><c code=\"ko\" language=\"99\"/></code>"
+                           "<eng><t code=\"12a\" text=\"bad\"/><t code=\"7\" text=\"good\"/></eng></r>"));
+    EXPECT_EQ(table.LoadProblems().size(), 3u);
+    EXPECT_EQ(table.GetEnglish(7), "good");
+    EXPECT_TRUE(table.LanguageCodes().empty());
+}
+} // namespace
