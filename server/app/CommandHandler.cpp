@@ -1,0 +1,306 @@
+#include "server/app/CommandHandler.h"
+
+#include "server/app/Log.h"
+#include "server/http/Gzip.h"
+#include "server/http/ReplyBuilder.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pv::server
+{
+namespace
+{
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::size_t kMaxDeviceId = 128;
+constexpr std::size_t kMaxNickBytes = 64;
+constexpr std::size_t kMaxServerTimer = 64;
+
+std::string Num(std::int64_t v)
+{
+    return std::to_string(v);
+}
+
+/// Short codes (country, language): letters, digits, '-' and '_' only.
+bool IsCode(const std::string& text, std::size_t maxLength)
+{
+    return text.size() <= maxLength && std::all_of(text.begin(), text.end(),
+                                                   [](unsigned char c)
+                                                   {
+                                                       return (c >= 'A' && c <= 'Z') ||
+                                                              (c >= 'a' && c <= 'z') ||
+                                                              (c >= '0' && c <= '9') || c == '-' || c == '_';
+                                                   });
+}
+
+CommandReply Result(const char* section, int code)
+{
+    ReplyBuilder reply;
+    reply.Add({{"strSection", section}, {"iResultCode", Num(code)}});
+    return CommandReply::Records(reply);
+}
+
+CommandReply BadField(const char* name)
+{
+    return CommandReply::Error(400, std::string("bad field ") + name);
+}
+
+std::int64_t UnixNow(const Clock& clock)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(clock.Now().time_since_epoch()).count();
+}
+} // namespace
+
+CommandHandler::CommandHandler(Storage& storage, RankingService& ranking, const ForbiddenNames& forbidden,
+                               const Clock& clock, CommandSettings settings)
+    : m_storage(storage), m_ranking(ranking), m_nicknames(forbidden), m_clock(clock), m_settings(settings),
+      m_userLimiter(settings.userRate, settings.userBurst)
+{
+}
+
+CommandReply CommandHandler::Handle(std::string_view body, const std::string& remote)
+{
+    const auto form = Form::Parse(body);
+    if (!form)
+        return CommandReply::Error(400, "malformed form");
+    const std::string command = form->Text("cmd");
+    CommandReply reply;
+    try
+    {
+        if (const auto seq = form->Integer("userseq", 1, kInt64Max); seq && !m_userLimiter.Allow(Num(*seq)))
+            reply = CommandReply::Error(429, "user rate limit");
+        else
+            reply = Dispatch(command, *form, remote);
+    }
+    catch (const StorageError& e)
+    {
+        Log::Write(std::string("storage error in ") + command + ": " + e.what());
+        reply = CommandReply::Error(e.Busy() ? 503 : 500, e.Busy() ? "storage busy" : "storage failure");
+    }
+    catch (const std::exception& e)
+    {
+        Log::Write(std::string("internal error in ") + command + ": " + e.what());
+        reply = CommandReply::Error(500, "internal error");
+    }
+    reply.command = command;
+    return reply;
+}
+
+CommandReply CommandHandler::Dispatch(const std::string& command, const Form& form, const std::string& remote)
+{
+    if (command == "login")
+        return Login(form);
+    if (command == "userinfo")
+        return UserInfo(form);
+    if (command == "version")
+        return Version(form);
+    if (command == "logger2")
+        return Logger(form, remote);
+    if (command == "nickname")
+        return Nickname(form);
+    if (command == "inputrank")
+        return InputRank(form);
+    return CommandReply::Error(400, command.empty() ? "missing cmd" : "unknown command");
+}
+
+CommandReply CommandHandler::Login(const Form& form)
+{
+    const std::string deviceId = form.Text("id");
+    const std::string country = form.Text("country");
+    const std::string language = form.Text("language");
+    const auto storeType = form.Integer("storetype", 0, 255);
+    if (deviceId.empty() || deviceId.size() > kMaxDeviceId)
+        return BadField("id");
+    if (!storeType)
+        return BadField("storetype");
+    if (!IsCode(country, 8))
+        return BadField("country");
+    if (!IsCode(language, 16))
+        return BadField("language");
+    const LoginOutcome outcome = m_storage.Login(deviceId, static_cast<int>(*storeType), country, language);
+    ReplyBuilder reply;
+    reply.Add({{"strSection", "ACCOUNT"},
+               {"iResultCode", "1"},
+               {"lUserSeq", Num(outcome.account.userSeq)},
+               {"bUserBlock", outcome.account.blocked ? "1" : "0"},
+               {"bNewAccount", outcome.created ? "1" : "0"},
+               {"iAdmin", outcome.account.admin ? "1" : "0"}});
+    return CommandReply::Records(reply);
+}
+
+CommandReply CommandHandler::UserInfo(const Form& form)
+{
+    const auto userSeq = form.Integer("userseq", 0, kInt64Max);
+    if (!userSeq)
+        return BadField("userseq");
+    ReplyBuilder reply;
+    if (*userSeq == 0)
+    {
+        // A first start asks before it has an account: succeed with nothing to tell.
+        reply.Add({{"strSection", "RESULT"}, {"iResultCode", "1"}});
+        reply.BeginMember().Add(
+            {{"strSection", "USER_INFO"}, {"strNick", ""}, {"strCountry", ""}, {"bUserBlock", "0"}});
+        return CommandReply::Records(reply);
+    }
+    const auto account = m_storage.FindAccount(*userSeq);
+    if (!account)
+        return CommandReply::Error(404, "no such account");
+    reply.Add({{"strSection", "RESULT"}, {"iResultCode", "1"}});
+    reply.BeginMember().Add({{"strSection", "USER_INFO"},
+                             {"strNick", account->nick},
+                             {"strCountry", account->country},
+                             {"bUserBlock", account->blocked ? "1" : "0"}});
+    return CommandReply::Records(reply);
+}
+
+CommandReply CommandHandler::Version(const Form&)
+{
+    ReplyBuilder reply;
+    reply.Add({{"strSection", "VERSION"},
+               {"iResultCode", "1"},
+               {"strVersionName", m_settings.versionName},
+               {"iVersionCode", Num(m_settings.versionCode)}});
+    return CommandReply::Records(reply);
+}
+
+CommandReply CommandHandler::Logger(const Form& form, const std::string& remote)
+{
+    const auto userSeq = form.Integer("userseq", 0, kInt64Max);
+    const auto type = form.Integer("type", 1, 3);
+    const auto version = form.Integer("version", kInt32Min, kInt32Max);
+    const auto count = form.Integer("count", kInt64Min, kInt64Max);
+    const auto storeType = form.Integer("storetype", 0, 255);
+    if (!userSeq)
+        return BadField("userseq");
+    if (!type)
+        return BadField("type");
+    if (!version)
+        return BadField("version");
+    if (!count)
+        return BadField("count");
+    if (!storeType)
+        return BadField("storetype");
+    if (*userSeq != 0 && !m_storage.FindAccount(*userSeq))
+        return CommandReply::Error(404, "no such account");
+    m_storage.AddLog({*userSeq, static_cast<int>(*type), static_cast<int>(*version), *count,
+                      static_cast<int>(*storeType), remote, UnixNow(m_clock)});
+    return Result("LOGGER", 1);
+}
+
+CommandReply CommandHandler::Nickname(const Form& form)
+{
+    const auto userSeq = form.Integer("userseq", 1, kInt64Max);
+    const std::string* nick = form.Find("nick");
+    if (!userSeq)
+        return BadField("userseq");
+    if (!nick)
+        return BadField("nick");
+    const auto account = m_storage.FindAccount(*userSeq);
+    if (!account)
+        return CommandReply::Error(404, "no such account");
+    if (account->blocked)
+        return Result("NICKNAME", kNicknameBlocked);
+    if (!account->nick.empty())
+        return Result("NICKNAME", kNicknameHasName);
+    const int check = nick->size() > kMaxNickBytes ? int(kNicknameInvalid) : m_nicknames.Check(*nick);
+    if (check != kNicknameAccepted)
+        return Result("NICKNAME", check);
+    switch (m_storage.SetNickname(*userSeq, *nick, NicknamePolicy::UniqueKey(*nick)))
+    {
+    case NicknameOutcome::Stored:
+        m_ranking.OnAccountChanged(*userSeq);
+        return Result("NICKNAME", kNicknameAccepted);
+    case NicknameOutcome::Taken:
+        return Result("NICKNAME", kNicknameTaken);
+    case NicknameOutcome::AlreadyNamed:
+        return Result("NICKNAME", kNicknameHasName);
+    case NicknameOutcome::NoAccount:
+        break;
+    }
+    return CommandReply::Error(404, "no such account");
+}
+
+CommandReply CommandHandler::InputRank(const Form& form)
+{
+    const auto userSeq = form.Integer("userseq", 0, kInt64Max);
+    const auto mode = form.Integer("modetype", 0, 1);
+    const auto score = form.Integer("score", kInt32Min, kInt32Max);
+    const auto weekKey = form.Integer("weekkey", kInt32Min, kInt32Max);
+    if (!userSeq)
+        return BadField("userseq");
+    if (!mode)
+        return BadField("modetype");
+    if (!score)
+        return BadField("score");
+    if (!weekKey)
+        return BadField("weekkey");
+    // Optional fields: absent reads as 0 or empty, present must be well-formed.
+    const auto optional = [&](const char* name, std::int64_t min,
+                              std::int64_t max) -> std::optional<std::int64_t>
+    {
+        if (!form.Find(name) || form.Find(name)->empty())
+            return 0;
+        return form.Integer(name, min, max);
+    };
+    const auto timer = optional("timer", kInt32Min, kInt32Max);
+    const auto unscaled = optional("unscaledtimer", kInt32Min, kInt32Max);
+    const auto platform = optional("platform", 0, 255);
+    const auto version = optional("version", kInt32Min, kInt32Max);
+    const auto count = optional("count", kInt64Min, kInt64Max);
+    const auto storeType = optional("storetype", 0, 255);
+    const std::string serverTimer = form.Text("servertimer");
+    if (!timer)
+        return BadField("timer");
+    if (!unscaled)
+        return BadField("unscaledtimer");
+    if (!platform)
+        return BadField("platform");
+    if (!version)
+        return BadField("version");
+    if (!count)
+        return BadField("count");
+    if (!storeType)
+        return BadField("storetype");
+    if (serverTimer.size() > kMaxServerTimer)
+        return BadField("servertimer");
+
+    Submission s;
+    s.userSeq = *userSeq;
+    s.mode = static_cast<int>(*mode);
+    s.weekKey = static_cast<std::int32_t>(*weekKey);
+    s.score = static_cast<std::int32_t>(*score);
+    s.timer = static_cast<std::int32_t>(*timer);
+    s.unscaledTimer = static_cast<std::int32_t>(*unscaled);
+    s.serverTimer = serverTimer;
+    s.platform = static_cast<int>(*platform);
+    s.version = static_cast<int>(*version);
+    s.count = *count;
+    s.storeType = static_cast<int>(*storeType);
+    s.atUnix = UnixNow(m_clock);
+    bool active = false;
+    if (s.userSeq > 0 && s.score > 0)
+    {
+        const auto account = m_storage.FindAccount(s.userSeq);
+        active = account && !account->blocked;
+    }
+    const SubmissionFate fate = m_ranking.Submit(s, active);
+    CommandReply reply = m_ranking.Answer(s.mode, s.userSeq);
+    if (fate == SubmissionFate::Flagged)
+        reply.note = "flagged";
+    else if (fate == SubmissionFate::Counted)
+        reply.note = "counted";
+    return reply;
+}
+
+CommandReply CommandHandler::ServerTime() const
+{
+    CommandReply reply =
+        CommandReply::Compressed(Gzip::Compress(m_ranking.Calendar().WallClockText(m_clock.Now())), 1);
+    reply.command = "servertime";
+    return reply;
+}
+
+} // namespace pv::server

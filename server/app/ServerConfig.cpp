@@ -1,0 +1,158 @@
+#include "server/app/ServerConfig.h"
+
+#include "server/ranking/RankingCalendar.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace pv::server
+{
+namespace
+{
+std::int64_t ToInteger(const std::string& flag, const std::string& text, std::int64_t min, std::int64_t max)
+{
+    std::int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max)
+        throw std::invalid_argument(flag + ": expected an integer from " + std::to_string(min) + " to " +
+                                    std::to_string(max) + ", got '" + text + "'");
+    return value;
+}
+
+double ToNumber(const std::string& flag, const std::string& text)
+{
+    try
+    {
+        std::size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size() && value >= 0)
+            return value;
+    }
+    catch (const std::exception&)
+    {
+    }
+    throw std::invalid_argument(flag + ": expected a number >= 0, got '" + text + "'");
+}
+
+void ParseListen(const std::string& text, HttpSettings& http)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw std::invalid_argument("--listen: expected HOST:PORT, got '" + text + "'");
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    http.host = host;
+    http.port = static_cast<int>(ToInteger("--listen", text.substr(colon + 1), 0, 65535));
+}
+} // namespace
+
+std::string ServerConfig::Usage()
+{
+    return R"(usage: prismvolley-server [flags]
+       prismvolley-server [flags] admin block|unblock USERSEQ
+       prismvolley-server [flags] admin top MODE [this|last|all]
+       prismvolley-server [flags] admin flagged [LIMIT]
+
+flags:
+  --listen HOST:PORT          listen address (default 127.0.0.1:8080; port 0 picks a free one)
+  --db ADDRESS                sqlite:PATH (default sqlite:prismvolley.db) or postgresql://...
+  --db-connections N          SQLite readers or PostgreSQL connections (default 8)
+  --sqlite-sync normal|full   full also survives a power loss, at a cost per write (default normal)
+  --top N                     rows per ranking list (default 50)
+  --version-name TEXT         newest client version name (default 1.0.0)
+  --version-code N            newest client version code (default 1)
+  --clock-zone ZONE           zone of the server's wall clock: UTC, +HH:MM or -HH:MM (default UTC)
+  --threads N                 worker threads; each open keep-alive connection holds one (default 64)
+  --keep-alive-max N          requests per connection (default 100)
+  --keep-alive-timeout S      idle seconds before a connection is closed (default 5)
+  --read-timeout S            seconds for a request to arrive (default 5)
+  --max-body BYTES            largest request body (default 16384)
+  --ip-rate R --ip-burst B    requests per second and burst per peer address (default 50, 200; 0 = off)
+  --user-rate R --user-burst B  the same per user number (default 2, 20; 0 = off)
+  --max-points-per-second P   plausibility ceiling per second of game time (default 2000)
+  --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
+  --help                      this text
+)";
+}
+
+ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
+{
+    ServerConfig config;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& flag = args[i];
+        if (!flag.starts_with("-"))
+        {
+            // Positional words: "admin" and then the operator command; flags may come before or after.
+            if (!config.admin && flag == "admin")
+                config.admin = true;
+            else if (config.admin)
+                config.adminArgs.push_back(flag);
+            else
+                throw std::invalid_argument("unexpected argument '" + flag + "'");
+            continue;
+        }
+        if (flag == "--help" || flag == "-h")
+        {
+            config.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(flag + ": missing value");
+        const std::string& value = args[++i];
+        if (flag == "--listen")
+            ParseListen(value, config.http);
+        else if (flag == "--db")
+            config.database = value;
+        else if (flag == "--db-connections")
+            config.databaseConnections = static_cast<int>(ToInteger(flag, value, 1, 1024));
+        else if (flag == "--sqlite-sync")
+        {
+            if (value != "normal" && value != "full")
+                throw std::invalid_argument("--sqlite-sync: expected normal or full");
+            config.sqliteFullSync = value == "full";
+        }
+        else if (flag == "--top")
+            config.ranking.topN = static_cast<std::size_t>(ToInteger(flag, value, 1, 1000));
+        else if (flag == "--version-name")
+            config.commands.versionName = value;
+        else if (flag == "--version-code")
+            config.commands.versionCode = static_cast<int>(ToInteger(flag, value, 0, 2147483647));
+        else if (flag == "--clock-zone")
+        {
+            const auto zone = RankingCalendar::ParseZone(value);
+            if (!zone)
+                throw std::invalid_argument("--clock-zone: expected UTC, +HH:MM or -HH:MM, got '" + value +
+                                            "'");
+            config.clockZone = *zone;
+        }
+        else if (flag == "--threads")
+            config.http.threads = static_cast<int>(ToInteger(flag, value, 1, 4096));
+        else if (flag == "--keep-alive-max")
+            config.http.keepAliveMaxCount = static_cast<int>(ToInteger(flag, value, 1, 1000000));
+        else if (flag == "--keep-alive-timeout")
+            config.http.keepAliveTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 0, 3600));
+        else if (flag == "--read-timeout")
+            config.http.readTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 1, 3600));
+        else if (flag == "--max-body")
+            config.http.maxBodyBytes = static_cast<std::size_t>(ToInteger(flag, value, 64, 1 << 24));
+        else if (flag == "--ip-rate")
+            config.http.ipRate = ToNumber(flag, value);
+        else if (flag == "--ip-burst")
+            config.http.ipBurst = ToNumber(flag, value);
+        else if (flag == "--user-rate")
+            config.commands.userRate = ToNumber(flag, value);
+        else if (flag == "--user-burst")
+            config.commands.userBurst = ToNumber(flag, value);
+        else if (flag == "--max-points-per-second")
+            config.ranking.maxPointsPerSecond = ToInteger(flag, value, 1, std::int64_t(1) << 40);
+        else if (flag == "--forbidden-names")
+            config.forbiddenNamesPath = value;
+        else
+            throw std::invalid_argument("unknown flag " + flag);
+    }
+    return config;
+}
+
+} // namespace pv::server

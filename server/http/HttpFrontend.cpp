@@ -1,0 +1,193 @@
+#include "server/http/HttpFrontend.h"
+
+#include "server/app/CommandHandler.h"
+#include "server/app/Log.h"
+
+#include <chrono>
+#include <ctime>
+#include <httplib.h>
+#include <stdexcept>
+
+namespace pv::server
+{
+namespace
+{
+/// What the log line of the request being served on this thread needs.
+struct RequestTrace
+{
+    std::chrono::steady_clock::time_point start;
+    bool started = false;
+    bool replied = false;
+    std::string command;
+    std::string note;
+    int rows = 0;
+};
+thread_local RequestTrace t_trace;
+
+void BeginTrace()
+{
+    t_trace = RequestTrace{};
+    t_trace.start = std::chrono::steady_clock::now();
+    t_trace.started = true;
+}
+
+std::string FormatLatency()
+{
+    if (!t_trace.started)
+        return "-";
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                          t_trace.start)
+                        .count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(us) / 1000.0);
+    return text;
+}
+} // namespace
+
+HttpFrontend::HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings,
+                           HealthCheck health)
+    : m_handler(handler), m_clock(clock), m_settings(std::move(settings)), m_health(std::move(health)),
+      m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_server(std::make_unique<httplib::Server>())
+{
+}
+
+HttpFrontend::~HttpFrontend()
+{
+    Stop();
+}
+
+std::string HttpFrontend::DateHeader() const
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(m_clock.Now());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                  kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+void HttpFrontend::Send(const CommandReply& reply, httplib::Response& res) const
+{
+    res.status = reply.status;
+    res.set_header("Content-Encoding", "gzip");
+    res.set_header("Cache-Control", "no-store");
+    if (reply.status == 200)
+    {
+        res.set_header("PDO-ERRORCODE", "00000");
+        res.set_header("PDO-DATAROWS", std::to_string(reply.rows));
+    }
+    if (reply.status == 429 || reply.status == 503)
+        res.set_header("Retry-After", "1");
+    // A fixed-length provider: the library sends these bytes as they are and never compresses them.
+    auto body = std::make_shared<const std::string>(reply.body);
+    res.set_content_provider(body->size(), "application/json",
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                             { return sink.write(body->data() + offset, length); });
+    t_trace.replied = true;
+    t_trace.command = reply.command;
+    t_trace.note = reply.note;
+    t_trace.rows = reply.rows;
+}
+
+int HttpFrontend::Start()
+{
+    httplib::Server& server = *m_server;
+    const int threads = std::max(1, m_settings.threads);
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server.set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, m_settings.keepAliveMaxCount)));
+    server.set_keep_alive_timeout(m_settings.keepAliveTimeoutSeconds);
+    server.set_read_timeout(m_settings.readTimeoutSeconds, 0);
+    server.set_write_timeout(m_settings.readTimeoutSeconds, 0);
+    server.set_payload_max_length(m_settings.maxBodyBytes);
+
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res)
+        {
+            BeginTrace();
+            res.set_header("Date", DateHeader());
+            if (!m_ipLimiter.Allow(req.remote_addr))
+            {
+                Send(CommandReply::Error(429, "address rate limit"), res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request&, httplib::Response& res)
+        {
+            if (!res.has_header("Date"))
+                res.set_header("Date", DateHeader());
+            if (t_trace.replied)
+                return httplib::Server::HandlerResponse::Unhandled;
+            const int status = res.status;
+            Send(CommandReply::Error(status, status == 413   ? "body too large"
+                                             : status == 404 ? "not found"
+                                             : status == 405 ? "method not allowed"
+                                                             : "bad request"),
+                 res);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr)
+                                 { Send(CommandReply::Error(500, "internal error"), res); });
+    server.set_logger(
+        [](const httplib::Request& req, const httplib::Response& res)
+        {
+            std::string line = "request " + req.method + " " + req.path +
+                               " status=" + std::to_string(res.status) +
+                               " cmd=" + (t_trace.command.empty() ? "-" : t_trace.command) +
+                               " rows=" + std::to_string(t_trace.rows) + " ms=" + FormatLatency() +
+                               " peer=" + req.remote_addr;
+            if (!t_trace.note.empty())
+                line += " note=\"" + t_trace.note + "\"";
+            Log::Write(line);
+            t_trace = RequestTrace{};
+        });
+
+    server.Post(kCommandPath, [this](const httplib::Request& req, httplib::Response& res)
+                { Send(m_handler.Handle(req.body, req.remote_addr), res); });
+    server.Get(kCommandPath, [this](const httplib::Request&, httplib::Response& res)
+               { Send(CommandReply::Error(405, "use POST"), res); });
+    const auto time = [this](const httplib::Request&, httplib::Response& res)
+    { Send(m_handler.ServerTime(), res); };
+    server.Post(kTimePath, time);
+    server.Get(kTimePath, time);
+    server.Get(kHealthPath,
+               [this](const httplib::Request&, httplib::Response& res)
+               {
+                   const std::string problem = m_health ? m_health() : std::string();
+                   res.status = problem.empty() ? 200 : 503;
+                   res.set_content(problem.empty() ? "ok\n" : problem + "\n", "text/plain");
+                   t_trace.replied = true;
+                   t_trace.command = "health";
+               });
+
+    if (m_settings.port == 0)
+    {
+        m_port = server.bind_to_any_port(m_settings.host);
+        if (m_port <= 0)
+            throw std::runtime_error("cannot bind " + m_settings.host);
+    }
+    else
+    {
+        if (!server.bind_to_port(m_settings.host, m_settings.port))
+            throw std::runtime_error("cannot bind " + m_settings.host + ":" +
+                                     std::to_string(m_settings.port));
+        m_port = m_settings.port;
+    }
+    m_thread = std::thread([&server] { server.listen_after_bind(); });
+    return m_port;
+}
+
+void HttpFrontend::Stop()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace pv::server

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "server/rules/ForbiddenNames.h"
+
+#include <string>
+
+namespace pv::server
+{
+
+/// Result codes of the "nickname" command ("iResultCode"; the client treats every value but 1 as refused).
+enum NicknameResult : int
+{
+    kNicknameAccepted = 1,  ///< stored
+    kNicknameForbidden = 2, ///< contains a forbidden word
+    kNicknameInvalid = 3,   ///< filtered or control characters, bad UTF-8, or not 2 to 16 UTF-16 units
+    kNicknameTaken = 4,     ///< another account has it (without regard to case)
+    kNicknameHasName = 5,   ///< the account has a nickname already
+    kNicknameBlocked = 6,   ///< the account is blocked
+};
+
+/// The checks a nickname passes before it is stored, the same as the client's popup makes, plus refusal of
+/// control characters (which no keyboard types and PostgreSQL cannot store).
+class NicknamePolicy
+{
+public:
+    explicit NicknamePolicy(const ForbiddenNames& forbidden) : m_forbidden(forbidden) {}
+
+    /// kNicknameAccepted when the name may be stored, otherwise kNicknameInvalid or kNicknameForbidden.
+    int Check(const std::string& nick) const;
+    /// The key under which names must be unique: the lower-cased name.
+    static std::string UniqueKey(const std::string& nick);
+    /// True for a character that the client's character filter removes.
+    static bool IsFilteredCharacter(char32_t c)
+    {
+        return (c >= 0x21 && c <= 0x2B) || c == U'|' || c == U'\\';
+    }
+
+    static constexpr std::size_t kMinLength = 2;  ///< UTF-16 units
+    static constexpr std::size_t kMaxLength = 16; ///< UTF-16 units
+
+private:
+    const ForbiddenNames& m_forbidden;
+};
+
+} // namespace pv::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pv::server
+{
+
+/// UTF-8 helpers for names typed by players.
+class Utf8
+{
+public:
+    /// Code points of text; empty when it is not well-formed UTF-8 (overlong forms and surrogates refused).
+    static std::optional<std::u32string> Decode(std::string_view text);
+    /// UTF-8 form of code points.
+    static std::string Encode(std::u32string_view codePoints);
+    /// Length in UTF-16 code units.
+    static std::size_t Utf16Length(std::u32string_view codePoints);
+    /// Simple Unicode lower-case mapping of every code point.
+    static std::u32string Lower(std::u32string_view codePoints);
+    /// True for Unicode white space.
+    static bool IsSpace(char32_t c);
+    /// Removes white space at both ends.
+    static std::u32string_view Trim(std::u32string_view codePoints);
+};
+
+} // namespace pv::server

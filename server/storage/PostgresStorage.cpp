@@ -1,0 +1,420 @@
+#include "server/storage/PostgresStorage.h"
+
+#include "server/storage/PostgresConnection.h"
+
+#include <chrono>
+
+namespace pv::server
+{
+namespace
+{
+/// Schema steps; step i brings the schema from version i to i + 1. Never edit a released step: append.
+constexpr const char* kMigrations[] = {
+    R"sql(
+CREATE TABLE accounts(
+    user_seq BIGSERIAL PRIMARY KEY,
+    device_id TEXT NOT NULL UNIQUE,
+    store_type INTEGER NOT NULL DEFAULT 0,
+    country TEXT NOT NULL DEFAULT '',
+    language TEXT NOT NULL DEFAULT '',
+    nick TEXT,
+    nick_key TEXT UNIQUE,
+    blocked SMALLINT NOT NULL DEFAULT 0,
+    admin SMALLINT NOT NULL DEFAULT 0,
+    created_at BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE account_events(
+    id BIGSERIAL PRIMARY KEY,
+    user_seq BIGINT NOT NULL,
+    created_at BIGINT NOT NULL);
+CREATE TABLE logs(
+    id BIGSERIAL PRIMARY KEY,
+    user_seq BIGINT NOT NULL,
+    type INTEGER NOT NULL,
+    version INTEGER NOT NULL,
+    count BIGINT NOT NULL,
+    store_type INTEGER NOT NULL,
+    remote TEXT NOT NULL,
+    created_at BIGINT NOT NULL);
+CREATE TABLE submissions(
+    id BIGSERIAL PRIMARY KEY,
+    user_seq BIGINT NOT NULL,
+    mode INTEGER NOT NULL,
+    week_key INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    timer INTEGER NOT NULL,
+    unscaled_timer INTEGER NOT NULL,
+    server_timer TEXT NOT NULL,
+    platform INTEGER NOT NULL,
+    version INTEGER NOT NULL,
+    count BIGINT NOT NULL,
+    store_type INTEGER NOT NULL,
+    flagged SMALLINT NOT NULL,
+    created_at BIGINT NOT NULL);
+CREATE INDEX submissions_flagged ON submissions(flagged, id);
+CREATE TABLE bests(
+    mode INTEGER NOT NULL,
+    board INTEGER NOT NULL,
+    user_seq BIGINT NOT NULL,
+    score INTEGER NOT NULL,
+    achieved BIGINT NOT NULL,
+    PRIMARY KEY(mode, board, user_seq));
+CREATE INDEX bests_rank ON bests(mode, board, score DESC, achieved);
+)sql",
+};
+
+constexpr const char* kAccountColumns =
+    "user_seq, device_id, store_type, country, language, COALESCE(nick, ''), blocked, admin";
+constexpr std::int64_t kMigrationLock = 0x50565356; // advisory lock held while the schema is migrated
+
+std::string Str(std::int64_t v)
+{
+    return std::to_string(v);
+}
+
+std::int64_t NowUnix()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Account ReadAccount(const PostgresResult& r, int row)
+{
+    Account a;
+    a.userSeq = r.Int(row, 0);
+    a.deviceId = r.Text(row, 1);
+    a.storeType = static_cast<int>(r.Int(row, 2));
+    a.country = r.Text(row, 3);
+    a.language = r.Text(row, 4);
+    a.nick = r.Text(row, 5);
+    a.blocked = r.Int(row, 6) != 0;
+    a.admin = r.Int(row, 7) != 0;
+    return a;
+}
+
+std::optional<Account> SelectAccount(PostgresConnection& c, std::int64_t userSeq)
+{
+    static const std::string sql =
+        std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_seq = $1";
+    const auto r = c.Exec(sql.c_str(), {Str(userSeq)});
+    if (r.Rows() == 0)
+        return std::nullopt;
+    return ReadAccount(r, 0);
+}
+
+void UpsertBest(PostgresConnection& c, int mode, std::int32_t board, std::int64_t userSeq, std::int32_t score,
+                std::int64_t order)
+{
+    c.Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) VALUES($1, $2, $3, $4, $5) "
+           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, achieved = "
+           "EXCLUDED.achieved "
+           "WHERE EXCLUDED.score > bests.score",
+           {Str(mode), Str(board), Str(userSeq), Str(score), Str(order)});
+}
+
+void InsertEvent(PostgresConnection& c, std::int64_t userSeq)
+{
+    c.Exec("INSERT INTO account_events(user_seq, created_at) VALUES($1, $2)", {Str(userSeq), Str(NowUnix())});
+}
+} // namespace
+
+/// Returns a connection to the pool when it goes out of scope; reconnects a lost one first.
+class PostgresStorage::Lease
+{
+public:
+    explicit Lease(PostgresStorage& owner) : m_owner(owner), m_connection(owner.Acquire())
+    {
+        if (!m_connection->EnsureOpen())
+        {
+            m_owner.Release(std::move(m_connection));
+            throw StorageError("PostgreSQL connection lost", true);
+        }
+    }
+    ~Lease()
+    {
+        if (m_connection)
+            m_owner.Release(std::move(m_connection));
+    }
+    PostgresConnection& operator*() { return *m_connection; }
+    PostgresConnection* operator->() { return m_connection.get(); }
+
+private:
+    PostgresStorage& m_owner;
+    std::unique_ptr<PostgresConnection> m_connection;
+};
+
+PostgresStorage::PostgresStorage(const std::string& uri, int connections) : m_uri(uri)
+{
+    for (int i = 0; i < std::max(1, connections); ++i)
+        m_pool.push_back(std::make_unique<PostgresConnection>(uri));
+    Migrate();
+}
+
+PostgresStorage::~PostgresStorage() = default;
+
+std::unique_ptr<PostgresConnection> PostgresStorage::Acquire()
+{
+    std::unique_lock lock(m_mutex);
+    m_free.wait(lock, [this] { return !m_pool.empty(); });
+    auto c = std::move(m_pool.back());
+    m_pool.pop_back();
+    return c;
+}
+
+void PostgresStorage::Release(std::unique_ptr<PostgresConnection> connection)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pool.push_back(std::move(connection));
+    }
+    m_free.notify_one();
+}
+
+void PostgresStorage::Migrate()
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    c->Exec("SELECT pg_advisory_xact_lock($1)", {Str(kMigrationLock)});
+    c->Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    std::int64_t version = 0;
+    if (const auto r = c->Exec("SELECT version FROM schema_version"); r.Rows() > 0)
+        version = r.Int(0, 0);
+    else
+        c->Exec("INSERT INTO schema_version(version) VALUES(0)");
+    const auto target = static_cast<std::int64_t>(std::size(kMigrations));
+    if (version > target)
+        throw StorageError("database schema " + Str(version) + " is newer than this server", false);
+    for (; version < target; ++version)
+        c->Exec(kMigrations[version]);
+    c->Exec("UPDATE schema_version SET version = $1", {Str(target)});
+    tx.Commit();
+}
+
+LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, const std::string& country,
+                                    const std::string& language)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    LoginOutcome outcome;
+    std::int64_t userSeq = 0;
+    const auto inserted =
+        c->Exec("INSERT INTO accounts(device_id, store_type, country, language, created_at) "
+                "VALUES($1, $2, $3, $4, $5) ON CONFLICT (device_id) DO NOTHING RETURNING user_seq",
+                {deviceId, Str(storeType), country, language, Str(NowUnix())});
+    if (inserted.Rows() > 0)
+    {
+        userSeq = inserted.Int(0, 0);
+        outcome.created = true;
+    }
+    else
+    {
+        const auto updated = c->Exec(
+            "UPDATE accounts SET country = CASE WHEN $2 = '' THEN country ELSE $2 END, "
+            "language = CASE WHEN $3 = '' THEN language ELSE $3 END WHERE device_id = $1 RETURNING user_seq",
+            {deviceId, country, language});
+        if (updated.Rows() == 0)
+            throw StorageError("account of device vanished during login", true);
+        userSeq = updated.Int(0, 0);
+    }
+    outcome.account = *SelectAccount(*c, userSeq);
+    tx.Commit();
+    return outcome;
+}
+
+std::optional<Account> PostgresStorage::FindAccount(std::int64_t userSeq)
+{
+    Lease c(*this);
+    return SelectAccount(*c, userSeq);
+}
+
+std::vector<Account> PostgresStorage::FindAccounts(std::span<const std::int64_t> userSeqs)
+{
+    std::vector<Account> accounts;
+    if (userSeqs.empty())
+        return accounts;
+    std::string list = "{";
+    for (std::size_t i = 0; i < userSeqs.size(); ++i)
+        list += (i ? "," : "") + Str(userSeqs[i]);
+    list += "}";
+    Lease c(*this);
+    static const std::string sql =
+        std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_seq = ANY($1::bigint[])";
+    const auto r = c->Exec(sql.c_str(), {list});
+    for (int i = 0; i < r.Rows(); ++i)
+        accounts.push_back(ReadAccount(r, i));
+    return accounts;
+}
+
+NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::string& nick,
+                                             const std::string& nickKey)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    const auto r =
+        c->Exec("SELECT COALESCE(nick, '') FROM accounts WHERE user_seq = $1 FOR UPDATE", {Str(userSeq)});
+    if (r.Rows() == 0)
+        return NicknameOutcome::NoAccount;
+    if (!r.Text(0, 0).empty())
+        return NicknameOutcome::AlreadyNamed;
+    try
+    {
+        c->Exec("UPDATE accounts SET nick = $1, nick_key = $2 WHERE user_seq = $3",
+                {nick, nickKey, Str(userSeq)});
+    }
+    catch (const StorageError&)
+    {
+        if (c->LastState() == "23505") // unique_violation
+            return NicknameOutcome::Taken;
+        throw;
+    }
+    InsertEvent(*c, userSeq);
+    tx.Commit();
+    return NicknameOutcome::Stored;
+}
+
+bool PostgresStorage::SetBlocked(std::int64_t userSeq, bool blocked)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    const auto r =
+        c->Exec("UPDATE accounts SET blocked = $1 WHERE user_seq = $2", {blocked ? "1" : "0", Str(userSeq)});
+    if (r.Changed() == 0)
+        return false;
+    InsertEvent(*c, userSeq);
+    tx.Commit();
+    return true;
+}
+
+std::vector<AccountEvent> PostgresStorage::AccountEventsAfter(std::int64_t eventId)
+{
+    Lease c(*this);
+    const auto r =
+        c->Exec("SELECT id, user_seq FROM account_events WHERE id > $1 ORDER BY id", {Str(eventId)});
+    std::vector<AccountEvent> events;
+    for (int i = 0; i < r.Rows(); ++i)
+        events.push_back({r.Int(i, 0), r.Int(i, 1)});
+    return events;
+}
+
+std::int64_t PostgresStorage::LastAccountEvent()
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT COALESCE(MAX(id), 0) FROM account_events");
+    return r.Int(0, 0);
+}
+
+void PostgresStorage::AddLog(const LogEntry& e)
+{
+    Lease c(*this);
+    c->Exec("INSERT INTO logs(user_seq, type, version, count, store_type, remote, created_at) "
+            "VALUES($1, $2, $3, $4, $5, $6, $7)",
+            {Str(e.userSeq), Str(e.type), Str(e.version), Str(e.count), Str(e.storeType), e.remote,
+             Str(e.atUnix)});
+}
+
+std::int64_t PostgresStorage::AddSubmission(const Submission& s, std::span<const std::int32_t> boards)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    const auto r = c->Exec("INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, "
+                           "server_timer, platform, version, count, store_type, flagged, created_at) "
+                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+                           {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer),
+                            Str(s.unscaledTimer), s.serverTimer, Str(s.platform), Str(s.version),
+                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix)});
+    const std::int64_t id = r.Int(0, 0);
+    for (const std::int32_t board : boards)
+        UpsertBest(*c, s.mode, board, s.userSeq, s.score, id);
+    tx.Commit();
+    return id;
+}
+
+void PostgresStorage::LoadBoard(int mode, std::int32_t board,
+                                const std::function<void(const BoardEntry&)>& visit)
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
+                           "ON a.user_seq = b.user_seq WHERE b.mode = $1 AND b.board = $2 AND a.blocked = 0",
+                           {Str(mode), Str(board)});
+    for (int i = 0; i < r.Rows(); ++i)
+        visit({r.Int(i, 0), static_cast<std::int32_t>(r.Int(i, 1)), r.Int(i, 2)});
+}
+
+std::vector<std::pair<std::int32_t, BoardEntry>> PostgresStorage::LoadUserBests(std::int64_t userSeq,
+                                                                                int mode)
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT board, score, achieved FROM bests WHERE user_seq = $1 AND mode = $2",
+                           {Str(userSeq), Str(mode)});
+    std::vector<std::pair<std::int32_t, BoardEntry>> bests;
+    for (int i = 0; i < r.Rows(); ++i)
+        bests.push_back({static_cast<std::int32_t>(r.Int(i, 0)),
+                         {userSeq, static_cast<std::int32_t>(r.Int(i, 1)), r.Int(i, 2)}});
+    return bests;
+}
+
+std::vector<BoardEntry> PostgresStorage::TopOfBoard(int mode, std::int32_t board, std::size_t n)
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
+                           "ON a.user_seq = b.user_seq WHERE b.mode = $1 AND b.board = $2 AND a.blocked = 0 "
+                           "ORDER BY b.score DESC, b.achieved ASC LIMIT $3",
+                           {Str(mode), Str(board), Str(static_cast<std::int64_t>(n))});
+    std::vector<BoardEntry> rows;
+    for (int i = 0; i < r.Rows(); ++i)
+        rows.push_back({r.Int(i, 0), static_cast<std::int32_t>(r.Int(i, 1)), r.Int(i, 2)});
+    return rows;
+}
+
+std::vector<StoredSubmission> PostgresStorage::FlaggedSubmissions(std::size_t limit)
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT id, user_seq, mode, week_key, score, timer, unscaled_timer, server_timer, "
+                           "platform, version, count, store_type, created_at FROM submissions "
+                           "WHERE flagged = 1 ORDER BY id DESC LIMIT $1",
+                           {Str(static_cast<std::int64_t>(limit))});
+    std::vector<StoredSubmission> rows;
+    for (int i = 0; i < r.Rows(); ++i)
+    {
+        StoredSubmission f;
+        f.id = r.Int(i, 0);
+        Submission& s = f.submission;
+        s.userSeq = r.Int(i, 1);
+        s.mode = static_cast<int>(r.Int(i, 2));
+        s.weekKey = static_cast<std::int32_t>(r.Int(i, 3));
+        s.score = static_cast<std::int32_t>(r.Int(i, 4));
+        s.timer = static_cast<std::int32_t>(r.Int(i, 5));
+        s.unscaledTimer = static_cast<std::int32_t>(r.Int(i, 6));
+        s.serverTimer = r.Text(i, 7);
+        s.platform = static_cast<int>(r.Int(i, 8));
+        s.version = static_cast<int>(r.Int(i, 9));
+        s.count = r.Int(i, 10);
+        s.storeType = static_cast<int>(r.Int(i, 11));
+        s.flagged = true;
+        s.atUnix = r.Int(i, 12);
+        rows.push_back(std::move(f));
+    }
+    return rows;
+}
+
+void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
+                                  const std::function<std::int32_t(std::int64_t)>& scoreOf)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    const std::string now = Str(NowUnix());
+    for (std::int64_t i = 0; i < players; ++i)
+    {
+        const std::string n = Str(i);
+        const auto r =
+            c->Exec("INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, "
+                    "created_at) VALUES($1, 0, 'KR', 'ko', $2, $2, $3) RETURNING user_seq",
+                    {"load-" + n, "load" + n, now});
+        const std::int64_t userSeq = r.Int(0, 0);
+        for (const std::int32_t board : boards)
+            UpsertBest(*c, mode, board, userSeq, scoreOf(i), 0);
+    }
+    tx.Commit();
+}
+
+} // namespace pv::server

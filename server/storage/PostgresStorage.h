@@ -1,0 +1,56 @@
+#pragma once
+
+#include "server/storage/Storage.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pv::server
+{
+
+class PostgresConnection;
+
+/// Storage in PostgreSQL over a pool of libpq connections; every write is one transaction.
+class PostgresStorage final : public Storage
+{
+public:
+    /// Connects (uri: a postgresql:// connection URI) and migrates the schema.
+    PostgresStorage(const std::string& uri, int connections);
+    ~PostgresStorage() override;
+
+    LoginOutcome Login(const std::string& deviceId, int storeType, const std::string& country,
+                       const std::string& language) override;
+    std::optional<Account> FindAccount(std::int64_t userSeq) override;
+    std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) override;
+    NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
+                                const std::string& nickKey) override;
+    bool SetBlocked(std::int64_t userSeq, bool blocked) override;
+    std::vector<AccountEvent> AccountEventsAfter(std::int64_t eventId) override;
+    std::int64_t LastAccountEvent() override;
+    void AddLog(const LogEntry& entry) override;
+    std::int64_t AddSubmission(const Submission& submission, std::span<const std::int32_t> boards) override;
+    void LoadBoard(int mode, std::int32_t board,
+                   const std::function<void(const BoardEntry&)>& visit) override;
+    std::vector<std::pair<std::int32_t, BoardEntry>> LoadUserBests(std::int64_t userSeq, int mode) override;
+    std::vector<BoardEntry> TopOfBoard(int mode, std::int32_t board, std::size_t n) override;
+    std::vector<StoredSubmission> FlaggedSubmissions(std::size_t limit) override;
+    void SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
+                     const std::function<std::int32_t(std::int64_t)>& scoreOf) override;
+
+private:
+    class Lease;
+
+    void Migrate();
+    std::unique_ptr<PostgresConnection> Acquire();
+    void Release(std::unique_ptr<PostgresConnection> connection);
+
+    std::string m_uri;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    std::vector<std::unique_ptr<PostgresConnection>> m_pool;
+};
+
+} // namespace pv::server

@@ -1,0 +1,168 @@
+#include "server/storage/SqliteConnection.h"
+
+#include "server/storage/Storage.h"
+
+#include <sqlite3.h>
+
+namespace pv::server
+{
+namespace
+{
+bool IsBusy(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what)
+{
+    throw StorageError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), IsBusy(rc));
+}
+
+constexpr int kBusyTimeoutMs = 5000;
+} // namespace
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+SqliteStatement& SqliteStatement::Bind(int i, std::int64_t value)
+{
+    if (const int rc = sqlite3_bind_int64(m_stmt, i, value); rc != SQLITE_OK)
+        Fail(m_db, rc, "bind");
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int i, std::string_view value)
+{
+    if (const int rc =
+            sqlite3_bind_text(m_stmt, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        Fail(m_db, rc, "bind");
+    return *this;
+}
+
+bool SqliteStatement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail(m_db, rc, "step");
+}
+
+void SqliteStatement::Run()
+{
+    while (Step())
+    {
+    }
+}
+
+std::int64_t SqliteStatement::Int(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string SqliteStatement::Text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+                : std::string();
+}
+
+bool SqliteStatement::IsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, bool readOnly, bool fullSync)
+{
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    if (const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr); rc != SQLITE_OK)
+    {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw StorageError("cannot open " + path + ": " + message, false);
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!readOnly)
+    {
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto& [sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+}
+
+SqliteStatement SqliteConnection::Prepare(const std::string& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end())
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (const int rc =
+                sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            rc != SQLITE_OK)
+            Fail(m_db, rc, "prepare");
+        it = m_cache.emplace(sql, stmt).first;
+    }
+    return SqliteStatement(m_db, it->second);
+}
+
+void SqliteConnection::Exec(const char* sql)
+{
+    char* error = nullptr;
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK)
+    {
+        const std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw StorageError(std::string("exec: ") + message, IsBusy(rc));
+    }
+}
+
+std::int64_t SqliteConnection::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteConnection::Changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection)
+{
+    m_connection.Exec("BEGIN IMMEDIATE");
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (m_done)
+        return;
+    try
+    {
+        m_connection.Exec("ROLLBACK");
+    }
+    catch (const StorageError&)
+    {
+        // The transaction is gone already (for example after a failed COMMIT).
+    }
+}
+
+void SqliteTransaction::Commit()
+{
+    m_connection.Exec("COMMIT");
+    m_done = true;
+}
+
+} // namespace pv::server

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "server/storage/Storage.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace pv::server
+{
+
+class SqliteConnection;
+
+/// Storage in one SQLite file in WAL mode: one writer connection (every write transaction starts with
+/// BEGIN IMMEDIATE), a small pool of reader connections, a busy timeout on all of them. With WAL a
+/// committed transaction survives a killed process; synchronous=FULL also makes it survive a power loss.
+class SqliteStorage final : public Storage
+{
+public:
+    /// Opens (creating when missing) the database file and migrates its schema.
+    explicit SqliteStorage(const std::string& path, int readers = 4, bool fullSync = false);
+    ~SqliteStorage() override;
+
+    LoginOutcome Login(const std::string& deviceId, int storeType, const std::string& country,
+                       const std::string& language) override;
+    std::optional<Account> FindAccount(std::int64_t userSeq) override;
+    std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) override;
+    NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
+                                const std::string& nickKey) override;
+    bool SetBlocked(std::int64_t userSeq, bool blocked) override;
+    std::vector<AccountEvent> AccountEventsAfter(std::int64_t eventId) override;
+    std::int64_t LastAccountEvent() override;
+    void AddLog(const LogEntry& entry) override;
+    std::int64_t AddSubmission(const Submission& submission, std::span<const std::int32_t> boards) override;
+    void LoadBoard(int mode, std::int32_t board,
+                   const std::function<void(const BoardEntry&)>& visit) override;
+    std::vector<std::pair<std::int32_t, BoardEntry>> LoadUserBests(std::int64_t userSeq, int mode) override;
+    std::vector<BoardEntry> TopOfBoard(int mode, std::int32_t board, std::size_t n) override;
+    std::vector<StoredSubmission> FlaggedSubmissions(std::size_t limit) override;
+    void SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
+                     const std::function<std::int32_t(std::int64_t)>& scoreOf) override;
+
+private:
+    class ReaderLease;
+
+    void Migrate();
+    std::unique_ptr<SqliteConnection> AcquireReader();
+    void ReleaseReader(std::unique_ptr<SqliteConnection> connection);
+
+    std::string m_path;
+    std::mutex m_writerMutex;
+    std::unique_ptr<SqliteConnection> m_writer;
+    std::mutex m_readersMutex;
+    std::condition_variable m_readerFree;
+    std::vector<std::unique_ptr<SqliteConnection>> m_readers;
+};
+
+} // namespace pv::server
