@@ -210,7 +210,7 @@ inline constexpr std::int32_t kLoadingTip4 = 10003013;
 inline constexpr std::int32_t kLoadingTip5 = 10003014;
 
 // Ranking popup
-/// Ranking popup countdown: text before the number.
+/// Ranking popup countdown: text before the number ("Reset : -").
 inline constexpr std::int32_t kRankingResetPrefix = 10004001;
 /// Ranking popup countdown: unit after a number of hours (" HOURS").
 inline constexpr std::int32_t kRankingResetHours = 10004002;
@@ -378,7 +378,7 @@ inline constexpr std::int32_t kAdRewardEarned = 10008013;
 inline constexpr std::int32_t kAdNoVideo = 10008014;
 
 // Words shared by several screens
-/// Name of a player without a nickname, followed by the user number.
+/// Name of a player without a nickname, followed by the user number ("Player").
 inline constexpr std::int32_t kPlayerPrefix = 10009001;
 /// Confirmation button of a message.
 inline constexpr std::int32_t kOk = 10009002;
