@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv
+{
+
+/// The debug log: one line per message to standard error and, once a file is set, appended to a log file
+/// in the data folder. The last lines are also kept in memory so tests can read them. Main thread only;
+/// logging never throws and never stops the game.
+class Log
+{
+public:
+    enum class Level
+    {
+        Info,
+        Warning,
+        Error,
+    };
+
+    /// Writes an information line.
+    static void Info(std::string_view message) { Write(Level::Info, message); }
+    /// Writes a warning line.
+    static void Warning(std::string_view message) { Write(Level::Warning, message); }
+    /// Writes an error line.
+    static void Error(std::string_view message) { Write(Level::Error, message); }
+    /// Writes one line with a level prefix.
+    static void Write(Level level, std::string_view message);
+
+    /// Appends to this file from now on (its folder is created); an empty path stops file output.
+    static void SetFile(const std::filesystem::path& file);
+    /// The current log file (empty when none).
+    static std::filesystem::path GetFile();
+    /// Turns the standard-error copy on or off (on by default).
+    static void SetEchoToStderr(bool echo);
+
+    /// The most recent messages (oldest first, at most kKeptLines), without the level prefix.
+    static std::vector<std::string> GetRecentLines();
+    /// True when a kept line contains the text.
+    static bool Contains(std::string_view text);
+    /// Forgets the kept lines.
+    static void ClearRecentLines();
+    /// Lines kept in memory.
+    static constexpr std::size_t kKeptLines = 256;
+};
+
+} // namespace pv

@@ -1,0 +1,78 @@
+#include "engine/core/TextResources.h"
+
+#include "engine/core/Log.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace pv
+{
+
+namespace
+{
+constexpr const char* kExtensions[] = {".txt", ".csv", ".xml", ".json"};
+
+bool IsSafeName(const std::filesystem::path& name)
+{
+    if (name.empty() || name.is_absolute() || name.has_root_name() || name.has_root_directory())
+    {
+        return false;
+    }
+    for (const auto& part : name)
+    {
+        if (part == "..")
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::optional<std::filesystem::path> TextResources::Resolve(std::string_view name) const
+{
+    const std::filesystem::path relative(name);
+    if (!IsSafeName(relative))
+    {
+        Log::Warning("text resource name refused: " + std::string(name));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::filesystem::path exact = m_assetsDir / relative;
+    if (std::filesystem::is_regular_file(exact, ec))
+    {
+        return exact;
+    }
+    for (const char* extension : kExtensions)
+    {
+        std::filesystem::path candidate = exact;
+        candidate += extension;
+        if (std::filesystem::is_regular_file(candidate, ec))
+        {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TextResources::Load(std::string_view name) const
+{
+    const auto file = Resolve(name);
+    if (!file)
+    {
+        Log::Warning("text resource not found: " + std::string(name));
+        return std::nullopt;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in)
+    {
+        Log::Warning("text resource unreadable: " + file->string());
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+} // namespace pv

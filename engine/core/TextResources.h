@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pv
+{
+
+/// Text resources by name from the assets folder. A name is a relative path with or without extension
+/// ("pattern", "ForbiddenNames.xml", "texts/help"); without one, the first existing file among
+/// .txt .csv .xml .json is taken. Names that would leave the assets folder (absolute paths, "..") are
+/// refused with a log line.
+class TextResources
+{
+public:
+    /// Resources under the given assets folder.
+    explicit TextResources(std::filesystem::path assetsDir) : m_assetsDir(std::move(assetsDir)) {}
+
+    /// The text of a resource, or nothing (logged) when it is missing or unreadable.
+    std::optional<std::string> Load(std::string_view name) const;
+    /// The file a name resolves to, or nothing.
+    std::optional<std::filesystem::path> Resolve(std::string_view name) const;
+    /// The assets folder.
+    const std::filesystem::path& GetAssetsDir() const { return m_assetsDir; }
+
+private:
+    std::filesystem::path m_assetsDir;
+};
+
+} // namespace pv
