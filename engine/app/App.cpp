@@ -1,0 +1,139 @@
+#include "engine/app/App.h"
+
+#include "engine/audio/AudioSource.h" // AudioSystem.h needs the complete type
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/FpsOverlay.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+
+#include <SDL2/SDL.h>
+
+namespace pv
+{
+
+App::App(AppOptions options, std::string title) : m_options(std::move(options)), m_title(std::move(title)) {}
+
+App::~App()
+{
+    if (m_render != nullptr && m_fps)
+    {
+        m_render->RemoveOverlay(*m_fps);
+    }
+    m_engine.reset(); // systems and objects go before the drawing target they use
+    m_device.reset();
+    if (m_sdlStarted)
+    {
+        SDL_Quit();
+    }
+}
+
+bool App::Init()
+{
+    if (SDL_Init(m_options.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        Log::Error(std::string("app: SDL_Init failed: ") + SDL_GetError());
+        return false;
+    }
+    m_sdlStarted = true;
+    m_device = RenderDevice::Create({.width = m_options.width,
+                                     .height = m_options.height,
+                                     .headless = m_options.headless,
+                                     .resizable = true,
+                                     .preferSoftware = m_options.software,
+                                     .title = m_title});
+    if (!m_device)
+    {
+        Log::Error("app: no drawing target");
+        return false;
+    }
+    EngineConfig config;
+    config.dataDir = m_options.dataDir;
+    config.assetsDir = m_options.assetsDir;
+    config.seed = m_options.seed;
+    m_engine = std::make_unique<Engine>(config);
+    m_engine->GetClock().SetTargetFrameRate(m_options.targetFrameRate);
+
+    m_input = &InputSystem::Of(*m_engine);
+    m_input->GetInput().SetPollSdl(!m_options.headless);
+    m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    PhysicsWorld::Of(*m_engine);
+    m_render = &m_engine->AddSystem<RenderSystem>(*m_device);
+    m_render->SetDrawPoseSource(&m_poses);
+    m_render->SetNeverSleep(m_options.neverSleep);
+    m_engine->AddSystem<AudioSystem>(AudioSettings{.headless = m_options.headless});
+    if (m_options.showFps)
+    {
+        m_fps = std::make_unique<FpsOverlay>();
+        m_render->AddOverlay(*m_fps);
+    }
+    return true;
+}
+
+void App::StepOneFrame(double realDelta, bool last)
+{
+    m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    if (last && !m_options.capture.empty())
+    {
+        std::filesystem::path path = m_options.capture;
+        if (path.is_relative())
+        {
+            path = std::filesystem::current_path() / path; // relative to where the program was started
+        }
+        m_render->RequestCapture(path,
+                                 [this](const std::filesystem::path& written, bool ok)
+                                 {
+                                     m_captureOk = ok;
+                                     if (ok)
+                                     {
+                                         Log::Info("app: captured " + written.string());
+                                     }
+                                 });
+    }
+    if (m_options.headless)
+    {
+        m_engine->StepFixedFrame();
+    }
+    else
+    {
+        m_engine->StepFrame(realDelta);
+    }
+    m_device->Present();
+    ++m_framesRun;
+}
+
+int App::Run()
+{
+    const int limit = m_options.FrameLimit();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    double realDelta = 1.0 / 60.0;
+    while (!m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit))
+    {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        StepOneFrame(realDelta, limit > 0 && m_framesRun + 1 == limit);
+        if (!m_options.headless)
+        {
+            const int target = m_engine->GetClock().GetTargetFrameRate();
+            if (target > 0)
+            {
+                const double budget = 1.0 / target;
+                const double spent =
+                    static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+                if (spent < budget)
+                {
+                    SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+                }
+            }
+            const Uint64 now = SDL_GetPerformanceCounter();
+            realDelta = static_cast<double>(now - previous) / frequency;
+            previous = now;
+        }
+    }
+    return m_captureOk ? 0 : 1;
+}
+
+} // namespace pv

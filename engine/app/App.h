@@ -1,0 +1,62 @@
+#pragma once
+// The runner of an engine executable. Init() opens the drawing target (a window, or an offscreen surface
+// when headless), creates the engine and adds the input, physics, render and audio systems. Run() then
+// steps frames: windowed, with the real time between frames, paced to the clock's target frame rate
+// (unless it is 0); headless, with the engine's fixed frame time, so runs repeat exactly. Each frame is
+// presented after the engine has finished it (captures are written at its end, before presenting).
+
+#include "engine/app/AppOptions.h"
+#include "engine/app/BodyPoseSource.h"
+
+#include <memory>
+#include <string>
+
+namespace pv
+{
+
+class Engine;
+class FpsOverlay;
+class InputSystem;
+class RenderDevice;
+class RenderSystem;
+
+/// Window or headless runner (see the file comment).
+class App
+{
+public:
+    /// `title` names the window.
+    App(AppOptions options, std::string title);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// Opens the target and builds the engine; false (logged) when the target cannot be opened.
+    bool Init();
+    /// Runs frames until the engine asks to quit or the frame limit is reached; writes the capture of the
+    /// last frame when asked. Returns the process exit code (0, or 1 when the capture failed).
+    int Run();
+
+    Engine& GetEngine() const { return *m_engine; }
+    RenderSystem& GetRender() const { return *m_render; }
+    RenderDevice& GetDevice() const { return *m_device; }
+    const AppOptions& GetOptions() const { return m_options; }
+    /// Frames run so far.
+    int GetFramesRun() const { return m_framesRun; }
+
+private:
+    void StepOneFrame(double realDelta, bool last);
+
+    AppOptions m_options;
+    std::string m_title;
+    bool m_sdlStarted = false;
+    std::unique_ptr<RenderDevice> m_device;
+    std::unique_ptr<Engine> m_engine;
+    RenderSystem* m_render = nullptr;
+    InputSystem* m_input = nullptr;
+    BodyPoseSource m_poses;
+    std::unique_ptr<FpsOverlay> m_fps;
+    int m_framesRun = 0;
+    bool m_captureOk = true;
+};
+
+} // namespace pv

@@ -1,0 +1,156 @@
+#include "engine/app/AppOptions.h"
+
+#include <charconv>
+
+namespace pv
+{
+
+namespace
+{
+
+bool ParseInt(std::string_view text, long long min, long long max, long long& out)
+{
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    long long w = 0;
+    long long h = 0;
+    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, 16384, w) ||
+        !ParseInt(text.substr(x + 1), 1, 16384, h))
+    {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+} // namespace
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>& args, std::string& error)
+{
+    AppOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string_view arg = args[i];
+        const auto value = [&](std::string_view& out) -> bool
+        {
+            if (i + 1 >= args.size())
+            {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string_view v;
+        long long n = 0;
+        if (arg == "--headless")
+        {
+            o.headless = true;
+        }
+        else if (arg == "--never-sleep")
+        {
+            o.neverSleep = true;
+        }
+        else if (arg == "--show-fps")
+        {
+            o.showFps = true;
+        }
+        else if (arg == "--software")
+        {
+            o.software = true;
+        }
+        else if (arg == "--help" || arg == "-h")
+        {
+            o.help = true;
+        }
+        else if (arg == "--frames" || arg == "--fps" || arg == "--seed")
+        {
+            if (!value(v))
+            {
+                return std::nullopt;
+            }
+            const long long max = arg == "--seed" ? INT64_MAX : 100000000;
+            if (!ParseInt(v, arg == "--frames" ? 1 : 0, max, n))
+            {
+                error = std::string(arg) + ": not a valid number: " + std::string(v);
+                return std::nullopt;
+            }
+            if (arg == "--frames")
+            {
+                o.frames = static_cast<int>(n);
+            }
+            else if (arg == "--fps")
+            {
+                o.targetFrameRate = static_cast<int>(n);
+            }
+            else
+            {
+                o.seed = static_cast<std::uint64_t>(n);
+            }
+        }
+        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir")
+        {
+            if (!value(v))
+            {
+                return std::nullopt;
+            }
+            if (v.empty())
+            {
+                error = std::string(arg) + " needs a path";
+                return std::nullopt;
+            }
+            (arg == "--capture"    ? o.capture
+             : arg == "--data-dir" ? o.dataDir
+                                   : o.assetsDir) = std::filesystem::path(v);
+        }
+        else if (arg == "--size")
+        {
+            if (!value(v))
+            {
+                return std::nullopt;
+            }
+            if (!ParseSize(v, o.width, o.height))
+            {
+                error = "--size: expected WIDTHxHEIGHT, got " + std::string(v);
+                return std::nullopt;
+            }
+        }
+        else
+        {
+            error = "unknown option: " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, std::string& error)
+{
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+    {
+        args.emplace_back(argv[i]);
+    }
+    return Parse(args, error);
+}
+
+std::string AppOptions::Usage(std::string_view program)
+{
+    return "usage: " + std::string(program) +
+           " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
+           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software] [--seed N]\n";
+}
+
+} // namespace pv

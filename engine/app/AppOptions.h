@@ -1,0 +1,54 @@
+#pragma once
+// Command-line options shared by the engine's executables:
+//   --headless            draw offscreen with the software renderer, no display needed
+//   --frames N            stop after N frames (headless without it: 1 frame)
+//   --capture FILE        write the last frame as PNG (relative paths: current folder)
+//   --data-dir DIR        data folder (settings, log, captures)
+//   --assets-dir DIR      folder of the shipped tables and texts
+//   --size WxH            output size in pixels (450x800 by default)
+//   --fps N               target frame rate of the window (60; 0 = as fast as possible)
+//   --never-sleep         keep the display awake
+//   --show-fps            draw the frames-per-second read-out
+//   --software            window with the software renderer
+//   --seed N              random seed
+//   --help
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv
+{
+
+/// Parsed command-line options (see the file comment).
+struct AppOptions
+{
+    bool headless = false;
+    int frames = 0; ///< 0: until quit (windowed); headless runs default to 1
+    std::filesystem::path capture;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    int width = 450;
+    int height = 800;
+    int targetFrameRate = 60;
+    bool neverSleep = false;
+    bool showFps = false;
+    bool software = false;
+    std::uint64_t seed = 1;
+    bool help = false;
+
+    /// Frames to run: `frames`, or 1 for a headless run without a count, or 0 (until quit).
+    int FrameLimit() const { return frames > 0 ? frames : (headless ? 1 : 0); }
+
+    /// Parses arguments (without the program name). On a bad argument returns nothing and sets `error`.
+    static std::optional<AppOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
+    /// Parses main()'s arguments.
+    static std::optional<AppOptions> Parse(int argc, char** argv, std::string& error);
+    /// The usage text.
+    static std::string Usage(std::string_view program);
+};
+
+} // namespace pv

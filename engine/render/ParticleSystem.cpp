@@ -1,0 +1,183 @@
+#include "engine/render/ParticleSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pv
+{
+
+namespace
+{
+constexpr float kTicksPerSecond = 60.0f;
+}
+
+ParticleSystem::ParticleSystem()
+{
+    SetCapacity(2048);
+}
+
+void ParticleSystem::SetCapacity(int particles)
+{
+    const int capacity = std::max(1, particles);
+    m_particles.assign(static_cast<std::size_t>(capacity), Particle{});
+    m_vertices.resize(static_cast<std::size_t>(capacity) * 4);
+    m_indices.resize(static_cast<std::size_t>(capacity) * 6);
+    for (int i = 0; i < capacity; ++i)
+    {
+        int* idx = &m_indices[static_cast<std::size_t>(i) * 6];
+        const int v = i * 4;
+        idx[0] = v;
+        idx[1] = v + 1;
+        idx[2] = v + 2;
+        idx[3] = v + 2;
+        idx[4] = v + 3;
+        idx[5] = v;
+    }
+    m_start = 0;
+    m_count = 0;
+}
+
+void ParticleSystem::OnCreate()
+{
+    if (m_sprite == nullptr)
+    {
+        if (RenderSystem* system = GetEngine().GetSystem<RenderSystem>())
+        {
+            m_sprite = system->GetSprites().Get("spark");
+        }
+    }
+}
+
+void ParticleSystem::Emit(const ParticleDef& def)
+{
+    const int capacity = GetCapacity();
+    if (m_count == capacity)
+    {
+        m_start = (m_start + 1) % capacity; // the oldest gives way
+        --m_count;
+    }
+    Particle& p = m_particles[(m_start + m_count) % capacity];
+    p.position = def.position;
+    p.velocity = def.velocity;
+    p.tint = def.tint;
+    p.scale = def.scale;
+    p.duration = std::max(def.duration, 1e-3f);
+    p.age = 0.0f;
+    p.lengthMultiplier = def.lengthMultiplier;
+    p.damping = def.damping;
+    p.alphaThreshold = def.alphaThreshold;
+    p.removeAtThreshold = def.removeAtThreshold;
+    p.alpha = AlphaOf(p);
+    ++m_count;
+}
+
+Vector2 ParticleSystem::GetPosition(int index) const
+{
+    return At(index).position;
+}
+
+float ParticleSystem::GetAlpha(int index) const
+{
+    return At(index).alpha;
+}
+
+float ParticleSystem::AlphaOf(const Particle& p) const
+{
+    const float life = std::max(0.0f, 1.0f - p.age / p.duration);
+    const float speed = p.velocity.Length();
+    const float fade = m_fadeSpeed > 0.0f ? std::min(1.0f, speed / m_fadeSpeed) : 1.0f;
+    const float a = std::min({1.0f, 2.0f * life, fade});
+    return std::clamp(p.tint.a, 0.0f, 1.0f) * a * a;
+}
+
+void ParticleSystem::Advance(float ticks)
+{
+    if (ticks <= 0.0f || m_count == 0)
+    {
+        return;
+    }
+    int kept = 0;
+    for (int i = 0; i < m_count; ++i)
+    {
+        Particle p = At(i);
+        p.position += p.velocity * ticks;
+        p.velocity *= std::pow(p.damping, ticks);
+        p.age += ticks;
+        p.alpha = AlphaOf(p);
+        const bool over = p.age >= p.duration || (p.removeAtThreshold && p.alpha <= p.alphaThreshold);
+        if (!over)
+        {
+            At(kept++) = p; // compacts in ring order; kept <= i, so nothing unread is overwritten
+        }
+    }
+    m_count = kept;
+}
+
+void ParticleSystem::OnUpdate()
+{
+    Advance(GetEngine().GetClock().GetDeltaTime() * kTicksPerSecond);
+}
+
+WorldRect ParticleSystem::GetBounds() const
+{
+    WorldRect bounds;
+    for (int i = 0; i < m_count; ++i)
+    {
+        bounds.Include(At(i).position);
+    }
+    return bounds.Expanded(std::max(m_size.x, m_size.y));
+}
+
+void ParticleSystem::Draw(RenderSystem& system, const CameraView& view)
+{
+    if (m_count == 0 || m_sprite == nullptr)
+    {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(m_sprite->texture, nullptr, nullptr, &w, &h);
+    const SDL_Rect& r = m_sprite->region;
+    const float u0 = static_cast<float>(r.x) / w;
+    const float v0 = static_cast<float>(r.y) / h;
+    const float u1 = static_cast<float>(r.x + r.w) / w;
+    const float v1 = static_cast<float>(r.y + r.h) / h;
+    int n = 0;
+    for (int i = 0; i < m_count; ++i)
+    {
+        const Particle& p = At(i);
+        if (p.alpha <= 0.0f)
+        {
+            continue;
+        }
+        const float speed = p.velocity.Length();
+        const Vector2 along = speed > 0.0f ? p.velocity / speed : Vector2{1.0f, 0.0f};
+        const Vector2 across{-along.y, along.x};
+        const float halfLength = 0.5f * m_size.x * p.scale.x * (1.0f + p.lengthMultiplier * speed);
+        const float halfWidth = 0.5f * m_size.y * p.scale.y;
+        const Vector2 a = along * halfLength;
+        const Vector2 b = across * halfWidth;
+        SDL_Color c = ToSdlColor(p.tint);
+        c.a = static_cast<Uint8>(std::lround(std::clamp(p.alpha, 0.0f, 1.0f) * 255.0f));
+        SDL_Vertex* v = &m_vertices[static_cast<std::size_t>(n) * 4];
+        v[0] = {view.WorldToPixel(p.position - a + b), c, {u0, v0}};
+        v[1] = {view.WorldToPixel(p.position + a + b), c, {u1, v0}};
+        v[2] = {view.WorldToPixel(p.position + a - b), c, {u1, v1}};
+        v[3] = {view.WorldToPixel(p.position - a - b), c, {u0, v1}};
+        ++n;
+    }
+    if (n == 0)
+    {
+        return;
+    }
+    SpriteDraw::Prepare(m_sprite->texture, {255, 255, 255, 255}, m_blend);
+    SDL_RenderGeometry(system.GetSdlRenderer(), m_sprite->texture, m_vertices.data(), n * 4, m_indices.data(),
+                       n * 6);
+}
+
+} // namespace pv

@@ -1,0 +1,276 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawPoseSource.h"
+#include "engine/render/OverlayDrawer.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pv
+{
+
+SDL_Color ToSdlColor(const Color& c)
+{
+    const auto byte = [](float v)
+    { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
+{
+    m_fonts = std::make_unique<FontLibrary>();
+    m_text = std::make_unique<TextCache>(device.Renderer(), *m_fonts);
+    m_factory = std::make_unique<SpriteFactory>(device.Renderer(), device.PixelDensity());
+    m_sprites = std::make_unique<SpriteLibrary>(device.Renderer(), *m_factory);
+    m_renderers.reserve(1024);
+    m_drawList.reserve(1024);
+    UpdateScreenSize();
+}
+
+RenderSystem::~RenderSystem()
+{
+    // Components that outlive the system (engine teardown order) must not reach back into it.
+    for (Renderer* renderer : m_renderers)
+    {
+        renderer->m_registered = false;
+        renderer->m_system = nullptr;
+    }
+}
+
+SDL_Renderer* RenderSystem::GetSdlRenderer() const
+{
+    return m_device.Renderer();
+}
+
+void RenderSystem::OnAttach(Engine& engine)
+{
+    m_engine = &engine;
+}
+
+void RenderSystem::UpdateScreenSize()
+{
+    m_screenWidth = std::max(1, m_device.Width());
+    m_screenHeight = std::max(1, m_device.Height());
+}
+
+Camera* RenderSystem::GetMainCamera() const
+{
+    for (Camera* camera : m_cameras)
+    {
+        if (camera->IsMain())
+        {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+CameraView RenderSystem::GetMainView() const
+{
+    if (const Camera* camera = GetMainCamera())
+    {
+        return camera->GetView();
+    }
+    CameraView view;
+    view.screenWidth = m_screenWidth;
+    view.screenHeight = m_screenHeight;
+    return view;
+}
+
+void RenderSystem::SetNeverSleep(bool neverSleep)
+{
+    m_neverSleep = neverSleep;
+    if (neverSleep)
+    {
+        SDL_DisableScreenSaver();
+    }
+    else
+    {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void RenderSystem::AddOverlay(OverlayDrawer& drawer)
+{
+    if (std::find(m_overlays.begin(), m_overlays.end(), &drawer) == m_overlays.end())
+    {
+        m_overlays.push_back(&drawer);
+    }
+}
+
+void RenderSystem::RemoveOverlay(OverlayDrawer& drawer)
+{
+    std::erase(m_overlays, &drawer);
+}
+
+void RenderSystem::GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const
+{
+    if (m_poseSource != nullptr && m_poseSource->GetDrawPose(object, position, rotationDegrees))
+    {
+        return;
+    }
+    const Transform& t = object.GetTransform();
+    const Vector3 p = t.GetPosition();
+    position = {p.x, p.y};
+    rotationDegrees = t.GetRotation();
+}
+
+void RenderSystem::RequestCapture(std::filesystem::path path, CaptureDone done)
+{
+    if (path.is_relative() && m_engine != nullptr)
+    {
+        path = m_engine->GetDataDir() / path;
+    }
+    m_captures.push_back({std::move(path), std::move(done)});
+}
+
+SurfacePtr RenderSystem::CaptureNow() const
+{
+    return m_device.ReadPixels();
+}
+
+void RenderSystem::Register(Renderer& renderer)
+{
+    if (renderer.m_registered)
+    {
+        return;
+    }
+    renderer.m_registered = true;
+    renderer.m_system = this;
+    renderer.m_serial = m_nextSerial++;
+    renderer.m_slot = m_renderers.size();
+    m_renderers.push_back(&renderer);
+}
+
+void RenderSystem::Unregister(Renderer& renderer)
+{
+    if (!renderer.m_registered || renderer.m_system != this)
+    {
+        return;
+    }
+    const std::size_t slot = renderer.m_slot;
+    m_renderers[slot] = m_renderers.back();
+    m_renderers[slot]->m_slot = slot;
+    m_renderers.pop_back();
+    renderer.m_registered = false;
+    renderer.m_system = nullptr;
+    // A renderer that leaves during a draw must not be drawn from the sorted copy.
+    std::replace(m_drawList.begin(), m_drawList.end(), &renderer, static_cast<Renderer*>(nullptr));
+}
+
+void RenderSystem::Register(Camera& camera)
+{
+    if (std::find(m_cameras.begin(), m_cameras.end(), &camera) == m_cameras.end())
+    {
+        m_cameras.push_back(&camera);
+    }
+}
+
+void RenderSystem::Unregister(Camera& camera)
+{
+    std::erase(m_cameras, &camera);
+}
+
+void RenderSystem::SortDrawList()
+{
+    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    std::sort(m_drawList.begin(), m_drawList.end(),
+              [](const Renderer* a, const Renderer* b)
+              {
+                  if (a->m_sortingLayer != b->m_sortingLayer)
+                  {
+                      return a->m_sortingLayer < b->m_sortingLayer;
+                  }
+                  if (a->m_sortingOrder != b->m_sortingOrder)
+                  {
+                      return a->m_sortingOrder < b->m_sortingOrder;
+                  }
+                  if (a->m_depth != b->m_depth)
+                  {
+                      return a->m_depth > b->m_depth;
+                  }
+                  return a->m_serial < b->m_serial;
+              });
+}
+
+void RenderSystem::OnDraw()
+{
+    UpdateScreenSize();
+    const CameraView view = GetMainView();
+    const Camera* camera = GetMainCamera();
+    m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
+
+    // Preparing may enable or disable renderers, so walk a copy.
+    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    for (Renderer* renderer : m_drawList)
+    {
+        if (renderer != nullptr)
+        {
+            renderer->PrepareDraw(*this);
+            renderer->m_depth = renderer->GetTransform().GetPosition().z;
+        }
+    }
+    SortDrawList();
+    m_drawnCount = 0;
+    for (Renderer* renderer : m_drawList)
+    {
+        if (renderer != nullptr)
+        {
+            renderer->Draw(*this, view);
+            ++m_drawnCount;
+        }
+    }
+    for (std::size_t i = 0; i < m_overlays.size(); ++i)
+    {
+        m_overlays[i]->DrawOverlay(*this);
+    }
+}
+
+void RenderSystem::OnAfterDraw()
+{
+    const WorldRect viewRect = GetMainView().ViewRect();
+    // Handlers may enable, disable or add renderers; walk a copy and skip those that left.
+    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    for (std::size_t i = 0; i < m_drawList.size(); ++i)
+    {
+        Renderer* renderer = m_drawList[i];
+        if (renderer == nullptr || !renderer->m_registered || !renderer->IsActiveAndEnabled())
+        {
+            continue;
+        }
+        renderer->SetVisible(renderer->GetBounds().Overlaps(viewRect));
+    }
+}
+
+void RenderSystem::OnEndOfFrame()
+{
+    std::vector<Capture> captures;
+    captures.swap(m_captures); // a callback may ask for the next capture
+    for (Capture& capture : captures)
+    {
+        std::error_code ec;
+        if (capture.path.has_parent_path())
+        {
+            std::filesystem::create_directories(capture.path.parent_path(), ec);
+        }
+        const bool ok = m_device.SavePng(capture.path.string());
+        if (!ok)
+        {
+            Log::Error("capture: could not write " + capture.path.string());
+        }
+        if (capture.done)
+        {
+            capture.done(capture.path, ok);
+        }
+    }
+    m_text->Trim();
+}
+
+} // namespace pv

@@ -1,0 +1,136 @@
+#pragma once
+// The drawing system of the engine. Each frame (OnDraw): read the output size, clear to the main camera's
+// background, let renderers prepare, draw the world renderers sorted by (sorting layer, order, depth,
+// enabling order), then the overlays in the order they were added (the interface canvas is one).
+// OnAfterDraw evaluates visibility against the main camera's view. OnEndOfFrame writes the captures asked
+// for during the frame, so a capture holds the finished frame; the runner presents after that.
+
+#include "engine/core/Color.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Vector2.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/TextCache.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pv
+{
+
+class Camera;
+class DrawPoseSource;
+class Engine;
+class OverlayDrawer;
+class RenderDevice;
+class Renderer;
+class SceneObject;
+
+/// Converts a 0..1 colour to SDL bytes (clamped).
+SDL_Color ToSdlColor(const Color& color);
+
+/// World and interface drawing over a RenderDevice. Add with Engine::AddSystem<RenderSystem>(device); the
+/// device must outlive the engine's systems.
+class RenderSystem : public EngineSystem
+{
+public:
+    /// Called with the path and whether the file was written.
+    using CaptureDone = std::function<void(const std::filesystem::path& path, bool ok)>;
+
+    explicit RenderSystem(RenderDevice& device);
+    ~RenderSystem() override;
+
+    // ---- resources ----------------------------------------------------------------------------------
+    RenderDevice& GetDevice() const { return m_device; }
+    SDL_Renderer* GetSdlRenderer() const;
+    SpriteLibrary& GetSprites() { return *m_sprites; }
+    const SpriteFactory& GetSpriteFactory() const { return *m_factory; }
+    FontLibrary& GetFonts() { return *m_fonts; }
+    TextCache& GetTextCache() { return *m_text; }
+    /// The engine the system is attached to.
+    Engine& GetEngine() const { return *m_engine; }
+
+    // ---- screen and camera --------------------------------------------------------------------------
+    /// Output width in pixels as of this frame's draw (the device's size before the first draw).
+    int GetScreenWidth() const { return m_screenWidth; }
+    /// Output height in pixels as of this frame's draw.
+    int GetScreenHeight() const { return m_screenHeight; }
+    /// The main camera, or nullptr.
+    Camera* GetMainCamera() const;
+    /// The main camera's view (a 10-unit view at the origin when there is no camera).
+    CameraView GetMainView() const;
+
+    /// Keeps the display awake while the game runs (true) or lets it sleep as the desktop decides (false).
+    void SetNeverSleep(bool neverSleep);
+    /// True when SetNeverSleep(true) is in force.
+    bool IsNeverSleep() const { return m_neverSleep; }
+
+    // ---- drawing hooks --------------------------------------------------------------------------------
+    /// Adds a drawer called after the world pass, in the order added. The drawer must be removed before it
+    /// dies.
+    void AddOverlay(OverlayDrawer& drawer);
+    /// Removes a drawer (no effect when absent).
+    void RemoveOverlay(OverlayDrawer& drawer);
+    /// Sets where interpolated poses come from (null: transforms only). The source must outlive its use.
+    void SetDrawPoseSource(const DrawPoseSource* source) { m_poseSource = source; }
+    /// World position and rotation (degrees) to draw an object at this frame.
+    void GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const;
+
+    // ---- capture -------------------------------------------------------------------------------------
+    /// Writes the finished frame as PNG at the end of this frame (a relative path is inside the data folder).
+    void RequestCapture(std::filesystem::path path, CaptureDone done = {});
+    /// A copy of what is drawn so far this frame (RGBA); call at the end of the frame for the finished frame.
+    SurfacePtr CaptureNow() const;
+
+    // ---- statistics ----------------------------------------------------------------------------------
+    /// Renderers drawn in the last frame.
+    int GetDrawnCount() const { return m_drawnCount; }
+
+    // ---- engine system -------------------------------------------------------------------------------
+    void OnAttach(Engine& engine) override;
+    void OnDraw() override;
+    void OnAfterDraw() override;
+    void OnEndOfFrame() override;
+
+    // ---- registration by components ------------------------------------------------------------------
+    void Register(Renderer& renderer);
+    void Unregister(Renderer& renderer);
+    void Register(Camera& camera);
+    void Unregister(Camera& camera);
+
+private:
+    struct Capture
+    {
+        std::filesystem::path path;
+        CaptureDone done;
+    };
+
+    void UpdateScreenSize();
+    void SortDrawList();
+
+    RenderDevice& m_device;
+    Engine* m_engine = nullptr;
+    std::unique_ptr<FontLibrary> m_fonts;
+    std::unique_ptr<TextCache> m_text;
+    std::unique_ptr<SpriteFactory> m_factory;
+    std::unique_ptr<SpriteLibrary> m_sprites;
+
+    std::vector<Renderer*> m_renderers; // enabled renderers of active objects
+    std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame
+    std::vector<Camera*> m_cameras;
+    std::vector<OverlayDrawer*> m_overlays;
+    std::vector<Capture> m_captures;
+    const DrawPoseSource* m_poseSource = nullptr;
+    std::uint64_t m_nextSerial = 1;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    int m_drawnCount = 0;
+    bool m_neverSleep = false;
+};
+
+} // namespace pv

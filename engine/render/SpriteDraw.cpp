@@ -1,0 +1,77 @@
+#include "engine/render/SpriteDraw.h"
+
+#include <algorithm>
+
+namespace pv
+{
+
+void SpriteDraw::Prepare(SDL_Texture* texture, SDL_Color color, BlendMode blend)
+{
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_SetTextureBlendMode(texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+}
+
+void SpriteDraw::Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst,
+                        double angleDegrees, SDL_RendererFlip flip, SDL_Color color, BlendMode blend)
+{
+    if (color.a == 0 || sprite.texture == nullptr)
+    {
+        return;
+    }
+    Prepare(sprite.texture, color, blend);
+    if (angleDegrees == 0.0 && flip == SDL_FLIP_NONE)
+    {
+        SDL_RenderCopyF(renderer, sprite.texture, &sprite.region, &dst);
+    }
+    else
+    {
+        SDL_RenderCopyExF(renderer, sprite.texture, &sprite.region, &dst, angleDegrees, nullptr, flip);
+    }
+}
+
+void SpriteDraw::Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float borderScale,
+                        SDL_Color color, BlendMode blend)
+{
+    if (color.a == 0 || sprite.texture == nullptr)
+    {
+        return;
+    }
+    const SpriteBorder& b = sprite.border;
+    if (!b.Any())
+    {
+        Simple(renderer, sprite, dst, 0.0, SDL_FLIP_NONE, color, blend);
+        return;
+    }
+    Prepare(sprite.texture, color, blend);
+    // Output border sizes, shrunk together when the box is too small for them.
+    float left = b.left * borderScale;
+    float right = b.right * borderScale;
+    float top = b.top * borderScale;
+    float bottom = b.bottom * borderScale;
+    const float fitX = (left + right) > dst.w ? dst.w / (left + right) : 1.0f;
+    const float fitY = (top + bottom) > dst.h ? dst.h / (top + bottom) : 1.0f;
+    left *= fitX;
+    right *= fitX;
+    top *= fitY;
+    bottom *= fitY;
+    const SDL_Rect& r = sprite.region;
+    const int srcX[4] = {r.x, r.x + b.left, r.x + r.w - b.right, r.x + r.w};
+    const int srcY[4] = {r.y, r.y + b.top, r.y + r.h - b.bottom, r.y + r.h};
+    const float dstX[4] = {dst.x, dst.x + left, dst.x + dst.w - right, dst.x + dst.w};
+    const float dstY[4] = {dst.y, dst.y + top, dst.y + dst.h - bottom, dst.y + dst.h};
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int col = 0; col < 3; ++col)
+        {
+            const SDL_Rect src{srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]};
+            const SDL_FRect part{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+            if (src.w > 0 && src.h > 0 && part.w > 0.0f && part.h > 0.0f)
+            {
+                SDL_RenderCopyF(renderer, sprite.texture, &src, &part);
+            }
+        }
+    }
+}
+
+} // namespace pv

@@ -1,0 +1,28 @@
+#pragma once
+// Drawing a sprite into output pixels: plain, rotated and flipped, or nine-sliced. Shared by world renderers
+// and the interface.
+
+#include "engine/render/BlendMode.h"
+#include "engine/render/Sprite.h"
+
+#include <SDL2/SDL.h>
+
+namespace pv
+{
+
+/// Helpers that draw sprites in output pixels (origin top left).
+class SpriteDraw
+{
+public:
+    /// Sets a texture's tint, opacity and blending for the next copies.
+    static void Prepare(SDL_Texture* texture, SDL_Color color, BlendMode blend);
+    /// Draws the sprite stretched into dst, rotated clockwise on screen by angleDegrees about dst's centre.
+    static void Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst,
+                       double angleDegrees, SDL_RendererFlip flip, SDL_Color color, BlendMode blend);
+    /// Draws the sprite into dst keeping its border at borderScale output pixels per texture pixel (borders
+    /// shrink when dst is smaller than both borders).
+    static void Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float borderScale,
+                       SDL_Color color, BlendMode blend);
+};
+
+} // namespace pv

@@ -1,0 +1,72 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteDraw.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pv
+{
+
+void SpriteRenderer::SetSprite(std::string_view name)
+{
+    RenderSystem* system = GetEngine().GetSystem<RenderSystem>();
+    m_sprite = system != nullptr ? system->GetSprites().Get(name) : nullptr;
+}
+
+WorldRect SpriteRenderer::GetBounds() const
+{
+    Vector2 position;
+    float rotation = 0.0f;
+    GetDrawPose(position, rotation);
+    const Vector2 scale = GetWorldScale2D();
+    const float hx = std::abs(m_size.x * scale.x) * 0.5f;
+    const float hy = std::abs(m_size.y * scale.y) * 0.5f;
+    const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::abs(std::cos(radians));
+    const float s = std::abs(std::sin(radians));
+    return WorldRect::FromCenter(position, {2.0f * (c * hx + s * hy), 2.0f * (s * hx + c * hy)});
+}
+
+void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
+{
+    if (m_sprite == nullptr || m_color.a <= 0.0f)
+    {
+        return;
+    }
+    Vector2 position;
+    float rotation = 0.0f;
+    GetDrawPose(position, rotation);
+    const Vector2 scale = GetWorldScale2D();
+    const float ppu = view.PixelsPerUnit();
+    const float w = std::abs(m_size.x * scale.x) * ppu;
+    const float h = std::abs(m_size.y * scale.y) * ppu;
+    if (w <= 0.0f || h <= 0.0f)
+    {
+        return;
+    }
+    const SDL_FPoint centre = view.WorldToPixel(position);
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    const SDL_Color color = ToSdlColor(m_color);
+    if (m_sliceWorldPerPixel > 0.0f && rotation == 0.0f && m_sprite->border.Any())
+    {
+        SpriteDraw::Sliced(system.GetSdlRenderer(), *m_sprite, dst, m_sliceWorldPerPixel * ppu, color,
+                           m_blend);
+        return;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (m_flipX != (m_size.x * scale.x < 0.0f))
+    {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (m_flipY != (m_size.y * scale.y < 0.0f))
+    {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    SpriteDraw::Simple(system.GetSdlRenderer(), *m_sprite, dst, -rotation,
+                       static_cast<SDL_RendererFlip>(flip), color, m_blend);
+}
+
+} // namespace pv

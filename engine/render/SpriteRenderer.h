@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/core/ColorTarget.h"
+#include "engine/core/Vector2.h"
+#include "engine/render/Renderer.h"
+
+#include <string_view>
+
+namespace pv
+{
+
+struct Sprite;
+
+/// Draws a sprite centred on its object: a texture region stretched to a size in world units (times the
+/// object's world scale; a negative scale mirrors), rotated with the object, tinted with a colour whose alpha
+/// is its opacity. Without a sprite it draws nothing but keeps its bounds (visibility still works).
+class SpriteRenderer : public Renderer, public ColorTarget
+{
+public:
+    /// The sprite drawn (null: none).
+    const Sprite* GetSprite() const { return m_sprite; }
+    void SetSprite(const Sprite* sprite) { m_sprite = sprite; }
+    /// Sets the sprite by name from the render system's library (none when the name is unknown).
+    void SetSprite(std::string_view name);
+
+    /// Size in world units before the object's scale (1 x 1 by default).
+    Vector2 GetSize() const { return m_size; }
+    void SetSize(Vector2 size) { m_size = size; }
+
+    /// Tint and opacity (white, opaque by default).
+    Color GetColor() const override { return m_color; }
+    void SetColor(const Color& color) override { m_color = color; }
+
+    /// Mirror along x or y.
+    bool GetFlipX() const { return m_flipX; }
+    void SetFlipX(bool flip) { m_flipX = flip; }
+    bool GetFlipY() const { return m_flipY; }
+    void SetFlipY(bool flip) { m_flipY = flip; }
+
+    /// Blending (alpha by default).
+    BlendMode GetBlendMode() const { return m_blend; }
+    void SetBlendMode(BlendMode mode) { m_blend = mode; }
+
+    /// Nine-slice drawing for sprites with a border: the corners keep their size, `worldPerPixel` world
+    /// units per sprite texture pixel (0: off, the default). Only for unrotated sprites; rotated ones
+    /// stretch.
+    void SetSliced(float worldPerPixel) { m_sliceWorldPerPixel = worldPerPixel; }
+    float GetSliced() const { return m_sliceWorldPerPixel; }
+
+    WorldRect GetBounds() const override;
+    void Draw(RenderSystem& system, const CameraView& view) override;
+
+private:
+    const Sprite* m_sprite = nullptr;
+    Vector2 m_size{1.0f, 1.0f};
+    Color m_color = Color::White();
+    bool m_flipX = false;
+    bool m_flipY = false;
+    BlendMode m_blend = BlendMode::Alpha;
+    float m_sliceWorldPerPixel = 0.0f;
+};
+
+} // namespace pv

@@ -1,0 +1,195 @@
+#include "engine/render/TrailRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+namespace pv
+{
+
+TrailRenderer::TrailRenderer()
+{
+    SetCapacity(256);
+}
+
+void TrailRenderer::SetCapacity(int points)
+{
+    const int capacity = std::max(2, points);
+    m_points.assign(static_cast<std::size_t>(capacity), Point{});
+    m_start = 0;
+    m_count = 0;
+    // One extra vertex pair for the live head at the object.
+    m_vertices.resize(static_cast<std::size_t>(capacity + 1) * 2);
+    m_indices.resize(static_cast<std::size_t>(capacity) * 6);
+    for (int s = 0; s < capacity; ++s)
+    {
+        const int a = s * 2;
+        const int b = a + 2;
+        int* idx = &m_indices[static_cast<std::size_t>(s) * 6];
+        idx[0] = a;
+        idx[1] = a + 1;
+        idx[2] = b;
+        idx[3] = b;
+        idx[4] = a + 1;
+        idx[5] = b + 1;
+    }
+}
+
+void TrailRenderer::SetTime(float seconds)
+{
+    m_time = std::max(0.0f, seconds);
+    if (m_count > 0)
+    {
+        DropOlderThan(Now() - m_time);
+    }
+}
+
+void TrailRenderer::SetWidth(float startWidth, float endWidth)
+{
+    m_startWidth = startWidth;
+    m_endWidth = endWidth;
+}
+
+void TrailRenderer::SetColors(const Color& start, const Color& end)
+{
+    m_startColor = start;
+    m_endColor = end;
+}
+
+void TrailRenderer::Clear()
+{
+    m_start = 0;
+    m_count = 0;
+    m_hasHead = false;
+}
+
+Vector2 TrailRenderer::GetPoint(int index) const
+{
+    return At(index).position;
+}
+
+Color TrailRenderer::EvaluateColor(float ageSeconds) const
+{
+    const float t = m_time > 0.0f ? std::clamp(ageSeconds / m_time, 0.0f, 1.0f) : 1.0f;
+    return Color::Lerp(m_startColor, m_endColor, t);
+}
+
+float TrailRenderer::EvaluateWidth(float ageSeconds) const
+{
+    const float t = m_time > 0.0f ? std::clamp(ageSeconds / m_time, 0.0f, 1.0f) : 1.0f;
+    return m_startWidth + (m_endWidth - m_startWidth) * t;
+}
+
+double TrailRenderer::Now() const
+{
+    return GetEngine().GetClock().GetFrameTime();
+}
+
+void TrailRenderer::OnEnable()
+{
+    Renderer::OnEnable();
+    Clear(); // a reactivated object starts a fresh trail
+}
+
+void TrailRenderer::Push(Vector2 position, double time)
+{
+    const int capacity = static_cast<int>(m_points.size());
+    if (m_count == capacity)
+    {
+        m_start = (m_start + 1) % capacity; // full: the oldest point gives way
+        --m_count;
+    }
+    m_points[(m_start + m_count) % capacity] = {position, time};
+    ++m_count;
+}
+
+void TrailRenderer::DropOlderThan(double time)
+{
+    const int capacity = static_cast<int>(m_points.size());
+    while (m_count > 0 && m_points[m_start].time < time)
+    {
+        m_start = (m_start + 1) % capacity;
+        --m_count;
+    }
+}
+
+void TrailRenderer::PrepareDraw(RenderSystem& system)
+{
+    (void)system;
+    const double now = Now();
+    DropOlderThan(now - m_time);
+    float rotation = 0.0f;
+    GetDrawPose(m_head, rotation);
+    m_hasHead = true;
+    if (!m_emitting || m_time <= 0.0f)
+    {
+        return;
+    }
+    if (m_count == 0 || (m_head - At(m_count - 1).position).Length() >= m_minDistance)
+    {
+        Push(m_head, now);
+    }
+}
+
+WorldRect TrailRenderer::GetBounds() const
+{
+    WorldRect bounds;
+    for (int i = 0; i < m_count; ++i)
+    {
+        bounds.Include(At(i).position);
+    }
+    if (m_hasHead && m_count > 0)
+    {
+        bounds.Include(m_head);
+    }
+    return bounds.Expanded(std::max(m_startWidth, m_endWidth) * 0.5f);
+}
+
+void TrailRenderer::Draw(RenderSystem& system, const CameraView& view)
+{
+    if (m_count == 0 || !m_hasHead)
+    {
+        return;
+    }
+    const double now = Now();
+    const float ppu = view.PixelsPerUnit();
+    // Oldest point first, then the live head at the object (when it has moved off the newest point).
+    int n = 0;
+    const auto emit = [&](Vector2 p, Vector2 prev, Vector2 next, float age)
+    {
+        Vector2 dir = (next - prev).Normalized();
+        if (dir.LengthSquared() == 0.0f)
+        {
+            dir = {1.0f, 0.0f};
+        }
+        const Vector2 normal{-dir.y, dir.x};
+        const float half = EvaluateWidth(age) * 0.5f;
+        const SDL_Color c = ToSdlColor(EvaluateColor(age));
+        const SDL_FPoint a = view.WorldToPixel(p + normal * half);
+        const SDL_FPoint b = view.WorldToPixel(p - normal * half);
+        m_vertices[static_cast<std::size_t>(n) * 2] = {a, c, {0.0f, 0.0f}};
+        m_vertices[static_cast<std::size_t>(n) * 2 + 1] = {b, c, {0.0f, 0.0f}};
+        ++n;
+    };
+    const bool headApart = (m_head - At(m_count - 1).position).Length() * ppu > 0.5f;
+    const int total = m_count + (headApart ? 1 : 0);
+    const auto pointAt = [&](int i) { return i < m_count ? At(i).position : m_head; };
+    const auto ageAt = [&](int i) { return i < m_count ? static_cast<float>(now - At(i).time) : 0.0f; };
+    if (total < 2)
+    {
+        return;
+    }
+    for (int i = 0; i < total; ++i)
+    {
+        const Vector2 prev = pointAt(std::max(0, i - 1));
+        const Vector2 next = pointAt(std::min(total - 1, i + 1));
+        emit(pointAt(i), prev, next, ageAt(i));
+    }
+    SDL_Renderer* r = system.GetSdlRenderer();
+    SDL_SetRenderDrawBlendMode(r, m_blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r, nullptr, m_vertices.data(), n * 2, m_indices.data(), (total - 1) * 6);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+} // namespace pv
