@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefTarget.h"
+#include "engine/core/Sequence.h"
 #include "engine/core/Transform.h"
 
 #include <concepts>
