@@ -1,8 +1,14 @@
 #include "client/core/CDefine.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/render/RenderSystem.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -52,6 +58,48 @@ const SettingKey* CDefine::FindSettingKey(std::string_view key)
         if (entry.key == key)
             return &entry;
     return nullptr;
+}
+
+namespace
+{
+bool KindMatches(const SettingKey& key, SettingKind kind, const char* what)
+{
+    if (key.kind == kind)
+        return true;
+    pv::Log::Error(std::string("CDefine::") + what + ": key \"" + std::string(key.key) +
+                   "\" holds another kind");
+    return false;
+}
+} // namespace
+
+std::int32_t CDefine::GetSettingInt(const SettingKey& key)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    if (!engine || !KindMatches(key, SettingKind::Integer, "GetSettingInt"))
+        return key.intDefault;
+    return engine->GetSettings().GetInt(key.key, key.intDefault);
+}
+
+void CDefine::SetSettingInt(const SettingKey& key, std::int32_t value)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    if (engine && KindMatches(key, SettingKind::Integer, "SetSettingInt"))
+        engine->GetSettings().SetInt(key.key, value);
+}
+
+std::string CDefine::GetSettingText(const SettingKey& key)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    if (!engine || !KindMatches(key, SettingKind::Text, "GetSettingText"))
+        return std::string(key.textDefault);
+    return engine->GetSettings().GetString(key.key, key.textDefault);
+}
+
+void CDefine::SetSettingText(const SettingKey& key, const std::string& value)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    if (engine && KindMatches(key, SettingKind::Text, "SetSettingText"))
+        engine->GetSettings().SetString(key.key, value);
 }
 
 namespace
@@ -143,6 +191,30 @@ pv::Vector3 CDefine::ConvertPosScreenToUI(const pv::Vector3& pos, float screenWi
     v3Temp = pv::Vector3(pos.x / screenWidth * v2Resolution.x - v2ResolutionHalf.x,
                          pos.y / screenHeight * v2Resolution.y - v2ResolutionHalf.y, 0.0f);
     return v3Temp;
+}
+
+namespace
+{
+pv::Vector2 EngineScreenSize()
+{
+    const pv::Engine* engine = pv::Engine::Current();
+    const pv::RenderSystem* render = engine ? engine->GetSystem<pv::RenderSystem>() : nullptr;
+    if (!render || render->GetScreenWidth() <= 0 || render->GetScreenHeight() <= 0)
+        return CDefine::v2Resolution; // no screen yet: the design resolution
+    return {static_cast<float>(render->GetScreenWidth()), static_cast<float>(render->GetScreenHeight())};
+}
+} // namespace
+
+pv::Vector3 CDefine::ConvertPosUItoScreen(const pv::Vector3& pos)
+{
+    const pv::Vector2 size = EngineScreenSize();
+    return ConvertPosUItoScreen(pos, size.x, size.y);
+}
+
+pv::Vector3 CDefine::ConvertPosScreenToUI(const pv::Vector3& pos)
+{
+    const pv::Vector2 size = EngineScreenSize();
+    return ConvertPosScreenToUI(pos, size.x, size.y);
 }
 
 std::int32_t CDefine::ParseIntRemoveW(std::string_view text)
@@ -302,4 +374,30 @@ std::vector<std::uint8_t> CDefine::writeStringBytes(const std::string& text, std
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     return bytes;
+}
+
+std::filesystem::path CDefine::LogFilePath()
+{
+    const pv::Engine* engine = pv::Engine::Current();
+    const std::filesystem::path folder = engine ? engine->GetDataDir() : pv::Paths::DefaultDataDir();
+    return folder / "text.txt";
+}
+
+bool CDefine::Log(const std::string& text)
+{
+    const std::filesystem::path file = LogFilePath();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (out)
+    {
+        writeStringBytes(text + "\r\n", out);
+        out.flush();
+    }
+    if (!out)
+    {
+        pv::Log::Error("CDefine::Log: cannot write " + file.string());
+        return false;
+    }
+    return true;
 }

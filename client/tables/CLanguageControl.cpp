@@ -1,6 +1,8 @@
 #include "client/tables/CLanguageControl.h"
 
 #include "client/tables/UnicodeText.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include <pugixml.hpp>
 
@@ -66,6 +68,26 @@ E_LANG CLanguageControl::LanguageOfElement(std::string_view name)
 // ------------------------------------------------------------------------------------------------------------
 // Loading
 // ------------------------------------------------------------------------------------------------------------
+
+void CLanguageControl::LoadFromFile()
+{
+    if (m_bLoadFromFile)
+        return;
+    pv::Engine* engine = pv::Engine::Current();
+    const std::optional<std::string> text =
+        engine ? engine->GetTexts().Load(kResourceName) : std::optional<std::string>();
+    if (!text)
+    {
+        m_bLoadFromFile = true;
+        pv::Log::Error("CLanguageControl: no text resource \"" + std::string(kResourceName) + "\"");
+        return;
+    }
+    std::string error;
+    if (!LoadFromText(*text, &error))
+        pv::Log::Error("CLanguageControl: language_table is not valid XML: " + error);
+    for (const std::string& problem : m_lstLoadProblem)
+        pv::Log::Error("CLanguageControl: " + problem);
+}
 
 bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
 {

@@ -1,6 +1,8 @@
 #include "client/tables/CSVReader.h"
 
 #include "client/core/Regex.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <charconv>
@@ -153,6 +155,23 @@ CSVValue CSVReader::ConvertCell(std::string_view piece)
     if (const auto f = ParseFloat(value))
         return *f;
     return value;
+}
+
+std::vector<CSVRow> CSVReader::Read(const std::string& file)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    if (!engine)
+    {
+        pv::Log::Error("CSVReader::Read(\"" + file + "\"): no engine is running");
+        return {};
+    }
+    const std::optional<std::string> text = engine->GetTexts().Load(file);
+    if (!text)
+    {
+        pv::Log::Error("CSVReader::Read: no text resource \"" + file + "\"");
+        return {};
+    }
+    return Parse(*text);
 }
 
 std::vector<CSVRow> CSVReader::Parse(std::string_view text)
