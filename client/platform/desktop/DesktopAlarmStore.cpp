@@ -1,12 +1,12 @@
 #include "client/platform/desktop/DesktopAlarmStore.h"
 
 #include "client/platform/desktop/DataFolderFiles.h"
+#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <ctime>
-#include <iostream>
 #include <sstream>
 
 DesktopAlarmStore::DesktopAlarmStore(std::filesystem::path dataDir)
@@ -40,7 +40,7 @@ std::vector<DesktopAlarm> DesktopAlarmStore::List() const
     const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_array())
     {
-        std::cerr << m_file.string() << " is unreadable; kept aside and started empty\n";
+        pv::Log::Warning(m_file.string() + " is unreadable; kept aside and started empty");
         DataFolderFiles::KeepAside(m_file);
         return alarms;
     }
@@ -73,7 +73,7 @@ bool DesktopAlarmStore::Save(const std::vector<DesktopAlarm>& alarms) const
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (!DataFolderFiles::WriteAtomically(m_file, text))
     {
-        std::cerr << "could not write " << m_file.string() << "\n";
+        pv::Log::Warning("could not write " + m_file.string());
         return false;
     }
     return true;

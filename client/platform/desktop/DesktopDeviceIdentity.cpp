@@ -1,12 +1,12 @@
 #include "client/platform/desktop/DesktopDeviceIdentity.h"
 
 #include "client/platform/desktop/DataFolderFiles.h"
+#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
-#include <iostream>
 #include <random>
 
 DesktopDeviceIdentity::DesktopDeviceIdentity(std::filesystem::path dataDir)
@@ -47,7 +47,7 @@ void DesktopDeviceIdentity::Load()
             m_loggerCount = doc["loggerCount"].get<std::int64_t>();
             return;
         }
-        std::cerr << "device.json is unreadable; kept aside as device.json.bad and a new one started\n";
+        pv::Log::Warning(m_file.string() + " is unreadable; kept aside and a new identity started");
         DataFolderFiles::KeepAside(m_file);
     }
     m_deviceId = MakeUuid();
@@ -58,7 +58,7 @@ void DesktopDeviceIdentity::Save() const
 {
     const nlohmann::json doc = {{"deviceId", m_deviceId}, {"loggerCount", m_loggerCount}};
     if (!DataFolderFiles::WriteAtomically(m_file, doc.dump(2) + "\n"))
-        std::cerr << "could not write " << m_file.string() << "\n";
+        pv::Log::Warning("could not write " + m_file.string());
 }
 
 std::string DesktopDeviceIdentity::MakeUuid()

@@ -1,10 +1,9 @@
 #include "client/platform/desktop/DesktopGameServiceStore.h"
 
 #include "client/platform/desktop/DataFolderFiles.h"
+#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
-
-#include <iostream>
 
 namespace
 {
@@ -29,7 +28,7 @@ DesktopGameServiceStore::DesktopGameServiceStore(std::filesystem::path dataDir)
     const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_object())
     {
-        std::cerr << m_file.string() << " is unreadable; kept aside and started empty\n";
+        pv::Log::Warning(m_file.string() + " is unreadable; kept aside and started empty");
         DataFolderFiles::KeepAside(m_file);
         return;
     }
@@ -65,5 +64,5 @@ void DesktopGameServiceStore::Save() const
     const nlohmann::json doc = {{"achievements", m_unlocked}, {"leaderboards", m_best}};
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (!DataFolderFiles::WriteAtomically(m_file, text))
-        std::cerr << "could not write " << m_file.string() << "\n";
+        pv::Log::Warning("could not write " + m_file.string());
 }
