@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include "engine/audio/SoundSynth.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -73,13 +74,15 @@ void AudioService::OpenDevice(const AudioSettings& settings)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        SDL_Log("audio: no audio subsystem (%s); sounds are recorded only", SDL_GetError());
+        Log::Warning(std::string("audio: no audio subsystem (") + SDL_GetError() +
+                     "); sounds are recorded only");
         return;
     }
     m_sdlAudio = true;
     if (Mix_OpenAudio(AudioClip::kSampleRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
     {
-        SDL_Log("audio: no audio device (%s); sounds are recorded only", Mix_GetError());
+        Log::Warning(std::string("audio: no audio device (") + Mix_GetError() +
+                     "); sounds are recorded only");
         return;
     }
     m_device = true;
@@ -109,7 +112,7 @@ void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
         entry.chunk.reset(rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr);
         if (!entry.chunk)
         {
-            SDL_Log("audio: clip \"%s\" not uploaded (%s)", shared->Name().c_str(), Mix_GetError());
+            Log::Warning("audio: clip \"" + shared->Name() + "\" not uploaded (" + Mix_GetError() + ")");
         }
     }
     const auto found = m_clips.find(shared->Name());

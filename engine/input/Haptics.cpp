@@ -1,5 +1,7 @@
 #include "engine/input/Haptics.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,7 +18,8 @@ Haptics::Haptics(const HapticsSettings& settings) : m_headless(settings.headless
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0)
     {
-        SDL_Log("haptics: unavailable (%s); requests are recorded only", SDL_GetError());
+        Log::Warning(std::string("haptics: unavailable (") + SDL_GetError() +
+                     "); requests are recorded only");
         return;
     }
     m_sdlInit = true;

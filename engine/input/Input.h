@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,11 @@ public:
     bool BackPressedThisFrame() const { return m_back; }
     /// The key went down (or repeated) this frame.
     bool KeyPressedThisFrame(SDL_Keycode key) const;
+    /// Keys that went down (or repeated) this frame, in order.
+    std::span<const SDL_Keycode> KeysThisFrame() const
+    {
+        return {m_keys.data(), static_cast<std::size_t>(m_keyCount)};
+    }
     /// Starts SDL text entry (on-screen keyboard where there is one); text arrives in TextThisFrame().
     void StartTextInput();
     /// Stops SDL text entry.

@@ -1,6 +1,6 @@
 #include "engine/input/LinkOpener.h"
 
-#include <SDL_log.h>
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,8 +78,10 @@ bool LinkOpener::Open(std::string_view url)
     Reap(false);
     if (!IsOpenableUrl(url))
     {
-        SDL_Log("link: refused to open \"%.*s\": not an http(s) link",
-                static_cast<int>(std::min<std::size_t>(url.size(), 200)), url.data());
+        std::string shown(url.substr(0, 200));
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+        Log::Warning("link: refused to open \"" + shown + "\": not an http(s) link");
         return false;
     }
     if (m_settings.launch)
@@ -100,7 +102,7 @@ bool LinkOpener::Open(std::string_view url)
         const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
         if (rc != 0)
         {
-            SDL_Log("link: could not start %s: %s", argv[0], std::strerror(rc));
+            Log::Warning(std::string("link: could not start ") + argv[0] + ": " + std::strerror(rc));
             return false;
         }
         m_children.push_back(pid);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/render/FontFace.h"
+#include "engine/render/TextCache.h"
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace pv
+{
+
+struct UIDrawContext;
+
+/// Vertical placement of text inside its rectangle.
+enum class UIVerticalAlign : std::uint8_t
+{
+    Top,
+    Middle,
+    Bottom
+};
+
+/// How interface text looks: face, size in design units, colour, alignment and wrapping.
+struct UITextStyle
+{
+    FontFace face = FontFace::Latin;                         ///< font face
+    float fontSize = 24.0f;                                  ///< em height in design units
+    Color color = Color::White();                            ///< colour with alpha
+    TextAlign align = TextAlign::Center;                     ///< horizontal placement (and line alignment)
+    UIVerticalAlign verticalAlign = UIVerticalAlign::Middle; ///< vertical placement
+    bool wrap = true;                                        ///< wrap lines at the rectangle's width
+};
+
+/// Draws and measures interface text through the render system's text cache.
+class UIText
+{
+public:
+    /// The cache style of a text style for this frame's canvas and a rectangle width in pixels.
+    static TextStyle CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx);
+    /// Draws text placed in rect (output pixels) by the style's alignment, multiplied by tint. Returns
+    /// the rectangle the text covers (zero size for empty text or a missing font).
+    static SDL_FRect Draw(const UIDrawContext& context, std::string_view text, const UITextStyle& style,
+                          const SDL_FRect& rect, const Color& tint);
+    /// Width in pixels of text drawn on one line in the style.
+    static float MeasureWidth(const UIDrawContext& context, std::string_view text, const UITextStyle& style);
+};
+
+} // namespace pv
