@@ -107,7 +107,8 @@ void TrailRenderer::Push(Vector2 position, double time)
 void TrailRenderer::DropOlderThan(double time)
 {
     const int capacity = static_cast<int>(m_points.size());
-    while (m_count > 0 && m_points[m_start].time < time)
+    // A point exactly `time` old stays (the margin absorbs the rounding of summed frame times).
+    while (m_count > 0 && m_points[m_start].time < time - 1e-6)
     {
         m_start = (m_start + 1) % capacity;
         --m_count;
