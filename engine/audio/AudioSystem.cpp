@@ -15,4 +15,14 @@ AudioSystem& AudioSystem::Of(Engine& engine)
     return engine.AddSystem<AudioSystem>();
 }
 
+AudioSource* AudioSystem::GetMusicOwner() const
+{
+    return m_musicOwner.Get();
+}
+
+void AudioSystem::SetMusicOwner(AudioSource* source)
+{
+    m_musicOwner = Ref<AudioSource>(source);
+}
+
 } // namespace pv

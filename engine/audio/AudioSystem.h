@@ -25,9 +25,9 @@ public:
     const AudioService& GetService() const { return m_service; }
 
     /// The source that owns the music track now, or none.
-    AudioSource* GetMusicOwner() const { return m_musicOwner.Get(); }
+    AudioSource* GetMusicOwner() const;
     /// Makes a source the owner of the music track (null: nobody).
-    void SetMusicOwner(AudioSource* source) { m_musicOwner = Ref<AudioSource>(source); }
+    void SetMusicOwner(AudioSource* source);
 
     void OnShutdown() override { m_service.StopMusic(); }
 

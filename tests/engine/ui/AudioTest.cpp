@@ -1,5 +1,9 @@
 #include "engine/audio/AudioService.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundSynth.h"
+#include "engine/core/Engine.h"
+#include "engine/testing/TestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,40 @@ TEST(AudioServiceTest, DummyDriverOpensNoDevice)
     EXPECT_FALSE(audio.HasDevice());
     EXPECT_TRUE(audio.PlayOneShot("bomb"));
     EXPECT_EQ(audio.PlayCount("bomb"), 1);
+}
+
+TEST(AudioSourceTest, SourcesPlayThroughTheEngineServiceAndMuteAlone)
+{
+    testing::TestHarness harness;
+    Engine& engine = harness.GetEngine();
+    engine.AddSystem<AudioSystem>(Headless());
+    AudioService& service = AudioSystem::Of(engine).GetService();
+
+    AudioSource& effects = engine.CreateObject("Main Camera").AddComponent<AudioSource>();
+    effects.PlayOneShot(service.GetClip("brick break"));
+    effects.PlayOneShot(service.GetClip("brick break"), 0.5f);
+    effects.SetMute(true);
+    effects.PlayOneShot(service.GetClip("click")); // a muted source plays nothing
+    EXPECT_EQ(service.PlayCount("brick break"), 2);
+    EXPECT_EQ(service.PlayCount("click"), 0);
+
+    SceneObject& manager = engine.CreateObject("MusicManager");
+    AudioSource& music = manager.AddComponent<AudioSource>();
+    music.SetClip(service.GetClip(SoundSynth::kMusicName));
+    music.SetLoop(true);
+    music.SetVolume(0.8f);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_FALSE(effects.IsPlaying());
+    music.SetVolume(0.4f); // a dip acts on the running track
+    EXPECT_FLOAT_EQ(service.MusicVolume(), 0.4f);
+    music.SetMute(true);
+    EXPECT_TRUE(service.IsMusicMuted());
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_EQ(service.PlayCount(SoundSynth::kMusicName), 1);
+
+    manager.SetActive(false); // a disabled source stops its music
+    EXPECT_FALSE(service.IsMusicPlaying());
 }
 
 } // namespace
