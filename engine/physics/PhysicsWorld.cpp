@@ -59,15 +59,39 @@ private:
     std::vector<b2Fixture*>* m_out;
 };
 
-float CoreRadius(const b2Shape& shape)
+// Largest separation of B's vertices from A's edges (negative: B reaches inside every edge of A).
+float MaxSeparation(const b2PolygonShape& a, const b2Transform& xfA, const b2PolygonShape& b,
+                    const b2Transform& xfB)
 {
-    // Polygons carry a skin radius for the solver; overlap is tested on their true outline.
-    return shape.GetType() == b2Shape::e_circle ? shape.m_radius : 0.0f;
+    const b2Transform xf = b2MulT(xfA, xfB); // B in A's frame
+    float best = -b2_maxFloat;
+    for (int i = 0; i < a.m_count; ++i)
+    {
+        const b2Vec2 n = a.m_normals[i];
+        float deepest = b2_maxFloat;
+        for (int j = 0; j < b.m_count; ++j)
+        {
+            deepest = std::min(deepest, b2Dot(n, b2Mul(xf, b.m_vertices[j]) - a.m_vertices[i]));
+        }
+        best = std::max(best, deepest);
+    }
+    return best;
 }
 
-// True when the two shapes' interiors meet (touching edges do not count).
+// Interiors closer than this still count as touching, not overlapping (edges shared by a grid of boxes).
+constexpr float kTouchTolerance = 1e-4f;
+
+// True when the two shapes' interiors meet (shapes that only touch do not count). Polygons are tested on
+// their true outline, without the skin Box2D adds for the solver.
 bool ShapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB)
 {
+    if (a.GetType() == b2Shape::e_polygon && b.GetType() == b2Shape::e_polygon)
+    {
+        const auto& pa = static_cast<const b2PolygonShape&>(a);
+        const auto& pb = static_cast<const b2PolygonShape&>(b);
+        return MaxSeparation(pa, xfA, pb, xfB) < -kTouchTolerance &&
+               MaxSeparation(pb, xfB, pa, xfA) < -kTouchTolerance;
+    }
     b2DistanceInput input;
     input.proxyA.Set(&a, 0);
     input.proxyB.Set(&b, 0);
@@ -78,7 +102,9 @@ bool ShapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, c
     cache.count = 0;
     b2DistanceOutput output;
     b2Distance(&output, &cache, &input);
-    return output.distance < CoreRadius(a) + CoreRadius(b);
+    const float radiusA = a.GetType() == b2Shape::e_circle ? a.m_radius : 0.0f;
+    const float radiusB = b.GetType() == b2Shape::e_circle ? b.m_radius : 0.0f;
+    return output.distance < radiusA + radiusB - kTouchTolerance;
 }
 
 bool Receives(const Component& component)
@@ -607,14 +633,20 @@ void PhysicsWorld::DeliverCollisions()
     for (std::size_t i = 0; i < begins.size(); ++i)
     {
         const ContactRelay::Begin& begin = begins[i];
+        if (!IsLive(begin.a, begin.serialA) || !IsLive(begin.b, begin.serialB))
+        {
+            continue;
+        }
         for (int side = 0; side < 2; ++side)
         {
-            if (!IsLive(begin.a, begin.serialA) || !IsLive(begin.b, begin.serialB))
+            Collider* selfPtr = side == 0 ? begin.a.Get() : begin.b.Get();
+            Collider* otherPtr = side == 0 ? begin.b.Get() : begin.a.Get();
+            if (selfPtr == nullptr || otherPtr == nullptr)
             {
-                break;
+                continue;
             }
-            Collider& self = side == 0 ? *begin.a : *begin.b;
-            Collider& other = side == 0 ? *begin.b : *begin.a;
+            Collider& self = *selfPtr;
+            Collider& other = *otherPtr;
             Collision collision;
             collision.other = Ref<SceneObject>(other.GetObject());
             collision.otherCollider = Ref<Collider>(other);
@@ -635,21 +667,20 @@ void PhysicsWorld::DeliverTriggers(std::span<const TriggerChange> changes)
     {
         const bool exit = change.phase == TriggerPhase::Exit;
         TriggerPair& pair = exit ? m_triggers.Previous()[change.index] : m_triggers.Current()[change.index];
+        // An enter or stay needs both colliders still in play when the event comes up; once it is sent to
+        // the first side the second side gets it too, so every delivered enter is matched by an exit.
+        const bool live = IsLive(pair.low, pair.lowSerial) && IsLive(pair.high, pair.highSerial);
         if (change.phase == TriggerPhase::Enter)
         {
-            pair.entered = IsLive(pair.low, pair.lowSerial) && IsLive(pair.high, pair.highSerial);
+            pair.entered = live;
         }
-        if (!pair.entered)
+        if (!pair.entered || (!exit && !live))
         {
             continue;
         }
         for (int side = 0; side < 2; ++side)
         {
             const bool low = side == 0;
-            if (!exit && !(IsLive(pair.low, pair.lowSerial) && IsLive(pair.high, pair.highSerial)))
-            {
-                break;
-            }
             SceneObject* receiver = (low ? pair.lowObject : pair.highObject).Get();
             if (receiver == nullptr)
             {
@@ -677,16 +708,15 @@ void PhysicsWorld::DeliverTriggers(std::span<const TriggerChange> changes)
 
 // ---- queries ------------------------------------------------------------------------------------------
 
-void PhysicsWorld::CollectMatches(const b2Shape& shape, const b2Transform& xf, std::uint32_t layerMask,
-                                  bool includeTriggers, std::vector<Ref<Collider>>& out, bool firstOnly)
+template <class Test>
+void PhysicsWorld::CollectMatches(const b2AABB& bounds, std::uint32_t layerMask, bool includeTriggers,
+                                  std::vector<Ref<Collider>>& out, bool firstOnly, Test&& test)
 {
     SyncTransforms();
-    b2AABB box;
-    shape.ComputeAABB(&box, xf, 0);
     m_candidates.clear();
     CandidateCollector collector(m_candidates);
-    m_world->QueryAABB(&collector, box);
-    // Order by enable order; a collider of several fixtures counts once.
+    m_world->QueryAABB(&collector, bounds);
+    // Enable order; a collider of several fixtures counts once.
     std::sort(m_candidates.begin(), m_candidates.end(),
               [](const b2Fixture* x, const b2Fixture* y) {
                   return ContactRelay::ColliderOf(x)->GetSerial() < ContactRelay::ColliderOf(y)->GetSerial();
@@ -700,7 +730,7 @@ void PhysicsWorld::CollectMatches(const b2Shape& shape, const b2Transform& xf, s
         {
             continue;
         }
-        if (ShapesOverlap(shape, xf, *candidate->GetShape(), candidate->GetBody()->GetTransform()))
+        if (test(*candidate))
         {
             last = collider;
             out.emplace_back(collider);
@@ -724,37 +754,56 @@ b2PolygonShape QueryBox(const Vector2& center, const Vector2& size, float degree
     return box;
 }
 
-b2CircleShape QueryPoint(const Vector2& point)
+b2AABB PointBounds(const Vector2& point)
 {
-    b2CircleShape circle;
-    circle.m_p = {point.x, point.y};
-    circle.m_radius = 1e-6f;
-    return circle;
+    b2AABB bounds;
+    bounds.lowerBound = {point.x - b2_epsilon, point.y - b2_epsilon};
+    bounds.upperBound = {point.x + b2_epsilon, point.y + b2_epsilon};
+    return bounds;
 }
 
 } // namespace
 
+void PhysicsWorld::CollectPoint(const Vector2& point, std::uint32_t layerMask, bool includeTriggers,
+                                std::vector<Ref<Collider>>& out, bool firstOnly)
+{
+    const b2Vec2 p(point.x, point.y);
+    CollectMatches(PointBounds(point), layerMask, includeTriggers, out, firstOnly,
+                   [&](const b2Fixture& fixture) { return fixture.TestPoint(p); });
+}
+
+void PhysicsWorld::CollectBox(const Vector2& center, const Vector2& size, float degrees,
+                              std::uint32_t layerMask, bool includeTriggers, std::vector<Ref<Collider>>& out,
+                              bool firstOnly)
+{
+    const b2PolygonShape box = QueryBox(center, size, degrees);
+    const b2Transform identity(b2Vec2_zero, b2Rot(0.0f));
+    b2AABB bounds;
+    box.ComputeAABB(&bounds, identity, 0);
+    CollectMatches(
+        bounds, layerMask, includeTriggers, out, firstOnly,
+        [&](const b2Fixture& fixture)
+        { return ShapesOverlap(box, identity, *fixture.GetShape(), fixture.GetBody()->GetTransform()); });
+}
+
 Ref<Collider> PhysicsWorld::OverlapPoint(const Vector2& point, std::uint32_t layerMask, bool includeTriggers)
 {
     m_matches.clear();
-    CollectMatches(QueryPoint(point), b2Transform(b2Vec2_zero, b2Rot(0.0f)), layerMask, includeTriggers,
-                   m_matches, true);
+    CollectPoint(point, layerMask, includeTriggers, m_matches, true);
     return m_matches.empty() ? Ref<Collider>() : m_matches.front();
 }
 
 void PhysicsWorld::OverlapPointAll(const Vector2& point, std::vector<Ref<Collider>>& out,
                                    std::uint32_t layerMask, bool includeTriggers)
 {
-    CollectMatches(QueryPoint(point), b2Transform(b2Vec2_zero, b2Rot(0.0f)), layerMask, includeTriggers, out,
-                   false);
+    CollectPoint(point, layerMask, includeTriggers, out, false);
 }
 
 Ref<Collider> PhysicsWorld::OverlapBox(const Vector2& center, const Vector2& size, float degrees,
                                        std::uint32_t layerMask, bool includeTriggers)
 {
     m_matches.clear();
-    CollectMatches(QueryBox(center, size, degrees), b2Transform(b2Vec2_zero, b2Rot(0.0f)), layerMask,
-                   includeTriggers, m_matches, true);
+    CollectBox(center, size, degrees, layerMask, includeTriggers, m_matches, true);
     return m_matches.empty() ? Ref<Collider>() : m_matches.front();
 }
 
@@ -762,8 +811,7 @@ void PhysicsWorld::OverlapBoxAll(const Vector2& center, const Vector2& size, flo
                                  std::vector<Ref<Collider>>& out, std::uint32_t layerMask,
                                  bool includeTriggers)
 {
-    CollectMatches(QueryBox(center, size, degrees), b2Transform(b2Vec2_zero, b2Rot(0.0f)), layerMask,
-                   includeTriggers, out, false);
+    CollectBox(center, size, degrees, layerMask, includeTriggers, out, false);
 }
 
 } // namespace pv

@@ -127,10 +127,13 @@ private:
     void Deliver();
     void DeliverCollisions();
     void DeliverTriggers(std::span<const TriggerChange> changes);
-    template <class Query>
-    void QueryCandidates(const b2AABB& box, Query&& query) const;
-    void CollectMatches(const b2Shape& shape, const b2Transform& xf, std::uint32_t layerMask,
-                        bool includeTriggers, std::vector<Ref<Collider>>& out, bool firstOnly);
+    template <class Test>
+    void CollectMatches(const b2AABB& bounds, std::uint32_t layerMask, bool includeTriggers,
+                        std::vector<Ref<Collider>>& out, bool firstOnly, Test&& test);
+    void CollectPoint(const Vector2& point, std::uint32_t layerMask, bool includeTriggers,
+                      std::vector<Ref<Collider>>& out, bool firstOnly);
+    void CollectBox(const Vector2& center, const Vector2& size, float degrees, std::uint32_t layerMask,
+                    bool includeTriggers, std::vector<Ref<Collider>>& out, bool firstOnly);
 
     std::unique_ptr<b2World> m_world;
     LayerMatrix m_layers;
