@@ -7,6 +7,7 @@
 #include "client/platform/desktop/DesktopGameServiceStore.h"
 #include "client/platform/desktop/DesktopLocale.h"
 #include "client/platform/desktop/DesktopNetwork.h"
+#include "client/platform/desktop/DesktopPluginFlags.h"
 #include "tests/client/platform/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -211,4 +212,28 @@ TEST(DataFolderFiles, AtomicWriteReplacesWholeFile)
     EXPECT_EQ(DataFolderFiles::Read(file).value_or(""), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "sub"), fs::directory_iterator()), 1);
     EXPECT_FALSE(DataFolderFiles::Read(dir.Path() / "missing"));
+}
+
+TEST(DesktopPluginFlags, ApplyTakesItsFlagsAndLeavesTheRest)
+{
+    DesktopPluginSettings settings;
+    std::vector<std::string> problems;
+    const auto rest =
+        DesktopPluginFlags::Apply({"--print-device-facts", "--data-dir", "/tmp/a", "--fail-sign-in",
+                                   "--no-network", "--sign-in-delay=0.25", "--no-opener", "--other"},
+                                  settings, problems);
+    EXPECT_EQ(rest, (std::vector<std::string>{"--print-device-facts", "--other"}));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(settings.dataDir, "/tmp/a");
+    EXPECT_TRUE(settings.failSignIn);
+    EXPECT_TRUE(settings.noNetwork);
+    EXPECT_FALSE(settings.launchOpener);
+    EXPECT_FLOAT_EQ(settings.signInDelaySeconds, 0.25f);
+
+    DesktopPluginSettings other;
+    DesktopPluginFlags::Apply({"--data-dir=/tmp/b", "--sign-in-delay", "soon", "--data-dir"}, other,
+                              problems);
+    EXPECT_EQ(other.dataDir, "/tmp/b");
+    EXPECT_FLOAT_EQ(other.signInDelaySeconds, 0.8f);
+    EXPECT_EQ(problems.size(), 2u);
 }
