@@ -9,7 +9,9 @@
 #include "client/platform/desktop/DesktopGameServiceView.h"
 #include "engine/core/Log.h"
 #include "engine/input/Haptics.h"
+#include "engine/input/InputSystem.h"
 #include "engine/testing/TestHarness.h"
+#include "engine/ui/UILabel.h"
 #include "tests/client/platform/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +269,33 @@ TEST_F(DesktopPluginTest, SavedGamesNeedSignInAndRoundTrip)
     Bridge().SetGoogleApiClientLoad(2);
     harness.StepFrames(1);
     EXPECT_EQ(DataFolderFiles::Read(data.Path() / "saved_games" / "slot2.txt").value_or(""), "level=5");
+}
+
+TEST_F(DesktopPluginTest, ToastAndOverlayAreShownOnTheInterfaceAndBackClosesTheOverlay)
+{
+    Install(Settings());
+    ASSERT_TRUE(SignIn());
+    auto* view = harness.FindObjectOfType<DesktopGameServiceView>();
+    ASSERT_NE(view, nullptr);
+    harness.StepFrames(1);
+    EXPECT_EQ(view->ShownToast(), "Signed in as Desktop Player");
+    Bridge().SetGoogleApiClientAchievements("achievement_bricks_50");
+    harness.StepFrames(1);
+    EXPECT_EQ(view->ShownToast(), "Achievement unlocked: Break 50 bricks");
+    EXPECT_FALSE(view->IsOverlayShown());
+
+    Bridge().SetGoogleApiClientShowAchievements();
+    harness.StepFrames(1);
+    EXPECT_TRUE(view->IsOverlayShown());
+    const pv::SceneObject* body = harness.Find("DesktopGameService/Overlay/Body");
+    ASSERT_NE(body, nullptr);
+    const std::string text = body->GetComponent<pv::UILabel>()->GetText();
+    EXPECT_NE(text.find("[x] Break 50 bricks"), std::string::npos);
+    EXPECT_NE(text.find("[ ] Bounce 10 lasers off the bar"), std::string::npos);
+
+    pv::InputSystem::Of(harness.GetEngine()).GetInput().InjectBack();
+    harness.StepFrames(1);
+    EXPECT_FALSE(view->IsOverlayShown());
+    harness.StepFrames(1);
+    EXPECT_FALSE(view->IsOverlayShown()) << "closing sticks";
 }
