@@ -106,5 +106,31 @@ TEST(AppTest, HeadlessRunStepsTheFramesAndCapturesTheLastOne)
     EXPECT_NEAR(drawn.y, -1.0f, 0.15f);
 }
 
+TEST(AppTest, WindowedRunOpensAWindowAndCapturesWithoutADisplay)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1); // SDL's display-less video driver still makes real windows
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::TempDir dir;
+    AppOptions options;
+    options.frames = 3;
+    options.targetFrameRate = 0; // unpaced: no sleeping in a test
+    options.dataDir = dir.GetPath() / "data";
+    options.capture = dir.GetPath() / "window.png";
+    App app(options, "windowed test");
+    ASSERT_TRUE(app.Init());
+    ASSERT_NE(app.GetDevice().Window(), nullptr);
+    EXPECT_EQ(app.GetDevice().Width(), 450);
+    EXPECT_EQ(app.GetDevice().Height(), 800);
+    app.GetEngine().CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 1, 0, 1});
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.GetFramesRun(), 3);
+    const SurfacePtr loaded(IMG_Load(options.capture.c_str()));
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    const SurfacePtr png(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    const auto* p = static_cast<const Uint8*>(png->pixels) + 400 * png->pitch + 225 * 4;
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
+}
+
 } // namespace
 } // namespace pv

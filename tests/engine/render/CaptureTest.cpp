@@ -1,11 +1,15 @@
 #include "RenderFixture.h"
 
+#include "engine/render/FpsOverlay.h"
+#include "engine/render/OverlayDrawer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace pv
 {
@@ -125,6 +129,94 @@ TEST(LabelTest, TextIsRasterisedOnceAndColourChangesDoNotRasteriseAgain)
     EXPECT_GT(size.x, 0.3f); // two digits at 0.5 units per em
     EXPECT_LT(size.x, 1.0f);
     EXPECT_TRUE(label.IsVisible());
+}
+
+/// Fills a rectangle and notes when it ran.
+class RectOverlay : public OverlayDrawer
+{
+public:
+    RectOverlay(SDL_Rect rect, SDL_Color color, std::vector<int>& order, int id)
+        : m_rect(rect), m_color(color), m_order(order), m_id(id)
+    {
+    }
+    void DrawOverlay(RenderSystem& system) override
+    {
+        m_order.push_back(m_id);
+        SDL_SetRenderDrawColor(system.GetSdlRenderer(), m_color.r, m_color.g, m_color.b, m_color.a);
+        SDL_RenderFillRect(system.GetSdlRenderer(), &m_rect);
+    }
+
+private:
+    SDL_Rect m_rect;
+    SDL_Color m_color;
+    std::vector<int>& m_order;
+    int m_id;
+};
+
+TEST(OverlayTest, OverlaysDrawOverTheWorldInTheOrderAdded)
+{
+    std::vector<int> order;
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    AddBox(world, {0, 0}, {4, 4}, {1, 0, 0, 1}).SetSortingLayer(1000);
+    RectOverlay blue({200, 380, 50, 50}, {0, 0, 255, 255}, order, 1);
+    RectOverlay green({225, 400, 50, 50}, {0, 255, 0, 255}, order, 2);
+    world.render->AddOverlay(blue);
+    world.render->AddOverlay(green);
+    world.render->AddOverlay(blue); // added once only
+    SurfacePtr frame = world.FrameAfter(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    test::ExpectRgbNear(test::RenderWorld::Pixel(*frame, 210, 390), 0, 0, 255, 0, "overlay over the world");
+    test::ExpectRgbNear(test::RenderWorld::Pixel(*frame, 240, 420), 0, 255, 0, 0, "later overlay on top");
+    test::ExpectRgbNear(test::RenderWorld::Pixel(*frame, 150, 300), 255, 0, 0, 0, "world elsewhere");
+
+    world.render->RemoveOverlay(blue);
+    frame = world.FrameAfter(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));
+    test::ExpectRgbNear(test::RenderWorld::Pixel(*frame, 210, 390), 255, 0, 0, 0, "removed overlay is gone");
+    world.render->RemoveOverlay(green);
+}
+
+TEST(OverlayTest, FpsReadOutShowsSmoothedRateInYellowAtMidLeft)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    FpsOverlay fps;
+    world.render->AddOverlay(fps);
+    const SurfacePtr frame = world.FrameAfter(30);
+    world.render->RemoveOverlay(fps);
+    // 30 frames of 1/60 s smoothed from 0 with factor 0.1: 1/60 x (1 - 0.9^30).
+    EXPECT_NEAR(fps.GetSmoothedFrameTime(), (1.0f / 60.0f) * (1.0f - std::pow(0.9f, 30.0f)), 1e-5f);
+    int yellow = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < 800; ++y)
+    {
+        for (int x = 0; x < 450; ++x)
+        {
+            const SDL_Color c = test::RenderWorld::Pixel(*frame, x, y);
+            const bool lit = c.r > 150 && c.g > 150 && c.b < 60;
+            const bool inBand = y >= 400 && y < 416 && x < 120; // 16 pixels tall, bottom at 400 + 16
+            (inBand ? yellow : elsewhere) += lit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 40);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(SlicedSpriteTest, CornersKeepTheirSizeWhenStretched)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    SpriteRenderer& box = AddBox(world, {0, 0}, {5, 1}, {1, 1, 1, 1});
+    box.SetSprite("box"); // 64 x 64 rounded box, radius 14, border 16
+    box.SetSliced(0.01f); // the 16-pixel border is 0.16 units = 12.8 pixels on screen
+    const SurfacePtr frame = world.FrameAfter(1);
+    // Box spans x 25 .. 425, y 360 .. 440. The rounded corner leaves its very corner empty; a plain stretch
+    // would leave a corner 200 pixels wide and 40 tall empty, so the edge a few pixels in would be empty too.
+    EXPECT_EQ(test::RenderWorld::Pixel(*frame, 25, 360).r, 0);
+    EXPECT_GT(test::RenderWorld::Pixel(*frame, 40, 361).r, 200);
+    EXPECT_GT(test::RenderWorld::Pixel(*frame, 26, 375).r, 200);
+    EXPECT_GT(test::RenderWorld::Pixel(*frame, 225, 400).r, 200);
 }
 
 } // namespace
