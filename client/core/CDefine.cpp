@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -121,6 +122,34 @@ void CDefine::ApplyConfig(const ClientConfig& config)
     TIME_URL12 = config.Get("time_url12");
     TIME_URL13 = config.Get("time_url13");
     MUSIC_CREDIT_URL = config.Get("music_credit_url");
+}
+
+std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string>& args)
+{
+    ClientConfig config;
+    std::vector<std::string> rest;
+    if (const auto path = ClientConfig::ConfigPathFromArguments(args))
+    {
+        std::ifstream in(*path, std::ios::binary);
+        if (in)
+            config.ParseText(
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        else
+            pv::Log::Warning("configuration file " + *path + " cannot be read; built-in values are used");
+    }
+    else if (pv::Engine* engine = pv::Engine::Current())
+    {
+        if (const std::optional<std::string> text = engine->GetTexts().Load("client.conf"))
+            config.ParseText(*text);
+    }
+    config.ApplyEnvironment();
+    for (std::string& arg : config.ApplyArguments(args))
+        if (!arg.starts_with("--config="))
+            rest.push_back(std::move(arg));
+    for (const std::string& problem : config.Problems())
+        pv::Log::Warning(problem);
+    ApplyConfig(config);
+    return rest;
 }
 
 const ClientConfig& CDefine::Config()

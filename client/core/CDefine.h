@@ -169,6 +169,11 @@ public:
     /// Applies a configuration: ACCOUNT_URL and TIME_URL1 from its account server plus the fixed paths,
     /// TIME_URL11-13, the credit page; the rest stays readable through Config().
     static void ApplyConfig(const ClientConfig& config);
+    /// Start-up configuration of a run: the file named by --config=PATH (else the text resource "client.conf"
+    /// of the running engine, else the built-in defaults), then PV_<KEY> environment variables, then
+    /// --key=value flags; problems go to the debug log as warnings. Applies the result and returns the
+    /// arguments it did not use.
+    static std::vector<std::string> ConfigureFromRun(const std::vector<std::string>& args);
     /// The configuration applied last (the built-in defaults before any).
     static const ClientConfig& Config();
 

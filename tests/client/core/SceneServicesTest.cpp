@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -145,5 +147,56 @@ TEST(CDefineLog, AppendsLinesWithCrLfToTextTxtInTheDataFolder)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "first\r\nzweite \xC3\xA9\r\n");
+}
+} // namespace
+
+namespace
+{
+// Hides the PV_<KEY> variables of the configuration for the life of the guard (a run script may set them).
+class ConfigEnvironmentHidden
+{
+public:
+    ConfigEnvironmentHidden()
+    {
+        for (const ClientConfig::Entry& e : ClientConfig::Entries())
+        {
+            std::string name = "PV_";
+            for (const char c : e.key)
+                name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            if (const char* value = std::getenv(name.c_str()))
+                m_saved.emplace_back(name, value);
+            unsetenv(name.c_str());
+        }
+    }
+    ~ConfigEnvironmentHidden()
+    {
+        for (const auto& [name, value] : m_saved)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST(CDefineConfig, RunConfigurationReadsTheFileThenTheFlags)
+{
+    const ConfigEnvironmentHidden hidden;
+    pv::testing::TestHarness harness;
+    const auto file = harness.GetDataDir() / "my.conf";
+    std::ofstream(file)
+        << "account_server = http://10.1.2.3:9000\ntime_url11 = http://time-a.example/\nbogus = 1\n";
+    pv::Log::ClearRecentLines();
+    const auto rest = CDefine::ConfigureFromRun(
+        {"--config=" + file.string(), "--time-url11=http://time-b.example/", "--seed=4"});
+    EXPECT_EQ(rest, std::vector<std::string>{"--seed=4"});
+    EXPECT_EQ(CDefine::ACCOUNT_URL, "http://10.1.2.3:9000/prism_volley/index.php");
+    EXPECT_EQ(CDefine::TIME_URL11, "http://time-b.example/");
+    EXPECT_TRUE(pv::Log::Contains("bogus")) << "unknown keys are reported";
+
+    // Without --config the engine's "client.conf" resource is read (the shipped file: the local server).
+    CDefine::ConfigureFromRun({});
+    EXPECT_EQ(CDefine::Config().AccountServer(), "http://127.0.0.1:8080");
+    EXPECT_EQ(CDefine::Config().Get("ad_banner_unit"), "desktop-banner");
+    CDefine::ApplyConfig(ClientConfig());
 }
 } // namespace
