@@ -25,7 +25,7 @@
 #include <vector>
 
 /// Where the build is published; sent to the server as "storetype".
-enum ESTORE : std::int32_t
+enum class ESTORE : std::int32_t
 {
     googleplay = 0,
     appstore = 1,
@@ -40,7 +40,7 @@ enum ESTORE : std::int32_t
 };
 
 /// Kind of social login.
-enum ELOGIN : std::int32_t
+enum class ELOGIN : std::int32_t
 {
     none = 0,
     facebook = 1,
@@ -142,7 +142,7 @@ public:
     static inline const pv::Vector3 v3NotVisiblePos{0.0f, -100.0f, 0.0f};
     static inline const std::string APP_PACKAGE_NAME = "com.mallowcreek.prismvolley";
     static constexpr std::int32_t MAX_LOCAL_NOTIFICATION = 60;
-    static constexpr ESTORE STORETYPE = googleplay;
+    static constexpr ESTORE STORETYPE = ESTORE::googleplay;
 
     /// Fixed paths of the account server's command and time endpoints.
     static constexpr std::string_view ACCOUNT_PATH = "/prism_volley/index.php";
