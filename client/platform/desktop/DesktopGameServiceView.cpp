@@ -138,14 +138,15 @@ void DesktopGameServiceView::OnUpdate()
             pv::Log::Info("toast: " + toast.text);
         }
     std::erase_if(toasts, [now](const DesktopToast& t) { return now - t.shownAtRealTime >= kToastSeconds; });
+    const auto& overlay = service->Overlay();
     if (m_toast && m_toastLabel)
     {
-        m_toast->SetActive(!toasts.empty());
+        // The overlay covers the whole screen; toasts wait behind it.
+        m_toast->SetActive(!toasts.empty() && !overlay);
         if (!toasts.empty())
             m_toastLabel->SetText(toasts.back().text);
     }
 
-    const auto& overlay = service->Overlay();
     if (overlay && IsOverlayShown())
     {
         const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
