@@ -297,6 +297,40 @@ TEST_F(PhysicsTest, CapsuleMovedOntoABallAtTheSeamOfItsPartsMakesOneCollision)
     EXPECT_EQ(capsule.GetSize().x, 4.0f);
 }
 
+TEST_F(PhysicsTest, DynamicTriggerPassesThroughASolidBodyAndReportsOnlyTriggerEvents)
+{
+    // A falling item (dynamic body, trigger collider) meets the bar (kinematic capsule) and removes itself.
+    SceneObject& bar = Make("bar", {0.0f, 0.0f});
+    bar.AddComponent<Body>(BodyType::Kinematic);
+    bar.AddComponent<CapsuleCollider>(Vector2{3.0f, 0.5f}, CapsuleDirection::Horizontal);
+    SceneObject& item = Make("item", {0.0f, 2.0f});
+    item.AddComponent<Body>().SetVelocity({0.0f, -2.5f});
+    item.AddComponent<CircleCollider>(0.2f).SetTrigger(true);
+    SceneObject& ghost = Make("ghost", {1.0f, 2.0f}); // the same, left alone
+    ghost.AddComponent<Body>().SetVelocity({0.0f, -2.5f});
+    ghost.AddComponent<CircleCollider>(0.2f).SetTrigger(true);
+    int itemEnters = 0;
+    LogOf(item).reaction = [&](EventLog&, const EventLog::Entry& e)
+    {
+        itemEnters += e.kind == "enter" ? 1 : 0;
+        item.Destroy();
+    };
+    const EventLog& barLog = LogOf(bar);
+    const EventLog& ghostLog = LogOf(ghost);
+
+    harness.StepSeconds(2.0);
+
+    EXPECT_EQ(itemEnters, 1);
+    EXPECT_EQ(harness.Find("item"), nullptr);
+    EXPECT_EQ(barLog.Count("enter", "item"), 1);
+    EXPECT_EQ(barLog.Count("exit", "<gone>"), 1); // the removed item's overlap ends; its handle reads none
+    EXPECT_EQ(barLog.Count("collision"), 0);
+    EXPECT_EQ(ghostLog.Count("enter", "bar"), 1);
+    EXPECT_EQ(ghostLog.Count("exit", "bar"), 1);
+    EXPECT_GT(ghostLog.Count("stay", "bar"), 5);
+    EXPECT_LT(ghost.GetTransform().GetPosition().y, -1.0f); // fell straight through
+}
+
 TEST_F(PhysicsTest, DisablingAColliderEndsItsOverlapsAndEnablingStartsThemAgain)
 {
     SceneObject& area = MakeWall("area", {0.0f, 0.0f}, {2.0f, 2.0f});
