@@ -21,7 +21,7 @@ public:
 
     /// Begin contacts seen so far (solid and sensor).
     std::uint64_t BeginContacts() const { return m_listener.begins; }
-    /// The world, for inspection.
+    /// The world, read-only.
     const b2World& World() const { return *m_world; }
 
 private:
