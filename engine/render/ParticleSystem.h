@@ -27,8 +27,8 @@ struct Sprite;
 /// One particle to emit.
 struct ParticleDef
 {
-    Vector2 position;              ///< world units
-    Vector2 velocity;              ///< world units per tick
+    Vector2 position{};            ///< world units
+    Vector2 velocity{};            ///< world units per tick
     Color tint = Color::White();   ///< colour and starting opacity
     float duration = 60.0f;        ///< life in ticks (1/60 s of game time)
     Vector2 scale{1.0f, 1.0f};     ///< multiplies the system's particle size

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "engine/render/FpsOverlay.h"
+#include "engine/render/LineSprite.h"
 #include "engine/render/OverlayDrawer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -217,6 +218,37 @@ TEST(SlicedSpriteTest, CornersKeepTheirSizeWhenStretched)
     EXPECT_GT(test::RenderWorld::Pixel(*frame, 40, 361).r, 200);
     EXPECT_GT(test::RenderWorld::Pixel(*frame, 26, 375).r, 200);
     EXPECT_GT(test::RenderWorld::Pixel(*frame, 225, 400).r, 200);
+}
+
+TEST(ColorTweenTest, FadeAndColourTweensDriveSpritesAndLabels)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    SpriteRenderer& sprite = AddBox(world, {0, 0}, {1, 1}, {1, 1, 1, 1});
+    TextLabel& label = world.Engine().CreateObject("label").AddComponent<TextLabel>();
+    world.Engine().GetTweens().FadeTo(sprite, 0.0f, 0.5f);
+    world.Engine().GetTweens().ColorTo(label, Color(1, 0, 0, 1), 0.5f);
+    world.harness->StepSeconds(0.6);
+    EXPECT_NEAR(sprite.GetColor().a, 0.0f, 1e-4f);
+    EXPECT_NEAR(sprite.GetColor().r, 1.0f, 1e-4f); // a fade keeps the colour
+    EXPECT_NEAR(label.GetColor().g, 0.0f, 1e-4f);
+    EXPECT_NEAR(label.GetColor().r, 1.0f, 1e-4f);
+    const SurfacePtr frame = world.FrameAfter(1);
+    EXPECT_EQ(test::RenderWorld::Pixel(*frame, 225, 400).g, 0) << "a faded sprite draws nothing";
+}
+
+TEST(LineSpriteTest, SetLinePlacesTurnsAndSizesTheLine)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    LineSprite& line = world.Engine().CreateObject("line").AddComponent<LineSprite>();
+    line.SetLine({-1.0f, -1.0f}, {1.0f, 1.0f}, 0.1f);
+    EXPECT_NEAR(line.GetSize().x, 2.0f * std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(line.GetTransform().GetRotation(), 45.0f, 1e-4f);
+    const SurfacePtr frame = world.FrameAfter(1);
+    // The diagonal passes through (0.5, 0.5) = pixel (265, 360); (0.5, -0.5) = (265, 440) stays dark.
+    EXPECT_GT(test::RenderWorld::Pixel(*frame, 265, 360).r, 200);
+    EXPECT_EQ(test::RenderWorld::Pixel(*frame, 265, 440).r, 0);
 }
 
 } // namespace
