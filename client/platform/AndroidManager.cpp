@@ -67,9 +67,7 @@ AndroidManager& AndroidManager::Instance()
     AndroidManager* found = engine->FindObjectOfType<AndroidManager>();
     if (!found)
     {
-        pv::SceneObject& object = engine->CreateObject(std::string(kObjectName));
-        object.SurviveSceneLoads();
-        found = &object.AddComponent<AndroidManager>();
+        found = &engine->CreateObject(std::string(kObjectName)).AddComponent<AndroidManager>();
     }
     _Instance = found;
     return *found;
@@ -380,6 +378,7 @@ void AndroidManager::DoEscapeAction()
 void AndroidManager::OnCreate()
 {
     m_mainThread = std::this_thread::get_id();
+    GetObject().SurviveSceneLoads();
     if (!_Instance)
         _Instance = this;
 }

@@ -5,6 +5,7 @@
 #include "client/platform/PluginError.h"
 #include "client/platform/PluginMessenger.h"
 #include "client/platform/ScriptedPlugin.h"
+#include "client/platform/iOSManager.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestHarness.h"
@@ -245,6 +246,17 @@ TEST_F(AndroidManagerTest, InstanceIsOneObjectNamedAndroidManagerThatSurvivesSce
     harness.StepFrames(2);
     EXPECT_EQ(&Bridge(), &first);
     EXPECT_EQ(harness.Find("AndroidManager"), &first.GetObject());
+}
+
+TEST_F(AndroidManagerTest, IosManagerIsItsOwnSurvivingObject)
+{
+    iOSManager& ios = iOSManager::Instance();
+    EXPECT_EQ(ios.GetObject().GetName(), "iOSManager");
+    EXPECT_EQ(&iOSManager::Instance(), &ios);
+    harness.RegisterScene("Other", [](pv::Scene&) {});
+    harness.GetEngine().LoadScene("Other");
+    harness.StepFrames(1);
+    EXPECT_EQ(harness.Find("iOSManager"), &ios.GetObject());
 }
 
 TEST_F(AndroidManagerTest, SignInResultFailedIsFailureAnythingElseSuccess)
