@@ -1,5 +1,7 @@
 #include "engine/render/FontLibrary.h"
 
+#include "engine/core/Log.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cctype>
@@ -112,8 +114,7 @@ FontFile Resolve(FcConfig* config, FontFace face)
     FontFile file;
     if (Match(config, pattern, nullptr, file))
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "font: no preferred %s face, using %s",
-                    std::string(FontFaceName(face)).c_str(), file.path.c_str());
+        Log::Warning("font: no preferred " + std::string(FontFaceName(face)) + " face, using " + file.path);
     }
     FcPatternDestroy(pattern);
     return file;
@@ -145,7 +146,7 @@ FontLibrary::FontLibrary()
 {
     if (TTF_Init() != 0) // reference counted: balanced by TTF_Quit in the destructor
     {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "font: TTF_Init failed: %s", TTF_GetError());
+        Log::Error(std::string("font: TTF_Init failed: ") + TTF_GetError());
     }
     else
     {
@@ -157,8 +158,8 @@ FontLibrary::FontLibrary()
         m_files[i] = config != nullptr ? Resolve(config, static_cast<FontFace>(i)) : FontFile{};
         if (m_files[i].path.empty())
         {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "font: no font for the %s face",
-                         std::string(FontFaceName(static_cast<FontFace>(i))).c_str());
+            Log::Error("font: no font for the " + std::string(FontFaceName(static_cast<FontFace>(i))) +
+                       " face");
         }
     }
     if (config != nullptr)
@@ -192,8 +193,7 @@ TTF_Font* FontLibrary::Get(FontFace face, int sizePx)
     FontPtr font(TTF_OpenFontIndex(file.path.c_str(), sizePx, file.index));
     if (!font)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "font: cannot open %s: %s", file.path.c_str(),
-                     TTF_GetError());
+        Log::Error("font: cannot open " + file.path + ": " + TTF_GetError());
     }
     TTF_Font* raw = font.get();
     m_open.emplace(key, std::move(font)); // a failed open is remembered as null and not retried

@@ -1,5 +1,7 @@
 #include "engine/render/PixelCanvas.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,8 +87,8 @@ TexturePtr PixelCanvas::ToTexture(SDL_Renderer* renderer) const
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, m_width, m_height));
     if (!texture)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "sprite: cannot make a %dx%d texture: %s", m_width, m_height,
-                     SDL_GetError());
+        Log::Error("sprite: cannot make a " + std::to_string(m_width) + "x" + std::to_string(m_height) +
+                   " texture: " + SDL_GetError());
         return nullptr;
     }
     SDL_UpdateTexture(texture.get(), nullptr, bytes.data(), m_width * 4);

@@ -1,5 +1,7 @@
 #include "engine/render/RenderDevice.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL2/SDL_image.h>
 
 namespace pv
@@ -16,8 +18,8 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!device->m_surface)
         {
-            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot make a %dx%d surface: %s", width, height,
-                         SDL_GetError());
+            Log::Error("render: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                       " surface: " + SDL_GetError());
             return nullptr;
         }
         device->m_renderer.reset(SDL_CreateSoftwareRenderer(device->m_surface.get()));
@@ -27,7 +29,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: no video: %s", SDL_GetError());
+            Log::Error(std::string("render: no video: ") + SDL_GetError());
             return nullptr;
         }
         device->m_videoStarted = true;
@@ -40,7 +42,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
                                                 SDL_WINDOWPOS_CENTERED, width, height, flags));
         if (!device->m_window)
         {
-            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot open a window: %s", SDL_GetError());
+            Log::Error(std::string("render: cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
         if (!def.preferSoftware)
@@ -56,7 +58,7 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
     }
     if (!device->m_renderer)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "render: cannot make a renderer: %s", SDL_GetError());
+        Log::Error(std::string("render: cannot make a renderer: ") + SDL_GetError());
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(device->m_renderer.get(), SDL_BLENDMODE_BLEND);
@@ -127,13 +129,13 @@ SurfacePtr RenderDevice::ReadPixels() const
     SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (!shot)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: no surface: %s", SDL_GetError());
+        Log::Error(std::string("capture: no surface: ") + SDL_GetError());
         return nullptr;
     }
     if (SDL_RenderReadPixels(m_renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) !=
         0)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: cannot read pixels: %s", SDL_GetError());
+        Log::Error(std::string("capture: cannot read pixels: ") + SDL_GetError());
         return nullptr;
     }
     return shot;
@@ -148,7 +150,7 @@ bool RenderDevice::SavePng(const std::string& path) const
     }
     if (IMG_SavePNG(shot.get(), path.c_str()) != 0)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "capture: cannot write %s: %s", path.c_str(), IMG_GetError());
+        Log::Error("capture: cannot write " + path + ": " + IMG_GetError());
         return false;
     }
     return true;

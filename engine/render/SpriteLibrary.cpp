@@ -1,5 +1,7 @@
 #include "engine/render/SpriteLibrary.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/render/SpriteFactory.h"
 
 #include <SDL2/SDL_image.h>
@@ -46,7 +48,7 @@ const Sprite* SpriteLibrary::Add(std::string name, TexturePtr texture, SpriteBor
 {
     if (!texture)
     {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "sprite: \"%s\" has no texture", name.c_str());
+        Log::Error("sprite: \"" + name + "\" has no texture");
         return nullptr;
     }
     Sprite sprite;
@@ -96,8 +98,7 @@ const Sprite* SpriteLibrary::Get(std::string_view name)
     }
     else
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "sprite: no sprite \"%.*s\"", static_cast<int>(name.size()),
-                    name.data());
+        Log::Warning("sprite: no sprite \"" + std::string(name) + "\"");
     }
     m_missing.emplace(name);
     return nullptr;
@@ -107,8 +108,7 @@ const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view co
 {
     if (!IsFlagCode(code))
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "sprite: \"%.*s\" is not a country code",
-                    static_cast<int>(code.size()), code.data());
+        Log::Warning("sprite: \"" + std::string(code) + "\" is not a country code");
         return nullptr;
     }
     std::string file = m_flagFolder + "/";
@@ -120,7 +120,7 @@ const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view co
     TexturePtr texture(IMG_LoadTexture(m_renderer, file.c_str()));
     if (!texture)
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "sprite: no flag %s: %s", file.c_str(), IMG_GetError());
+        Log::Warning("sprite: no flag " + file + ": " + IMG_GetError());
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);

@@ -1,5 +1,7 @@
 #include "engine/render/TextCache.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/render/TextScript.h"
 
 #include <functional>
@@ -64,14 +66,13 @@ const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
                                                       static_cast<Uint32>(std::max(0, style.wrapWidthPx))));
     if (!surface)
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "text: cannot render \"%s\": %s", m_scratch.c_str(),
-                    TTF_GetError());
+        Log::Warning("text: cannot render \"" + m_scratch + "\": " + TTF_GetError());
         return nullptr;
     }
     TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
     if (!texture)
     {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "text: cannot make texture: %s", SDL_GetError());
+        Log::Warning(std::string("text: cannot make texture: ") + SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
