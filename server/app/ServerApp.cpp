@@ -7,11 +7,6 @@
 
 namespace pv::server
 {
-namespace
-{
-constexpr auto kWatchPeriod = std::chrono::seconds(1);
-} // namespace
-
 void ServerApp::LoadForbiddenNames(ForbiddenNames& table, const std::string& path)
 {
     const std::string file = path.empty() ? std::string(PV_ASSETS_DIR) + "/ForbiddenNames.xml" : path;
@@ -23,7 +18,7 @@ void ServerApp::LoadForbiddenNames(ForbiddenNames& table, const std::string& pat
         Log::Write("forbidden names: cannot read " + file + "; names are checked without it");
         return;
     }
-    Log::Write("forbidden names: " + std::to_string(table.WordCount()) + " words from " + file);
+    Log::Write("forbidden names: " + std::to_string(table.dtnrData().size()) + " words from " + file);
 }
 
 ServerApp::ServerApp(const ServerConfig& config, const Clock& clock) : m_config(config), m_clock(clock)
@@ -89,7 +84,7 @@ void ServerApp::WatchAccountEvents()
         Log::Write(std::string("account events: ") + e.what());
     }
     std::unique_lock lock(m_watchMutex);
-    while (!m_watchWake.wait_for(lock, kWatchPeriod, [this] { return m_stopping; }))
+    while (!m_watchWake.wait_for(lock, m_config.accountEventPeriod, [this] { return m_stopping; }))
     {
         lock.unlock();
         try

@@ -18,14 +18,15 @@ struct ServerConfig
     HttpSettings http;
     CommandSettings commands;
     RankingSettings ranking;
-    std::string database = "sqlite:prismvolley.db"; ///< "sqlite:PATH" or a postgresql:// URI
-    int databaseConnections = 8;                    ///< readers (SQLite) or connections (PostgreSQL)
-    bool sqliteFullSync = false;                    ///< synchronous=FULL: also survive a power loss
-    std::chrono::minutes clockZone{0};              ///< offset of the server's wall clock from UTC
-    std::string forbiddenNamesPath;                 ///< ForbiddenNames.xml; empty = the shipped one
-    std::vector<std::string> adminArgs;             ///< after "admin": the operator command
-    bool admin = false;                             ///< run an operator command instead of serving
-    bool help = false;                              ///< print usage and exit
+    std::string database = "sqlite:prismvolley.db";     ///< "sqlite:PATH" or a postgresql:// URI
+    int databaseConnections = 8;                        ///< readers (SQLite) or connections (PostgreSQL)
+    bool sqliteFullSync = false;                        ///< synchronous=FULL: also survive a power loss
+    std::chrono::minutes clockZone{0};                  ///< offset of the server's wall clock from UTC
+    std::chrono::milliseconds accountEventPeriod{1000}; ///< how often operator changes are looked for
+    std::string forbiddenNamesPath;                     ///< ForbiddenNames.xml; empty = the shipped one
+    std::vector<std::string> adminArgs;                 ///< after "admin": the operator command
+    bool admin = false;                                 ///< run an operator command instead of serving
+    bool help = false;                                  ///< print usage and exit
 
     /// Parses the arguments (without the program name); throws std::invalid_argument with a message.
     static ServerConfig Parse(const std::vector<std::string>& args);

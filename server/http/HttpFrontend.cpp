@@ -3,6 +3,7 @@
 #include "server/app/CommandHandler.h"
 #include "server/app/Log.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <httplib.h>
@@ -178,7 +179,21 @@ int HttpFrontend::Start()
                                      std::to_string(m_settings.port));
         m_port = m_settings.port;
     }
-    m_thread = std::thread([&server] { server.listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread(
+        [&server, ended]
+        {
+            server.listen_after_bind();
+            ended->store(true);
+        });
+    // stop() is only heard once the accept loop runs, so do not hand out a server that cannot be stopped.
+    while (!server.is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ended->load())
+    {
+        m_thread.join();
+        throw std::runtime_error("cannot serve on " + m_settings.host + ":" + std::to_string(m_port));
+    }
     return m_port;
 }
 

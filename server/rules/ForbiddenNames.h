@@ -1,12 +1,13 @@
 #pragma once
 
-#include "server/rules/ForbiddenNameTable.h"
+#include "client/tables/CTableForbiddenNames.h"
 
 namespace pv::server
 {
 
-/// The forbidden-name table the server checks nicknames against: anything with LoadFromText(xml) and
-/// CheckForibbdenNames(name, found) returning 2 on a hit.
-using ForbiddenNames = ForbiddenNameTable;
+/// The forbidden-name table the server checks nicknames against: the client's own table and data, so a
+/// name the game's popup refuses is refused here too. Anything with LoadFromText(xml) and
+/// CheckForibbdenNames(name, found) returning 2 on a hit would do.
+using ForbiddenNames = Table::CTableForbiddenNames;
 
 } // namespace pv::server

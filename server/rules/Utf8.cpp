@@ -122,18 +122,4 @@ std::u32string Utf8::Lower(std::u32string_view codePoints)
     return out;
 }
 
-bool Utf8::IsSpace(char32_t c)
-{
-    return iswspace_l(static_cast<wint_t>(c), Utf8Locale()) != 0 || c == 0xA0 || c == 0xFEFF;
-}
-
-std::u32string_view Utf8::Trim(std::u32string_view codePoints)
-{
-    while (!codePoints.empty() && IsSpace(codePoints.front()))
-        codePoints.remove_prefix(1);
-    while (!codePoints.empty() && IsSpace(codePoints.back()))
-        codePoints.remove_suffix(1);
-    return codePoints;
-}
-
 } // namespace pv::server

@@ -20,10 +20,6 @@ public:
     static std::size_t Utf16Length(std::u32string_view codePoints);
     /// Simple Unicode lower-case mapping of every code point.
     static std::u32string Lower(std::u32string_view codePoints);
-    /// True for Unicode white space.
-    static bool IsSpace(char32_t c);
-    /// Removes white space at both ends.
-    static std::u32string_view Trim(std::u32string_view codePoints);
 };
 
 } // namespace pv::server

@@ -94,6 +94,16 @@ PostgresResult PostgresConnection::Exec(const char* sql, std::initializer_list<s
     throw StorageError("PostgreSQL: " + message, lost || IsTransient(m_lastState));
 }
 
+void PostgresConnection::ExecScript(const char* sql)
+{
+    PostgresResult result(PQexec(m_conn, sql));
+    const ExecStatusType status = PQresultStatus(result.Raw());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(m_conn),
+                       PQstatus(m_conn) != CONNECTION_OK);
+}
+
 PostgresTransaction::PostgresTransaction(PostgresConnection& connection) : m_connection(connection)
 {
     m_connection.Exec("BEGIN");

@@ -49,6 +49,8 @@ public:
     /// Runs a statement with text parameters ($1, $2, ...). Throws StorageError; the SQLSTATE of a failure
     /// is kept in LastState().
     PostgresResult Exec(const char* sql, std::initializer_list<std::string_view> params = {});
+    /// Runs a parameterless script of one or more statements (schema steps).
+    void ExecScript(const char* sql);
     /// SQLSTATE of the last failed statement ("" when none).
     const std::string& LastState() const { return m_lastState; }
     /// Reconnects when the connection was lost; true when usable.

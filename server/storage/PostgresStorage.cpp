@@ -185,7 +185,7 @@ void PostgresStorage::Migrate()
     if (version > target)
         throw StorageError("database schema " + Str(version) + " is newer than this server", false);
     for (; version < target; ++version)
-        c->Exec(kMigrations[version]);
+        c->ExecScript(kMigrations[version]);
     c->Exec("UPDATE schema_version SET version = $1", {Str(target)});
     tx.Commit();
 }
