@@ -1,6 +1,7 @@
 #include "engine/render/SpriteDraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pv
 {
@@ -27,6 +28,52 @@ void SpriteDraw::Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_
     else
     {
         SDL_RenderCopyExF(renderer, sprite.texture, &sprite.region, &dst, angleDegrees, nullptr, flip);
+    }
+}
+
+void SpriteDraw::Tiled(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
+                       float offsetV, float tilingU, float tilingV, SDL_Color color, BlendMode blend)
+{
+    constexpr float kMaxTiles = 64.0f;
+    if (color.a == 0 || sprite.texture == nullptr || tilingU <= 0.0f || tilingV <= 0.0f)
+    {
+        return;
+    }
+    tilingU = std::min(tilingU, kMaxTiles);
+    tilingV = std::min(tilingV, kMaxTiles);
+    Prepare(sprite.texture, color, blend);
+    const SDL_Rect& r = sprite.region;
+    // Walk the sampled range cell by cell; each cell is one copy of part of the sprite.
+    const float u0 = offsetU - std::floor(offsetU);
+    const float v0 = offsetV - std::floor(offsetV);
+    for (float v = v0; v < v0 + tilingV - 1e-6f;)
+    {
+        const float vCell = std::floor(v);
+        const float vEnd = std::min(vCell + 1.0f, v0 + tilingV);
+        const float fv0 = v - vCell;
+        const float fv1 = vEnd - vCell;
+        const int srcY = r.y + static_cast<int>(std::lround((1.0f - fv1) * r.h));
+        const int srcH = static_cast<int>(std::lround((1.0f - fv0) * r.h)) -
+                         static_cast<int>(std::lround((1.0f - fv1) * r.h));
+        const float top = dst.y + (1.0f - (vEnd - v0) / tilingV) * dst.h;
+        const float height = (vEnd - v) / tilingV * dst.h;
+        for (float u = u0; u < u0 + tilingU - 1e-6f;)
+        {
+            const float uCell = std::floor(u);
+            const float uEnd = std::min(uCell + 1.0f, u0 + tilingU);
+            const int srcX = r.x + static_cast<int>(std::lround((u - uCell) * r.w));
+            const int srcW = static_cast<int>(std::lround((uEnd - uCell) * r.w)) -
+                             static_cast<int>(std::lround((u - uCell) * r.w));
+            const SDL_Rect src{srcX, srcY, srcW, srcH};
+            const SDL_FRect part{dst.x + (u - u0) / tilingU * dst.w, top, (uEnd - u) / tilingU * dst.w,
+                                 height};
+            if (src.w > 0 && src.h > 0)
+            {
+                SDL_RenderCopyF(renderer, sprite.texture, &src, &part);
+            }
+            u = uEnd;
+        }
+        v = vEnd;
     }
 }
 

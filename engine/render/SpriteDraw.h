@@ -19,6 +19,11 @@ public:
     /// Draws the sprite stretched into dst, rotated clockwise on screen by angleDegrees about dst's centre.
     static void Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst,
                        double angleDegrees, SDL_RendererFlip flip, SDL_Color color, BlendMode blend);
+    /// Fills dst with the sprite repeated: it samples texture coordinates offset .. offset + tiling (one unit
+    /// = the whole sprite, v counted upwards), wrapping around, so raising the offset's v scrolls the picture
+    /// down. Unrotated only.
+    static void Tiled(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
+                      float offsetV, float tilingU, float tilingV, SDL_Color color, BlendMode blend);
     /// Draws the sprite into dst keeping its border at borderScale output pixels per texture pixel (borders
     /// shrink when dst is smaller than both borders).
     static void Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float borderScale,

@@ -56,6 +56,12 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
                            m_blend);
         return;
     }
+    if (rotation == 0.0f && (m_offset != Vector2{0.0f, 0.0f} || m_tiling != Vector2{1.0f, 1.0f}))
+    {
+        SpriteDraw::Tiled(system.GetSdlRenderer(), *m_sprite, dst, m_offset.x, m_offset.y, m_tiling.x,
+                          m_tiling.y, color, m_blend);
+        return;
+    }
     int flip = SDL_FLIP_NONE;
     if (m_flipX != (m_size.x * scale.x < 0.0f))
     {

@@ -48,6 +48,15 @@ public:
     void SetSliced(float worldPerPixel) { m_sliceWorldPerPixel = worldPerPixel; }
     float GetSliced() const { return m_sliceWorldPerPixel; }
 
+    /// Texture offset in whole-sprite units (v upwards; (0, 0) by default). With an offset or a tiling other
+    /// than (1, 1) the sprite is drawn repeated across its size, wrapping around (scrolling backgrounds).
+    /// Only for unrotated sprites.
+    Vector2 GetTextureOffset() const { return m_offset; }
+    void SetTextureOffset(Vector2 offset) { m_offset = offset; }
+    /// How many times the sprite repeats across the size ((1, 1) by default; at most 64 each way).
+    Vector2 GetTiling() const { return m_tiling; }
+    void SetTiling(Vector2 tiling) { m_tiling = tiling; }
+
     WorldRect GetBounds() const override;
     void Draw(RenderSystem& system, const CameraView& view) override;
 
@@ -59,6 +68,8 @@ private:
     bool m_flipY = false;
     BlendMode m_blend = BlendMode::Alpha;
     float m_sliceWorldPerPixel = 0.0f;
+    Vector2 m_offset{0.0f, 0.0f};
+    Vector2 m_tiling{1.0f, 1.0f};
 };
 
 } // namespace pv

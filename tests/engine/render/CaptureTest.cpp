@@ -3,6 +3,7 @@
 #include "engine/render/FpsOverlay.h"
 #include "engine/render/LineSprite.h"
 #include "engine/render/OverlayDrawer.h"
+#include "engine/render/PixelCanvas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 
@@ -249,6 +250,46 @@ TEST(LineSpriteTest, SetLinePlacesTurnsAndSizesTheLine)
     // The diagonal passes through (0.5, 0.5) = pixel (265, 360); (0.5, -0.5) = (265, 440) stays dark.
     EXPECT_GT(test::RenderWorld::Pixel(*frame, 265, 360).r, 200);
     EXPECT_EQ(test::RenderWorld::Pixel(*frame, 265, 440).r, 0);
+}
+
+TEST(TiledSpriteTest, OffsetScrollsTheTextureRoundAndTilingRepeatsIt)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    PixelCanvas canvas(4, 4); // top half red, bottom half blue
+    canvas.FillCoverage([](float, float y) { return y < 2.0f ? 1.0f : 0.0f; }, {1, 0, 0, 1});
+    canvas.FillCoverage([](float, float y) { return y >= 2.0f ? 1.0f : 0.0f; }, {0, 0, 1, 1});
+    TexturePtr texture = canvas.ToTexture(world.device->Renderer());
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+    const Sprite* halves = world.render->GetSprites().Add("halves", std::move(texture));
+    SpriteRenderer& background = AddBox(world, {0, 0}, {2, 2}, {1, 1, 1, 1}); // pixel rows 320 .. 480
+    background.SetSprite(halves);
+
+    struct Case
+    {
+        Vector2 offset;
+        Vector2 tiling;
+        const char* bands; // colour at rows 330, 370, 410, 450: r = red, b = blue
+    };
+    const Case cases[] = {{{0, 0}, {1, 1}, "rrbb"},
+                          {{0, 0.5f}, {1, 1}, "bbrr"},
+                          {{0, 0.25f}, {1, 1}, "brrb"},
+                          {{0, 3.25f}, {1, 1}, "brrb"},
+                          {{0, 0}, {1, 2}, "rbrb"}};
+    for (const Case& c : cases)
+    {
+        background.SetTextureOffset(c.offset);
+        background.SetTiling(c.tiling);
+        const SurfacePtr frame = world.FrameAfter(1);
+        const int rows[4] = {330, 370, 410, 450};
+        for (int i = 0; i < 4; ++i)
+        {
+            const SDL_Color px = test::RenderWorld::Pixel(*frame, 225, rows[i]);
+            const char got = px.r > 200 && px.b < 50 ? 'r' : px.b > 200 && px.r < 50 ? 'b' : '?';
+            EXPECT_EQ(got, c.bands[i])
+                << "offset " << c.offset.y << " tiling " << c.tiling.y << " row " << rows[i];
+        }
+    }
 }
 
 } // namespace
