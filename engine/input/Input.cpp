@@ -108,6 +108,7 @@ void Input::BeginFrame()
     }
     m_keyCount = 0;
     m_back = false;
+    m_wheel = 0.0f;
     m_text.clear();
 }
 
@@ -166,6 +167,13 @@ void Input::Handle(const Pending& pending)
         if (m_mouseDown)
         {
             ApplyPointer(PointerOp::Move, kMouseFinger, m_mousePosition);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID)
+        {
+            const float notches = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+            m_wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
         }
         break;
     case SDL_KEYDOWN:
@@ -627,6 +635,16 @@ void Input::InjectMouseMove(Vector2 position)
     e.type = SDL_MOUSEMOTION;
     e.motion.x = static_cast<Sint32>(std::lround(position.x));
     e.motion.y = static_cast<Sint32>(std::lround(static_cast<float>(m_screenHeight) - position.y));
+    Queue(e);
+}
+
+void Input::InjectWheel(float notches)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
     Queue(e);
 }
 

@@ -80,6 +80,8 @@ public:
     const Touch& GetTouch(int index) const;
     /// The pointer: the first touch's position, else the mouse's last position. Pixels, lower-left origin.
     Vector2 PointerPosition() const;
+    /// Mouse wheel movement this frame, in notches: positive away from the user (scroll up).
+    float WheelThisFrame() const { return m_wheel; }
     /// The first touch (or the mouse) went down this frame, outside the interface.
     bool PointerPressedThisFrame() const;
     /// The first touch (or the mouse) lifted this frame, outside the interface.
@@ -154,6 +156,8 @@ public:
     void InjectMouseDown(Vector2 position);
     void InjectMouseMove(Vector2 position);
     void InjectMouseUp(Vector2 position);
+    /// The mouse wheel turns by notches (positive: away from the user).
+    void InjectWheel(float notches);
     /// A key goes down and up.
     void InjectKey(SDL_Keycode key);
     /// The back key (Escape).
@@ -229,6 +233,7 @@ private:
     int m_gameCount = 0;
     std::uint64_t m_downCounter = 0;
     Vector2 m_mousePosition;
+    float m_wheel = 0.0f;
     bool m_mouseDown = false;
 
     std::vector<Pending> m_injected;

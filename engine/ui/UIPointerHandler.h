@@ -41,6 +41,8 @@ public:
     virtual void OnDrag(const UIPointerEvent& event) { (void)event; }
     /// The dragging pointer lifted or was cancelled.
     virtual void OnDragEnd(const UIPointerEvent& event) { (void)event; }
+    /// The mouse wheel turned over it (notches, positive away from the user); sent to the drag handler.
+    virtual void OnScroll(float notches) { (void)notches; }
 };
 
 } // namespace pv

@@ -120,6 +120,11 @@ void UIScrollList::OnDragEnd(const UIPointerEvent& event)
     m_dragging = false;
 }
 
+void UIScrollList::OnScroll(float notches)
+{
+    SetScrollOffset(m_offset - notches * kWheelStep);
+}
+
 void UIScrollList::OnUpdate()
 {
     if (m_dragging)

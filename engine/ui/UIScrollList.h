@@ -23,6 +23,8 @@ public:
     static constexpr float kDefaultRowHeight = 60.0f;
     /// Fraction of the glide speed left after one second.
     static constexpr float kDecelerationRate = 0.135f;
+    /// Design units one wheel notch scrolls.
+    static constexpr float kWheelStep = 40.0f;
 
     UIScrollList() : UIElement(true) {}
 
@@ -46,6 +48,8 @@ public:
     void OnDragBegin(const UIPointerEvent& event) override;
     void OnDrag(const UIPointerEvent& event) override;
     void OnDragEnd(const UIPointerEvent& event) override;
+    /// A wheel notch scrolls by kWheelStep (up shows earlier rows).
+    void OnScroll(float notches) override;
 
     bool ClipsChildren() const override { return true; }
     void Layout() override;

@@ -221,6 +221,16 @@ void UISystem::RouteTouches(Input& input)
     {
         RouteTouch(input, i, canvas);
     }
+    if (input.WheelThisFrame() != 0.0f)
+    {
+        if (const UIElement* hit = HitTest(canvas.ScreenToDesign(input.PointerPosition())))
+        {
+            if (Component* drag = FindHandlers(*hit).drag)
+            {
+                dynamic_cast<UIPointerHandler*>(drag)->OnScroll(input.WheelThisFrame());
+            }
+        }
+    }
 }
 
 void UISystem::RouteTouch(Input& input, int index, const DesignCanvas& canvas)

@@ -353,6 +353,16 @@ TEST_F(ScrollListTest, DraggingScrollsWithoutClickingAndClampsAtBothEnds)
     Drag({0, 140}, {0, -140}, 10);
     EXPECT_FLOAT_EQ(m_list->GetScrollOffset(), 0); // clamped at the top
 
+    // The wheel over the list scrolls it; over anything else it does nothing.
+    m_input->InjectMouseMove(Screen({0, 0}));
+    m_input->InjectWheel(-2); // towards the user: later rows
+    m_harness.StepFrames(1);
+    EXPECT_FLOAT_EQ(m_list->GetScrollOffset(), 2 * UIScrollList::kWheelStep);
+    m_input->InjectMouseMove(Screen({0, 300}));
+    m_input->InjectWheel(-2);
+    m_harness.StepFrames(1);
+    EXPECT_FLOAT_EQ(m_list->GetScrollOffset(), 2 * UIScrollList::kWheelStep);
+
     m_list->SetScrollOffset(-50);
     EXPECT_FLOAT_EQ(m_list->GetScrollOffset(), 0);
     m_list->SetScrollOffset(1000);
