@@ -1,7 +1,6 @@
 #include "engine/render/SpriteLibrary.h"
 
 #include "engine/core/Log.h"
-
 #include "engine/render/SpriteFactory.h"
 
 #include <SDL2/SDL_image.h>
@@ -81,6 +80,10 @@ bool SpriteLibrary::IsFlagCode(std::string_view code)
 
 const Sprite* SpriteLibrary::Get(std::string_view name)
 {
+    if (name.empty())
+    {
+        return nullptr; // "no sprite", asked for on purpose
+    }
     if (const auto it = m_sprites.find(name); it != m_sprites.end())
     {
         return &it->second;

@@ -31,7 +31,7 @@ public:
     /// Paints the built-in shapes with `factory` (whose renderer must outlive the library).
     SpriteLibrary(SDL_Renderer* renderer, const SpriteFactory& factory);
 
-    /// The sprite called `name`; null (logged once per name) when there is none.
+    /// The sprite called `name`; null for an empty name, and null (logged once per name) when there is none.
     const Sprite* Get(std::string_view name);
 
     /// Adds (or replaces) a sprite covering the whole texture; the library takes the texture.
