@@ -137,10 +137,17 @@ std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string
         else
             pv::Log::Warning("configuration file " + *path + " cannot be read; built-in values are used");
     }
-    else if (pv::Engine* engine = pv::Engine::Current())
+    else
     {
-        if (const std::optional<std::string> text = engine->GetTexts().Load("client.conf"))
-            config.ParseText(*text);
+        // The running engine's assets, else the folder the engine would use.
+        pv::Engine* engine = pv::Engine::Current();
+        const pv::TextResources texts =
+            engine ? engine->GetTexts() : pv::TextResources(pv::Paths::DefaultAssetsDir());
+        if (texts.Resolve("client.conf"))
+        {
+            if (const std::optional<std::string> text = texts.Load("client.conf"))
+                config.ParseText(*text);
+        }
     }
     config.ApplyEnvironment();
     for (std::string& arg : config.ApplyArguments(args))

@@ -4,6 +4,7 @@
 #include "client/core/CSingletonScene.h"
 #include "client/core/Singleton.h"
 #include "engine/core/Log.h"
+#include "engine/testing/TempDir.h"
 #include "engine/testing/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -193,10 +194,31 @@ TEST(CDefineConfig, RunConfigurationReadsTheFileThenTheFlags)
     EXPECT_EQ(CDefine::TIME_URL11, "http://time-b.example/");
     EXPECT_TRUE(pv::Log::Contains("bogus")) << "unknown keys are reported";
 
-    // Without --config the engine's "client.conf" resource is read (the shipped file: the local server).
+    CDefine::ApplyConfig(ClientConfig());
+}
+
+TEST(CDefineConfig, WithoutAFlagTheAssetsFolderFileIsRead)
+{
+    const ConfigEnvironmentHidden hidden;
+    pv::testing::TempDir assets;
+    std::ofstream(assets.GetPath() / "client.conf") << "ad_banner_unit = from-file\n";
+    {
+        pv::testing::HarnessConfig config;
+        config.assetsDir = assets.GetPath();
+        pv::testing::TestHarness harness(config);
+        CDefine::ConfigureFromRun({});
+        EXPECT_EQ(CDefine::Config().Get("ad_banner_unit"), "from-file") << "the engine's assets folder";
+    }
+    CDefine::ApplyConfig(ClientConfig());
+    const char* previous = std::getenv("PV_ASSETS_DIR");
+    const std::string saved = previous ? previous : "";
+    setenv("PV_ASSETS_DIR", assets.GetPath().c_str(), 1);
     CDefine::ConfigureFromRun({});
-    EXPECT_EQ(CDefine::Config().AccountServer(), "http://127.0.0.1:8080");
-    EXPECT_EQ(CDefine::Config().Get("ad_banner_unit"), "desktop-banner");
+    EXPECT_EQ(CDefine::Config().Get("ad_banner_unit"), "from-file") << "before an engine exists";
+    if (previous)
+        setenv("PV_ASSETS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("PV_ASSETS_DIR");
     CDefine::ApplyConfig(ClientConfig());
 }
 } // namespace
