@@ -1,6 +1,7 @@
 #include "client/platform/AndroidManager.h"
 
 #include "client/core/CDefine.h"
+#include "client/core/CSingletonScene.h"
 #include "client/platform/PluginMessenger.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "engine/core/Engine.h"
@@ -61,14 +62,9 @@ AndroidManager& AndroidManager::Instance()
 {
     if (AndroidManager* kept = _Instance.Get(); kept && !kept->IsDestroying())
         return *kept;
-    pv::Engine* engine = pv::Engine::Current();
-    if (!engine)
-        throw std::logic_error("AndroidManager::Instance needs a running engine");
-    AndroidManager* found = engine->FindObjectOfType<AndroidManager>();
+    AndroidManager* found = CSingletonScene<AndroidManager>::newInstance();
     if (!found)
-    {
-        found = &engine->CreateObject(std::string(kObjectName)).AddComponent<AndroidManager>();
-    }
+        throw std::logic_error("AndroidManager::Instance needs a running engine");
     _Instance = found;
     return *found;
 }

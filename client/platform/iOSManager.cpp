@@ -1,6 +1,6 @@
 #include "client/platform/iOSManager.h"
 
-#include "engine/core/Engine.h"
+#include "client/core/CSingletonScene.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,12 +9,9 @@ iOSManager& iOSManager::Instance()
 {
     if (iOSManager* kept = _Instance.Get(); kept && !kept->IsDestroying())
         return *kept;
-    pv::Engine* engine = pv::Engine::Current();
-    if (!engine)
-        throw std::logic_error("iOSManager::Instance needs a running engine");
-    iOSManager* found = engine->FindObjectOfType<iOSManager>();
+    iOSManager* found = CSingletonScene<iOSManager>::newInstance();
     if (!found)
-        found = &engine->CreateObject(std::string(kObjectName)).AddComponent<iOSManager>();
+        throw std::logic_error("iOSManager::Instance needs a running engine");
     _Instance = found;
     return *found;
 }

@@ -122,7 +122,8 @@ std::string FindID(const std::map<Type, std::vector<std::shared_ptr<Row>>>& byTy
             continue;
         if (row->btCharacter() != kAnyCharacter && row->btCharacter() != btCharacter)
             continue;
-        if (biCount == MakeBigInt(countOf(*row)))
+        // Compared with the 64-bit threshold directly: no temporary big integer per row.
+        if (biCount == static_cast<long>(countOf(*row)))
             return row->strID;
     }
     return "";
@@ -309,7 +310,7 @@ void CAchieveControl::RefreshAchieve()
             continue;
         ++m_iRefreshCount;
         const BigInt* total = TotalOf(row->eType);
-        if (total && MakeBigInt(row->lCount()) <= *total && !row->strID.empty())
+        if (total && *total >= static_cast<long>(row->lCount()) && !row->strID.empty())
             SocialReportProgress(row->strID, 100.0);
     }
 }
