@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -136,6 +137,38 @@ TEST(AudioServiceTest, DummyDriverOpensNoDevice)
     EXPECT_FALSE(audio.HasDevice());
     EXPECT_TRUE(audio.PlayOneShot("bomb"));
     EXPECT_EQ(audio.PlayCount("bomb"), 1);
+}
+
+TEST(AudioServiceTest, RealMixerOverlapsOnItsChannelsAndKeepsOneForMusic)
+{
+    // SDL's disk driver is a real device that writes the mix to a file instead of a sound card.
+    const std::string file = ::testing::TempDir() + "pv-audio-disk.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        AudioSettings settings;
+        settings.channels = 4;
+        AudioService audio(settings);
+        ASSERT_TRUE(audio.HasDevice());
+        for (int i = 0; i < 6; ++i)
+        {
+            audio.PlayOneShot("explosion"); // 0.8 s each: all still playing
+        }
+        audio.PlayMusic(audio.GetClip(SoundSynth::kMusicName));
+        const auto history = audio.History();
+        ASSERT_EQ(history.size(), 7u);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE(history[static_cast<std::size_t>(i)].audible) << i;
+        }
+        EXPECT_FALSE(history[4].audible); // every effect channel busy
+        EXPECT_FALSE(history[5].audible);
+        EXPECT_TRUE(history[6].audible); // the music has a channel of its own
+        audio.SetMusicMuted(true);
+        EXPECT_TRUE(audio.IsMusicPlaying());
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::remove(file.c_str());
 }
 
 TEST(AudioSourceTest, SourcesPlayThroughTheEngineServiceAndMuteAlone)
