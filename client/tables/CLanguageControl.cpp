@@ -304,16 +304,12 @@ SystemLanguage CLanguageControl::GetCurrentLanguage() const
 {
     if (m_systemLanguage)
         return *m_systemLanguage;
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    // The same variables, in the same order, as the desktop platform reads for the device's language code.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
     {
         const char* value = std::getenv(name);
         if (value && *value)
-        {
-            // LANGUAGE may list several: the first one counts.
-            const std::string_view first =
-                std::string_view(value).substr(0, std::string_view(value).find(':'));
-            return SystemLanguageFromLocale(first);
-        }
+            return SystemLanguageFromLocale(value);
     }
     return SystemLanguage::Unknown;
 }

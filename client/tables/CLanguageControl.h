@@ -89,7 +89,7 @@ public:
     bool CheckFontSwitch() const { return m_bSwitch; }
 
     /// The device's system language: the one set with SetSystemLanguage, else taken from the process locale
-    /// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+    /// (LC_ALL, then LC_MESSAGES, then LANG).
     SystemLanguage GetCurrentLanguage() const;
     /// Overrides the system language (a desktop option and tests); nullopt returns to the process locale.
     void SetSystemLanguage(std::optional<SystemLanguage> language) { m_systemLanguage = language; }
