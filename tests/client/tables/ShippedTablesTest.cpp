@@ -82,7 +82,7 @@ TEST(ShippedTables, ForbiddenNamesLoadAndReadyMadeNamesPassTheNicknameRules)
     for (const char* name : {"Sigma", "Enigma", "Classic", "Assassin", "Peacock", "Grape"})
         EXPECT_EQ(table.CheckForibbdenNames(name, found), 0) << name << " is refused by \"" << found << "\"";
 
-    // Part of the nickname popup's rules: no filtered character, 2 to 16 UTF-16 units, no forbidden word.
+    // The nickname popup's rules: no filtered character, 2 to 16 UTF-16 units, no forbidden word.
     const Regex filter(R"([\!-\+|"|'|\\])", Regex::Options{.dotAll = true});
     ASSERT_GE(table.GetPVPNameCount(), 100);
     std::set<std::string> unique;
