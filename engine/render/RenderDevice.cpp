@@ -144,11 +144,12 @@ SurfacePtr RenderDevice::ReadPixels() const
 bool RenderDevice::SavePng(const std::string& path) const
 {
     const SurfacePtr shot = ReadPixels();
-    if (!shot)
-    {
-        return false;
-    }
-    if (IMG_SavePNG(shot.get(), path.c_str()) != 0)
+    return shot && WritePng(*shot, path);
+}
+
+bool RenderDevice::WritePng(SDL_Surface& surface, const std::string& path)
+{
+    if (IMG_SavePNG(&surface, path.c_str()) != 0)
     {
         Log::Error("capture: cannot write " + path + ": " + IMG_GetError());
         return false;

@@ -57,6 +57,8 @@ public:
     SurfacePtr ReadPixels() const;
     /// Writes the current output to a PNG file (RGBA, 8 bits per channel); false (logged) on failure.
     bool SavePng(const std::string& path) const;
+    /// Writes any surface (e.g. one from ReadPixels) to a PNG file; false (logged) on failure.
+    static bool WritePng(SDL_Surface& surface, const std::string& path);
 
 private:
     RenderDevice() = default;

@@ -92,6 +92,12 @@ TEST(CaptureTest, CaptureNowReadsWhatIsDrawnAndAFailedWriteIsReported)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->w, 64);
     test::ExpectRgbNear(test::RenderWorld::Pixel(*frame, 63, 31), 255, 0, 0, 0, "cleared to the background");
+    const std::filesystem::path copy = world.harness->GetDataDir() / "copy.png";
+    ASSERT_TRUE(RenderDevice::WritePng(*frame, copy.string()));
+    const SurfacePtr reread(IMG_Load(copy.c_str()));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->w, 64);
+    EXPECT_EQ(reread->h, 32);
 
     // A file where the folder should be: the write fails, the callback says so, the frame goes on.
     const std::filesystem::path blocker = world.harness->GetDataDir() / "blocked";
