@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 namespace pv
@@ -12,6 +13,7 @@ namespace
 {
 struct LogState
 {
+    std::mutex mutex;
     std::filesystem::path file;
     std::ofstream stream;
     std::deque<std::string> recent;
@@ -42,6 +44,7 @@ const char* Prefix(Log::Level level)
 void Log::Write(Level level, std::string_view message)
 {
     LogState& state = State();
+    const std::lock_guard lock(state.mutex);
     std::string line = Prefix(level);
     line.append(message);
     if (state.echo)
@@ -63,6 +66,7 @@ void Log::Write(Level level, std::string_view message)
 void Log::SetFile(const std::filesystem::path& file)
 {
     LogState& state = State();
+    std::unique_lock lock(state.mutex);
     if (state.stream.is_open())
     {
         state.stream.close();
@@ -78,29 +82,37 @@ void Log::SetFile(const std::filesystem::path& file)
     if (!state.stream.is_open())
     {
         state.file.clear();
+        lock.unlock();
         Write(Level::Warning, "log file could not be opened: " + file.string());
     }
 }
 
 std::filesystem::path Log::GetFile()
 {
-    return State().file;
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.file;
 }
 
 void Log::SetEchoToStderr(bool echo)
 {
-    State().echo = echo;
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.echo = echo;
 }
 
 std::vector<std::string> Log::GetRecentLines()
 {
-    const LogState& state = State();
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
     return {state.recent.begin(), state.recent.end()};
 }
 
 bool Log::Contains(std::string_view text)
 {
-    for (const std::string& line : State().recent)
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    for (const std::string& line : state.recent)
     {
         if (line.find(text) != std::string::npos)
         {
@@ -112,7 +124,9 @@ bool Log::Contains(std::string_view text)
 
 void Log::ClearRecentLines()
 {
-    State().recent.clear();
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.recent.clear();
 }
 
 } // namespace pv

@@ -11,8 +11,8 @@ namespace pv
 {
 
 /// The debug log: one line per message to standard error and, once a file is set, appended to a log file
-/// in the data folder. The last lines are also kept in memory so tests can read them. Main thread only;
-/// logging never throws and never stops the game.
+/// in the data folder. The last lines are also kept in memory so tests can read them. Safe to call from
+/// any thread (one lock); logging never stops the game.
 class Log
 {
 public:

@@ -90,6 +90,18 @@ std::size_t SceneObject::GetSiblingIndex() const
     return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
+void SceneObject::SetSiblingIndex(std::size_t index)
+{
+    if (!m_parent || m_parent->m_walkDepth > 0)
+    {
+        return;
+    }
+    auto& siblings = m_parent->m_children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    index = std::min(index, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
+}
+
 SceneObject& SceneObject::GetRoot()
 {
     SceneObject* o = this;

@@ -78,6 +78,9 @@ public:
     SceneObject& GetChild(std::size_t index) const { return *m_children[index]; }
     /// Position among its parent's children (or 0 for a root).
     std::size_t GetSiblingIndex() const;
+    /// Moves the object to a position among its parent's children (clamped; the last child draws on top).
+    /// Ignored for a root or while the parent's children are being walked.
+    void SetSiblingIndex(std::size_t index);
     /// Creates a new child object (active, at the parent's origin, appended after the other children).
     SceneObject& CreateChild(std::string name);
     /// First direct child with the name (inactive ones too), or nullptr; a path "a/b" walks down levels.

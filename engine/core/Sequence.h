@@ -9,6 +9,10 @@
 // A sequence runs at once up to its first wait, then resumes at the frame point its wait names. It never
 // outlives its owner (deactivation, destruction and StopAllSequences end it), so `this` stays valid inside.
 // Frames come from FramePool, so steady-state starting and ending of sequences does not touch the heap.
+//
+// Pitfalls of coroutines: parameters are copied into the frame, but a reference parameter keeps referring
+// to the caller's object, and a capturing lambda used as a coroutine loses its captures once the
+// expression that started it ends. Write sequences as member functions taking values.
 
 #include "engine/core/FramePool.h"
 

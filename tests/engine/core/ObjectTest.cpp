@@ -225,6 +225,10 @@ TEST(Object, HierarchyKeepsChildOrderAndRefusesCycles)
     SceneObject& c = root.CreateChild("c");
     EXPECT_EQ(&root.GetChild(1), &b);
     EXPECT_EQ(c.GetSiblingIndex(), 2u);
+    c.SetSiblingIndex(0);
+    EXPECT_EQ(&root.GetChild(0), &c);
+    c.SetSiblingIndex(99);
+    EXPECT_EQ(&root.GetChild(2), &c);
 
     root.SetParent(&a); // a is inside root's subtree
     EXPECT_EQ(root.GetParent(), nullptr);
@@ -270,6 +274,48 @@ TEST(Object, LayerIsClampedAndTagsDefault)
     EXPECT_EQ(o.GetLayer(), 31);
     o.SetLayer(-1);
     EXPECT_EQ(o.GetLayer(), 0);
+}
+
+} // namespace
+} // namespace pv::test
+
+namespace pv::test
+{
+namespace
+{
+
+// Hooks that change the hierarchy while the engine walks it: every child leaves its parent from its own
+// disable hook. Each must be disabled once and end up as an active root.
+TEST(Object, HooksMayReparentWhileTheEngineWalksChildren)
+{
+    TestHarness harness;
+    Engine& engine = harness.GetEngine();
+    struct Leaver : Component
+    {
+        int disables = 0;
+        int enables = 0;
+        void OnEnable() override { ++enables; }
+        void OnDisable() override
+        {
+            ++disables;
+            GetObject().SetParent(nullptr);
+        }
+    };
+    SceneObject& parent = engine.CreateObject("parent");
+    std::vector<Leaver*> leavers;
+    for (int i = 0; i < 3; ++i)
+    {
+        leavers.push_back(&parent.CreateChild("c" + std::to_string(i)).AddComponent<Leaver>());
+    }
+    parent.SetActive(false);
+    EXPECT_EQ(parent.GetChildCount(), 0u);
+    for (Leaver* l : leavers)
+    {
+        EXPECT_EQ(l->disables, 1);
+        EXPECT_EQ(l->enables, 2) << "re-enabled as an active root";
+        EXPECT_EQ(l->GetObject().GetParent(), nullptr);
+        EXPECT_TRUE(l->GetObject().IsActiveInHierarchy());
+    }
 }
 
 } // namespace
