@@ -64,13 +64,17 @@ void Input::Poll()
     m_injected.clear();
 
     m_pauseChangeCount = 0;
+    ++m_dispatching;
     for (const Pending& pending : m_work)
     {
-        for (const Listener& listener : m_listeners)
+        if (!pending.cancel)
         {
-            if (listener.onEvent && !pending.cancel)
+            for (const Listener& listener : m_listeners)
             {
-                listener.onEvent(pending.event);
+                if (listener.onEvent && !listener.removed)
+                {
+                    listener.onEvent(pending.event);
+                }
             }
         }
         Handle(pending);
@@ -80,18 +84,37 @@ void Input::Poll()
 
     for (int i = 0; i < m_pauseChangeCount; ++i)
     {
-        for (const auto& listener : m_pauseListeners)
+        for (const Listener& listener : m_listeners)
         {
-            listener(m_pauseChanges[static_cast<std::size_t>(i)]);
+            if (listener.onPause && !listener.removed)
+            {
+                listener.onPause(m_pauseChanges[static_cast<std::size_t>(i)]);
+            }
         }
     }
     for (const Listener& listener : m_listeners)
     {
-        if (listener.onPoll)
+        if (listener.onPoll && !listener.removed)
         {
             listener.onPoll(*this);
         }
     }
+    --m_dispatching;
+    FlushListenerChanges();
+}
+
+void Input::FlushListenerChanges()
+{
+    if (m_dispatching > 0)
+    {
+        return;
+    }
+    std::erase_if(m_listeners, [](const Listener& l) { return l.removed; });
+    for (Listener& added : m_addedListeners)
+    {
+        m_listeners.push_back(std::move(added));
+    }
+    m_addedListeners.clear();
 }
 
 void Input::BeginFrame()
@@ -308,11 +331,20 @@ bool Input::ApplyPointer(PointerOp op, std::int64_t id, Vector2 position)
             slot->touch.position = position; // the lift was missed: keep the touch, moved
             return true;
         }
-        const bool anyDown =
-            std::any_of(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.used; });
-        if (!m_multiTouch && anyDown)
+        if (!m_multiTouch)
         {
-            return true; // only the first finger counts
+            const bool held = std::any_of(m_slots.begin(), m_slots.end(),
+                                          [](const Slot& s) { return s.used && !s.endedNow; });
+            const bool ending = std::any_of(m_slots.begin(), m_slots.end(),
+                                            [](const Slot& s) { return s.used && s.endedNow; });
+            if (held)
+            {
+                return true; // only the first finger counts
+            }
+            if (ending)
+            {
+                return false; // the first finger lifts this frame: this one takes over next frame
+            }
         }
         const auto freeSlot =
             std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return !s.used; });
@@ -531,26 +563,44 @@ void Input::StopTextInput()
 
 // ---- listeners --------------------------------------------------------------------------------------
 
-void Input::AddPauseListener(std::function<void(bool)> listener)
+int Input::AddListener(Listener listener)
 {
-    m_pauseListeners.push_back(std::move(listener));
+    const int id = m_nextListenerId++;
+    listener.id = id;
+    // While listeners run, new ones wait until the poll ends, so the running list never moves.
+    (m_dispatching > 0 ? m_addedListeners : m_listeners).push_back(std::move(listener));
+    return id;
+}
+
+int Input::AddPauseListener(std::function<void(bool)> listener)
+{
+    Listener entry;
+    entry.onPause = std::move(listener);
+    return AddListener(std::move(entry));
 }
 
 int Input::AddEventListener(std::function<void(const SDL_Event&)> listener)
 {
-    m_listeners.push_back({m_nextListenerId, std::move(listener), {}});
-    return m_nextListenerId++;
+    Listener entry;
+    entry.onEvent = std::move(listener);
+    return AddListener(std::move(entry));
 }
 
 int Input::AddPollListener(std::function<void(Input&)> listener)
 {
-    m_listeners.push_back({m_nextListenerId, {}, std::move(listener)});
-    return m_nextListenerId++;
+    Listener entry;
+    entry.onPoll = std::move(listener);
+    return AddListener(std::move(entry));
 }
 
 void Input::RemoveListener(int id)
 {
-    std::erase_if(m_listeners, [id](const Listener& l) { return l.id == id; });
+    for (Listener& l : m_listeners)
+    {
+        l.removed = l.removed || l.id == id;
+    }
+    std::erase_if(m_addedListeners, [id](const Listener& l) { return l.id == id; });
+    FlushListenerChanges();
 }
 
 // ---- injection --------------------------------------------------------------------------------------

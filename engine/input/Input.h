@@ -128,8 +128,9 @@ public:
     // ---- application -----------------------------------------------------------------------------------
     /// True while the window has lost focus, is minimised or the app is in the background.
     bool IsApplicationPaused() const { return m_paused; }
-    /// Called with true when the application pauses and false when it resumes (after touches are cancelled).
-    void AddPauseListener(std::function<void(bool)> listener);
+    /// Called with true when the application pauses and false when it resumes (after touches are
+    /// cancelled). Returns an id for RemoveListener.
+    int AddPauseListener(std::function<void(bool)> listener);
     /// A quit was asked for (window closed, SIGINT, app terminating).
     bool QuitRequested() const { return m_quit; }
     /// Forgets a quit request.
@@ -140,7 +141,8 @@ public:
     int AddEventListener(std::function<void(const SDL_Event&)> listener);
     /// Called at the end of every Poll(), after touches are settled (the interface hit-tests here).
     int AddPollListener(std::function<void(Input&)> listener);
-    /// Removes an event or poll listener by id.
+    /// Removes a listener by id. Listeners may be added and removed from inside a listener: an added one
+    /// first runs at the next poll, a removed one is not called again.
     void RemoveListener(int id);
 
     // ---- injection (handled at the next Poll(), like SDL's events) -----------------------------------
@@ -200,11 +202,15 @@ private:
     struct Listener
     {
         int id = 0;
+        bool removed = false;
         std::function<void(const SDL_Event&)> onEvent;
         std::function<void(Input&)> onPoll;
+        std::function<void(bool)> onPause;
     };
 
     void BeginFrame();
+    int AddListener(Listener listener);
+    void FlushListenerChanges();
     void Handle(const Pending& pending);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleKey(const SDL_KeyboardEvent& event);
@@ -256,7 +262,8 @@ private:
     int m_pauseChangeCount = 0;
 
     std::vector<Listener> m_listeners;
-    std::vector<std::function<void(bool)>> m_pauseListeners;
+    std::vector<Listener> m_addedListeners; // added while listeners run
+    int m_dispatching = 0;
     int m_nextListenerId = 1;
 };
 

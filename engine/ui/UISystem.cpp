@@ -135,7 +135,13 @@ void UISystem::Visit(SceneObject& object, const DesignRect& clip, bool clipped)
     object.ForEachChild([&](SceneObject& child) { Visit(child, childClip, childClipped); });
 }
 
-UIElement* UISystem::HitTest(const Vector2& design) const
+UIElement* UISystem::HitTest(const Vector2& design)
+{
+    Gather(); // the elements as they are now (objects may have moved or gone since the last pass)
+    return HitTestGathered(design);
+}
+
+UIElement* UISystem::HitTestGathered(const Vector2& design) const
 {
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
     {
@@ -152,7 +158,7 @@ UIElement* UISystem::HitTest(const Vector2& design) const
     return nullptr;
 }
 
-bool UISystem::IsOverInterface(const Vector2& screen) const
+bool UISystem::IsOverInterface(const Vector2& screen)
 {
     return HitTest(GetCanvas().ScreenToDesign(screen)) != nullptr;
 }
@@ -223,7 +229,7 @@ void UISystem::RouteTouches(Input& input)
     }
     if (input.WheelThisFrame() != 0.0f)
     {
-        if (const UIElement* hit = HitTest(canvas.ScreenToDesign(input.PointerPosition())))
+        if (const UIElement* hit = HitTestGathered(canvas.ScreenToDesign(input.PointerPosition())))
         {
             if (Component* drag = FindHandlers(*hit).drag)
             {
@@ -241,7 +247,7 @@ void UISystem::RouteTouch(Input& input, int index, const DesignCanvas& canvas)
 
     if (touch.phase == TouchPhase::Began)
     {
-        UIElement* hit = HitTest(position);
+        UIElement* hit = HitTestGathered(position);
         const Handlers handlers = hit != nullptr ? FindHandlers(*hit) : Handlers{};
         UITextInput* focus = m_focus.Get();
         if (focus != nullptr && handlers.press != focus)
@@ -289,7 +295,7 @@ void UISystem::RouteTouch(Input& input, int index, const DesignCanvas& canvas)
         }
         if (press != nullptr)
         {
-            const UIElement* over = touch.phase == TouchPhase::Ended ? HitTest(position) : nullptr;
+            const UIElement* over = touch.phase == TouchPhase::Ended ? HitTestGathered(position) : nullptr;
             const bool click = over != nullptr && ChainHolds(*over, *press);
             dynamic_cast<UIPointerHandler*>(press)->OnRelease(event, click);
         }

@@ -43,11 +43,10 @@ public:
 
     /// The canvas geometry for the current screen size.
     DesignCanvas GetCanvas() const;
-    /// The topmost element that takes touches at a design point, or null. Uses the elements as of the
-    /// last gathering (input poll or draw).
-    UIElement* HitTest(const Vector2& design) const;
+    /// The topmost element that takes touches at a design point (inside its clip), or null.
+    UIElement* HitTest(const Vector2& design);
     /// True when a screen position (pixels, lower-left origin) lies on an element that takes touches.
-    bool IsOverInterface(const Vector2& screen) const;
+    bool IsOverInterface(const Vector2& screen);
 
     /// The text input that receives typed text, or null.
     UITextInput* GetFocus() const { return m_focus.Get(); }
@@ -90,6 +89,7 @@ private:
     };
 
     void Gather();
+    UIElement* HitTestGathered(const Vector2& design) const;
     void Visit(SceneObject& object, const DesignRect& clip, bool clipped);
     void RouteTouches(Input& input);
     void RouteTouch(Input& input, int index, const DesignCanvas& canvas);

@@ -133,11 +133,20 @@ TEST_F(InputTest, MultiTouchSwitchKeepsOnlyTheFirstFinger)
     m_input.Poll();
     EXPECT_EQ(GamePhases(), (Phases{TouchPhase::Stationary}));
 
+    // The first finger lifts while another goes down: the other one takes over a frame later.
+    m_input.InjectTouchUp({10, 10}, 1);
+    m_input.InjectTouchDown({40, 40}, 4);
+    m_input.Poll();
+    EXPECT_EQ(GamePhases(), (Phases{TouchPhase::Ended}));
+    m_input.Poll();
+    ASSERT_EQ(GamePhases(), (Phases{TouchPhase::Began}));
+    EXPECT_EQ(m_input.GetTouch(0).fingerId, 4);
+
     m_input.SetMultiTouchEnabled(true);
     m_input.InjectTouchDown({30, 30}, 3);
     m_input.Poll();
     ASSERT_EQ(m_input.TouchCount(), 2);
-    EXPECT_EQ(m_input.GetTouch(0).fingerId, 1); // first down stays first
+    EXPECT_EQ(m_input.GetTouch(0).fingerId, 4); // first down stays first
     EXPECT_EQ(m_input.GetTouch(1).fingerId, 3);
 }
 
@@ -260,6 +269,24 @@ TEST_F(InputTest, ListenersSeeEveryEventAndQuitIsRemembered)
     m_input.InjectKey(SDLK_b);
     m_input.Poll();
     EXPECT_EQ(seen.size(), 2u);
+
+    // A listener that adds and removes listeners while it runs: the new one runs from the next poll.
+    int added = 0;
+    int selfRemoving = 0;
+    int selfId = 0;
+    selfId = m_input.AddPollListener(
+        [&](Input& input)
+        {
+            ++selfRemoving;
+            input.RemoveListener(selfId);
+            input.AddPollListener([&added](Input&) { ++added; });
+        });
+    m_input.Poll();
+    EXPECT_EQ(selfRemoving, 1);
+    EXPECT_EQ(added, 0);
+    m_input.Poll();
+    EXPECT_EQ(selfRemoving, 1);
+    EXPECT_EQ(added, 1);
     EXPECT_TRUE(m_input.QuitRequested());
     m_input.ClearQuitRequest();
     EXPECT_FALSE(m_input.QuitRequested());
