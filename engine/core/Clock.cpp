@@ -25,7 +25,9 @@ void Clock::BeginFrame(double realDelta)
 
 bool Clock::BeginPhysicsStep()
 {
-    if (m_accumulator + kStepEpsilon < m_fixedStep)
+    // A time scale set to 0 during a step freezes the rest of the frame's steps too; the accumulated time
+    // is kept for when the game resumes.
+    if (m_timeScale <= 0.0f || m_accumulator + kStepEpsilon < m_fixedStep)
     {
         return false;
     }

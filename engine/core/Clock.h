@@ -18,7 +18,8 @@ public:
 
     /// Time scale: 1 normal, 0.15 slow motion, 0 frozen (never negative).
     float GetTimeScale() const { return m_timeScale; }
-    /// Sets the time scale; negative values count as 0. Takes effect from the next frame.
+    /// Sets the time scale; negative values count as 0. Frame time changes from the next frame; setting 0
+    /// during a physics step also skips the frame's remaining steps.
     void SetTimeScale(float scale) { m_timeScale = scale > 0.0f ? scale : 0.0f; }
 
     /// Game seconds of this frame (0 at time scale 0); the fixed step inside a physics step.

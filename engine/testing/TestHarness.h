@@ -21,10 +21,10 @@ namespace pv::testing
 /// How to create a harness.
 struct HarnessConfig
 {
-    std::uint64_t seed = 1;          ///< random seed
-    double frameTime = 1.0 / 60.0;   ///< real seconds per frame
-    std::filesystem::path assetsDir; ///< empty: the source tree's assets folder
-    bool echoLog = false;            ///< also print the debug log to standard error
+    std::uint64_t seed = 1;            ///< random seed
+    double frameTime = 1.0 / 60.0;     ///< real seconds per frame
+    std::filesystem::path assetsDir{}; ///< empty: the source tree's assets folder
+    bool echoLog = false;              ///< also print the debug log to standard error
 };
 
 /// A headless engine plus helpers to drive it.

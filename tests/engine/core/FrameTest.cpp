@@ -173,6 +173,29 @@ TEST(Frame, ClockCapsLongFramesAndStepsPhysicsAtFixedRate)
     EXPECT_NEAR(clock.GetPhysicsStepCount() - before, 50, 1);
 }
 
+TEST(Frame, FreezingDuringAPhysicsStepSkipsTheFramesRemainingSteps)
+{
+    TestHarness harness({.frameTime = 0.1}); // five steps a frame
+    Engine& engine = harness.GetEngine();
+    struct Freezer : Component
+    {
+        int steps = 0;
+        void OnPhysicsStep() override
+        {
+            if (++steps == 2)
+            {
+                GetEngine().GetClock().SetTimeScale(0.0f); // as a game over does from a contact
+            }
+        }
+    };
+    Freezer& freezer = engine.CreateObject("f").AddComponent<Freezer>();
+    harness.StepFrames(3);
+    EXPECT_EQ(freezer.steps, 2);
+    engine.GetClock().SetTimeScale(1.0f);
+    harness.StepFrames(1);
+    EXPECT_EQ(freezer.steps, 2 + 3 + 5) << "the held-back steps run when the game resumes";
+}
+
 TEST(Frame, ApplicationPauseReachesEnabledComponents)
 {
     std::vector<std::string> log; // outlives the engine, whose shutdown runs hooks

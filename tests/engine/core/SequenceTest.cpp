@@ -138,7 +138,7 @@ TEST(Sequence, RealTimeWaitIgnoresTimeScale)
 
 TEST(Sequence, PhysicsAndEndOfFrameWaitsResumeAtTheirFramePoints)
 {
-    TestHarness harness({.seed = 1, .frameTime = 0.02, .assetsDir = {}, .echoLog = false});
+    TestHarness harness({.frameTime = 0.02});
     Runner& r = harness.GetEngine().CreateObject("r").AddComponent<Runner>();
     r.StartSequence(r.Phases());
     harness.StepFrames(2);

@@ -27,7 +27,7 @@ private:
 class TweenFixture : public ::testing::Test
 {
 protected:
-    TestHarness harness{{.seed = 1, .frameTime = 0.1, .assetsDir = {}, .echoLog = false}};
+    TestHarness harness{{.frameTime = 0.1}};
     Engine& engine = harness.GetEngine();
     TweenManager& tweens = engine.GetTweens();
     SceneObject& object = engine.CreateObject("o");
