@@ -9,7 +9,6 @@
 // the caller.
 
 #include "client/platform/IPlatformPlugin.h"
-#include "client/platform/PluginMessage.h"
 #include "client/platform/PluginReceiver.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -50,12 +50,12 @@ struct DesktopGameServiceSettings
     std::function<std::int64_t()> unixNow; ///< wall clock for unlock times (system clock when empty)
 };
 
+/// Owned by a shared_ptr: the view keeps a weak one.
 class DesktopGameService : public std::enable_shared_from_this<DesktopGameService>
 {
 public:
     DesktopGameService(DesktopGameServiceSettings settings, PluginMessenger& messenger);
 
-    /// Owned by a shared_ptr (the view keeps a weak one).
     /// Starts a sign-in (ignored while one is running or when signed in already, then it answers at once).
     /// It completes after the delay through a DesktopGameServiceView of the running engine, or at the next
     /// delivery when no engine runs.

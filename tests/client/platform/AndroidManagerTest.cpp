@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -288,6 +289,24 @@ TEST_F(AndroidManagerTest, CallbacksRaiseTheirEventsOnTheMainThreadInOrder)
     EXPECT_EQ(seen, (std::vector<std::string>{"lang:ko", "net:true", "perm:granted"}));
     EXPECT_TRUE(pv::Log::Contains("noSuchCallback"));
     EXPECT_EQ(PluginMessenger::Main().PendingCount(), 0u);
+}
+
+TEST_F(AndroidManagerTest, CallbacksPostedFromAnotherThreadRunOnTheMainThread)
+{
+    std::vector<std::thread::id> ranOn;
+    Bridge().onCheckTimeEvent = [&](const std::string&) { ranOn.push_back(std::this_thread::get_id()); };
+    std::thread worker(
+        []
+        {
+            for (int i = 0; i < 100; ++i)
+                PluginMessenger::Main().Post("AndroidManager", "onCheckTime", std::to_string(i));
+        });
+    worker.join();
+    EXPECT_TRUE(ranOn.empty());
+    harness.StepFrames(1);
+    ASSERT_EQ(ranOn.size(), 100u);
+    for (const std::thread::id id : ranOn)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST_F(AndroidManagerTest, AlarmWithCodeZeroCancelsZeroFirst)
