@@ -99,6 +99,9 @@ HttpClient::HttpClient()
 {
     GlobalInitOnce();
     m_multi = curl_multi_init();
+    // A handful of connections per host, reused: many exchanges queue inside libcurl instead of opening a
+    // connection each (and holding a server worker each).
+    curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
 }
 
 HttpClient::~HttpClient()

@@ -47,6 +47,9 @@ public:
     /// Ends an exchange (aborting it when still in flight) and frees what it holds.
     void Release(RequestId id);
 
+    /// Connections kept to one host at most; further exchanges wait for a free one.
+    static constexpr long kMaxConnectionsPerHost = 8;
+
     /// Number of exchanges started and not yet released.
     std::size_t Count() const { return m_requests.size(); }
 

@@ -24,9 +24,8 @@ public:
                           res.set_header("PDO-ERRORCODE", "00000");
                           res.set_content(GzipDecoder::Compress("ok"), "application/octet-stream");
                       });
-        m_server.Post("/plain", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(GzipDecoder::Compress("ok"), "application/octet-stream");
-        });
+        m_server.Post("/plain", [](const httplib::Request&, httplib::Response& res)
+                      { res.set_content(GzipDecoder::Compress("ok"), "application/octet-stream"); });
         m_server.Post("/fail",
                       [](const httplib::Request&, httplib::Response& res)
                       {

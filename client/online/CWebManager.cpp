@@ -1,0 +1,451 @@
+#include "client/online/CWebManager.h"
+
+#include "client/core/CDefine.h"
+#include "client/online/DateTimeParser.h"
+#include "client/online/GzipDecoder.h"
+#include "client/online/ReplyReader.h"
+#include "client/platform/AndroidManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+
+namespace
+{
+/// Releases an exchange's HTTP request at every end of the exchange, also when the sequence is stopped.
+class RequestRelease
+{
+public:
+    RequestRelease(HttpClient& client, HttpClient::RequestId id) : m_client(client), m_id(id) {}
+    ~RequestRelease() { m_client.Release(m_id); }
+    RequestRelease(const RequestRelease&) = delete;
+    RequestRelease& operator=(const RequestRelease&) = delete;
+
+private:
+    HttpClient& m_client;
+    HttpClient::RequestId m_id;
+};
+
+bool InRange(std::int32_t value, std::int32_t low, std::int32_t high)
+{
+    return value >= low && value <= high;
+}
+
+/// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80)
+    {
+        out += static_cast<char>(cp);
+    }
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+/// Copies valid UTF-8 and replaces each invalid sequence by U+FFFD.
+std::string SanitizeUtf8(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80)
+        {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0)
+        {
+            length = 2, cp = lead & 0x1F, minimum = 0x80;
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
+            length = 3, cp = lead & 0x0F, minimum = 0x800;
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
+            length = 4, cp = lead & 0x07, minimum = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (valid)
+        {
+            AppendUtf8(out, cp);
+            i += length;
+        }
+        else
+        {
+            AppendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Policy
+// ---------------------------------------------------------------------------------------------------------
+
+CWebManager::ERetryPolicy CWebManager::GetRetryPolicy(std::int32_t p)
+{
+    static constexpr std::array<std::int32_t, 24> kStopAndReset = {
+        12000, 21801, 23400, 23401, 30000,  30001,  30004,  30009,  31001,  31801,  31812,  32001,
+        35001, 60000, 80006, 81004, 110000, 110001, 318121, 330001, 330002, 560000, 800101, 0};
+    if (InRange(p, 10601, 10605) || InRange(p, 90006, 90008))
+    {
+        return ERetryPolicy::StopAndReset;
+    }
+    for (std::size_t i = 0; i + 1 < kStopAndReset.size(); ++i)
+    {
+        if (kStopAndReset[i] == p)
+        {
+            return ERetryPolicy::StopAndReset;
+        }
+    }
+    if (p == 21900 || InRange(p, 30005, 30008) || p == 30015 || p == 32000)
+    {
+        return ERetryPolicy::ResendNow;
+    }
+    if (p == 30002 || p == 30003 || p == 32005)
+    {
+        return ERetryPolicy::ResendLater;
+    }
+    return ERetryPolicy::StopKeep;
+}
+
+const std::string& CWebManager::NextPublicTimeSource(std::string_view url)
+{
+    if (url == CDefine::TIME_URL11)
+    {
+        return CDefine::TIME_URL12;
+    }
+    if (url == CDefine::TIME_URL12)
+    {
+        return CDefine::TIME_URL13;
+    }
+    return CDefine::TIME_URL11;
+}
+
+std::int32_t CWebManager::GetRetryCount(std::int32_t iProcessNum) const
+{
+    const auto it = m_dicRetryCount.find(iProcessNum);
+    return it == m_dicRetryCount.end() ? 0 : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Life
+// ---------------------------------------------------------------------------------------------------------
+
+void CWebManager::OnCreate()
+{
+    GetObject().SurviveSceneLoads();
+}
+
+void CWebManager::OnUpdate()
+{
+    // Moves every transfer forward before this frame's sequences look at them.
+    m_http.Poll();
+
+    const float now = RealClock();
+    if (now > m_fReTimeUpdateTime)
+    {
+        m_fReTimeUpdateTime = now + m_fReTimeDelayTime;
+        ReTimeServer();
+        ReTimeServer2();
+    }
+}
+
+float CWebManager::RealClock() const
+{
+    return static_cast<float>(GetEngine().GetClock().GetRealTime());
+}
+
+bool CWebManager::IsNetworkAvailable() const
+{
+    return AndroidManager::Instance().requestDirectCheckNetworkState();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Transport
+// ---------------------------------------------------------------------------------------------------------
+
+void CWebManager::StartSend(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
+                            std::int32_t iProcessNum, float fDelay)
+{
+    StartSequence(Send(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay));
+}
+
+pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, ReplyHandler callback,
+                               bool bDecode, std::int32_t iProcessNum, float fDelay)
+{
+    co_await pv::WaitSeconds(fDelay);
+
+    if (!IsNetworkAvailable())
+    {
+        StartSequence(
+            FailProcess(0.0f, std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum));
+        co_return;
+    }
+
+    const HttpClient::RequestId id =
+        m_http.Post(url, form ? form->Encode() : std::string(), {kAcceptHeader, kAcceptEncodingHeader},
+                    form ? WebForm::kContentType : "");
+    const RequestRelease release(m_http, id);
+    co_await pv::WaitUntil([this, id] { return m_http.IsDone(id); });
+    const HttpResponse& response = *m_http.Result(id);
+
+    if (!response.errorText.empty())
+    {
+        StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
+                                  bDecode, iProcessNum));
+        co_return;
+    }
+    const std::string* errorCode = response.Header("PDO-ERRORCODE");
+    const std::string* dataRows = response.Header("PDO-DATAROWS");
+    if ((errorCode != nullptr && *errorCode != "00000") || (dataRows != nullptr && *dataRows == "0"))
+    {
+        StartSend(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f);
+        co_return;
+    }
+    if (response.body.empty())
+    {
+        co_return;
+    }
+    if (iProcessNum == kProcessPublicFirst || iProcessNum == kProcessPublicPeriodic)
+    {
+        const std::string* date = response.Header("DATE");
+        if (date != nullptr && callback)
+        {
+            CallHandler(callback, *date, iProcessNum);
+            co_return;
+        }
+    }
+    const std::optional<std::string> bytes = GzipDecoder::Decompress(response.body);
+    if (!bytes)
+    {
+        pv::Log::Error("CWebManager: reply of process " + std::to_string(iProcessNum) + " from " + url +
+                       " is not valid gzip data (" + std::to_string(response.body.size()) + " bytes)");
+        co_return;
+    }
+    if (callback && !CallHandler(callback, DecodeText(*bytes, bDecode), iProcessNum))
+    {
+        co_return;
+    }
+    m_dicRetryCount[iProcessNum] = 0;
+}
+
+pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::optional<WebForm> form,
+                                      ReplyHandler callback, bool bDecode, std::int32_t iProcessNum)
+{
+    co_await pv::WaitSeconds(fDelay);
+
+    if (iProcessNum == kProcessTimeFirst)
+    {
+        StartSend(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f);
+        co_return;
+    }
+    std::int32_t& count = m_dicRetryCount[iProcessNum];
+    ++count;
+    if (iProcessNum == kProcessPublicFirst)
+    {
+        if (count <= 2)
+        {
+            StartSend(
+                NextPublicTimeSource(url), std::nullopt,
+                [this](const std::string& text) { ResponseTimeServer2(text); }, false, kProcessPublicFirst,
+                0.0f);
+            co_return;
+        }
+        count = 0;
+    }
+    switch (GetRetryPolicy(iProcessNum))
+    {
+    case ERetryPolicy::StopAndReset:
+        count = 0;
+        break;
+    case ERetryPolicy::ResendNow:
+        StartSend(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f);
+        break;
+    case ERetryPolicy::ResendLater:
+        StartSend(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum,
+                  kResendLaterDelay);
+        break;
+    case ERetryPolicy::StopKeep:
+        break;
+    }
+}
+
+std::string CWebManager::DecodeText(const std::string& bytes, bool bDecode)
+{
+    if (bDecode)
+    {
+        return SanitizeUtf8(bytes);
+    }
+    std::string text = bytes;
+    for (char& c : text)
+    {
+        if (static_cast<unsigned char>(c) > 0x7F)
+        {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+bool CWebManager::CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum)
+{
+    try
+    {
+        callback(text);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        pv::Log::Error("CWebManager: handler of process " + std::to_string(iProcessNum) +
+                       " stopped: " + error.what());
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Server time
+// ---------------------------------------------------------------------------------------------------------
+
+void CWebManager::ResetServerTime()
+{
+    m_bCalcDiffTime = false;
+    bReadyServerTime = false;
+    TimeServer();
+    TimeServer2();
+}
+
+void CWebManager::TimeServer()
+{
+    StartSend(
+        CDefine::TIME_URL1, std::nullopt, [this](const std::string& text) { ResponseTimeServer(text); },
+        false, kProcessTimeFirst, 0.0f);
+}
+
+void CWebManager::ReTimeServer()
+{
+    StartSend(
+        CDefine::TIME_URL1, std::nullopt, [this](const std::string& text) { ResponseTimeServer(text); },
+        false, kProcessTimePeriodic, 0.0f);
+}
+
+void CWebManager::TimeServer2()
+{
+    m_dtBefore = m_localClock();
+    StartSend(
+        CDefine::TIME_URL11, std::nullopt, [this](const std::string& text) { ResponseTimeServer2(text); },
+        false, kProcessPublicFirst, 0.0f);
+}
+
+void CWebManager::ReTimeServer2()
+{
+    m_dtBefore = m_localClock();
+    StartSend(
+        CDefine::TIME_URL13, std::nullopt, [this](const std::string& text) { ResponseTimeServer2(text); },
+        false, kProcessPublicPeriodic, 0.0f);
+}
+
+void CWebManager::ResponseTimeServer(const std::string& text)
+{
+    const std::optional<DateTime> t = DateTimeParser::Parse(text);
+    if (!t)
+    {
+        throw ReplyFormatError("server time is not a date and time: \"" + text.substr(0, 64) + "\"");
+    }
+    dtRealServerTime = *t;
+    dtRealTime = t->AddSeconds(3600.0);
+    dtServerTime = t->AddSeconds(4 * 3600.0);
+    fClientTime = RealClock();
+    fRealTime = fClientTime;
+    if (!bReadyServerTime)
+    {
+        return;
+    }
+    if (!m_bCalcDiffTime)
+    {
+        m_bCalcDiffTime = true;
+        m_tsDiffTime = dtServerTime - dtServerTime2;
+    }
+    dtServerTime2 = dtServerTime - m_tsDiffTime;
+    fClientTime2 = RealClock();
+}
+
+void CWebManager::ResponseTimeServer2(const std::string& text)
+{
+    const std::optional<DateTime> d = DateTimeParser::Parse(text);
+    if (!d)
+    {
+        throw ReplyFormatError("Date header is not a date and time: \"" + text.substr(0, 64) + "\"");
+    }
+    dtServerTime2 = *d + (m_localClock() - m_dtBefore);
+    fClientTime2 = RealClock();
+    bReadyServerTime = true;
+}
+
+DateTime CWebManager::GetServerTime() const
+{
+    return dtServerTime.AddSeconds(RealClock() - fClientTime);
+}
+
+DateTime CWebManager::GetRealTime() const
+{
+    return dtRealTime.AddSeconds(RealClock() - fRealTime);
+}
+
+DateTime CWebManager::GetRealServerTime() const
+{
+    return dtRealServerTime.AddSeconds(RealClock() - fClientTime);
+}
+
+DateTime CWebManager::GetServerTime2() const
+{
+    return dtServerTime2.AddSeconds(RealClock() - fClientTime2);
+}
+
+DateTime CWebManager::ClientToServerTime(DateTime date, bool bRemoveSecond) const
+{
+    const DateTime shifted = date + (GetRealServerTime() - GetServerTime2());
+    return bRemoveSecond ? shifted.WithSecondsZeroed() : shifted;
+}
+
+DateTime CWebManager::ServerToClientTime(DateTime date, bool bRemoveSecond) const
+{
+    const DateTime shifted = date + (GetServerTime2() - GetRealServerTime());
+    return bRemoveSecond ? shifted.WithSecondsZeroed() : shifted;
+}

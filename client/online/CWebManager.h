@@ -1,0 +1,142 @@
+#pragma once
+// The one object through which the game talks to its account server and its time sources. Every exchange
+// is a timed sequence on this object (Send); failures run a second sequence (FailProcess) that applies the
+// retry policy of the exchange's process number. The same object keeps the game's clocks taken from the
+// server and from public time sources. It survives scene loads, so exchanges in flight outlive the screen
+// that started them. Main thread only: the HTTP client is polled once per frame and never blocks a frame.
+
+#include "client/online/DateTime.h"
+#include "client/online/HttpClient.h"
+#include "client/online/WebForm.h"
+#include "engine/core/Component.h"
+#include "engine/core/Sequence.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// Receives the reply text of an exchange. It may throw (ReplyFormatError or any std::exception) when it
+/// meets a field it cannot use: the transport catches that at the handler boundary, logs it and stops.
+/// A handler that belongs to a scene object must hold it by weak reference: replies can arrive after the
+/// object is gone, and the handler runs all the same.
+using ReplyHandler = std::function<void(const std::string&)>;
+
+class CWebManager : public pv::Component
+{
+public:
+    /// What the failure sequence does after a failed exchange.
+    enum class ERetryPolicy
+    {
+        StopAndReset, ///< stop and set the count to 0
+        ResendNow,    ///< resend with the same parameters at once
+        ResendLater,  ///< resend with the same parameters after 10 s
+        StopKeep,     ///< stop, count kept
+    };
+
+    // ---- process numbers ---------------------------------------------------------------------------
+    static constexpr std::int32_t kProcessTimeFirst = 50000;       ///< first account-server time request
+    static constexpr std::int32_t kProcessTimePeriodic = 60000;    ///< periodic account-server time request
+    static constexpr std::int32_t kProcessPublicFirst = 550000;    ///< first public time request
+    static constexpr std::int32_t kProcessPublicPeriodic = 560000; ///< periodic public time request
+
+    /// The exactly two request headers every exchange carries besides its content type.
+    static constexpr const char* kAcceptHeader = "Accept: application/json;q=0.9;*/*;q=0.8;";
+    static constexpr const char* kAcceptEncodingHeader = "Accept-Encoding: gzip";
+
+    /// Seconds a resend of the "resend later" policy waits.
+    static constexpr float kResendLaterDelay = 10.0f;
+    /// Seconds the failure sequence waits after a transport error.
+    static constexpr float kTransportErrorDelay = 2.0f;
+
+    /// The retry policy of a process number.
+    static ERetryPolicy GetRetryPolicy(std::int32_t iProcessNum);
+    /// The public time source tried after `url`: 11 -> 12 -> 13, anything else -> 11.
+    static const std::string& NextPublicTimeSource(std::string_view url);
+
+    // ---- transport -------------------------------------------------------------------------------
+    /// The sequence of one exchange; start it on this manager: `m.StartSequence(m.Send(...))`.
+    /// `form` none posts an empty body; `fDelay` seconds of game time pass first (at least one frame).
+    pv::Sequence Send(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
+                      std::int32_t iProcessNum, float fDelay);
+    /// The failure sequence of one failed exchange (started by Send only).
+    pv::Sequence FailProcess(float fDelay, std::string url, std::optional<WebForm> form,
+                             ReplyHandler callback, bool bDecode, std::int32_t iProcessNum);
+    /// Starts an exchange on this manager (a shorthand for StartSequence(Send(...))).
+    void StartSend(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
+                   std::int32_t iProcessNum, float fDelay);
+
+    /// Failures counted per process number.
+    std::map<std::int32_t, std::int32_t> m_dicRetryCount;
+
+    /// Failures counted for a process number (0 when it has none).
+    std::int32_t GetRetryCount(std::int32_t iProcessNum) const;
+    /// Exchanges whose HTTP request is in flight or finished and not yet released.
+    std::size_t GetOpenRequestCount() const { return m_http.Count(); }
+
+    // ---- server time -----------------------------------------------------------------------------
+    /// Starts over: not ready until the next public reply; asks the account server and the first public site.
+    void ResetServerTime();
+    /// Account-server time request, retried endlessly.
+    void TimeServer();
+    /// Periodic account-server time request, not retried.
+    void ReTimeServer();
+    /// First public time request; the next sites are tried on failure, three in all.
+    void TimeServer2();
+    /// Periodic public time request, not retried.
+    void ReTimeServer2();
+    /// Handler of the account server's time reply (one date and time as text).
+    void ResponseTimeServer(const std::string& text);
+    /// Handler of a public reply (the value of its Date header).
+    void ResponseTimeServer2(const std::string& text);
+
+    /// The account server's time plus 4 hours, advancing with the real-time clock.
+    DateTime GetServerTime() const;
+    /// The account server's time plus 1 hour (the clock of the weekly reset).
+    DateTime GetRealTime() const;
+    /// The account server's time as received, advancing.
+    DateTime GetRealServerTime() const;
+    /// The public time, advancing.
+    DateTime GetServerTime2() const;
+    /// date plus (GetRealServerTime() - GetServerTime2()); seconds field zeroed when bRemoveSecond.
+    DateTime ClientToServerTime(DateTime date, bool bRemoveSecond) const;
+    /// date plus (GetServerTime2() - GetRealServerTime()); seconds field zeroed when bRemoveSecond.
+    DateTime ServerToClientTime(DateTime date, bool bRemoveSecond) const;
+    /// True once a public reply arrived since the last reset.
+    bool CompleteLoad() const { return bReadyServerTime; }
+
+    DateTime dtRealServerTime; ///< account server's time as received
+    DateTime dtServerTime;     ///< account server's time plus 4 hours
+    DateTime dtRealTime;       ///< account server's time plus 1 hour
+    float fClientTime = 0.0f;  ///< real-time clock at the account reply (base of the two above)
+    float fRealTime = 0.0f;    ///< real-time clock at the account reply (base of dtRealTime)
+    DateTime dtServerTime2;    ///< the public time
+    float fClientTime2 = 0.0f; ///< real-time clock belonging to dtServerTime2
+    DateTime m_dtBefore;       ///< device local time when the last public request was sent
+    bool m_bCalcDiffTime = false;
+    Ticks m_tsDiffTime{0}; ///< dtServerTime - dtServerTime2 at the first account reply after readiness
+    bool bReadyServerTime = false;
+    float m_fReTimeUpdateTime = 60.0f; ///< real-time clock of the next periodic refresh
+    float m_fReTimeDelayTime = 60.0f;  ///< refresh period
+
+    /// Source of the device's local time (replaceable by tests).
+    std::function<DateTime()> m_localClock = [] { return DateTime::LocalNow(); };
+
+protected:
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    /// Real-time clock now, as the 32-bit reading the clocks keep.
+    float RealClock() const;
+    /// Asks the platform bridge whether a network connection is there now.
+    bool IsNetworkAvailable() const;
+    /// Turns decompressed bytes into the reply text: ASCII (others become '?') or UTF-8.
+    static std::string DecodeText(const std::string& bytes, bool bDecode);
+    /// Runs the handler; false when it threw (logged).
+    static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
+
+    HttpClient m_http;
+};
