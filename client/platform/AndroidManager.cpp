@@ -15,7 +15,7 @@
 
 namespace
 {
-// The plug-in of this run (the spec's "current activity").
+// The plug-in of this run: the phone's "current activity", fetched once and kept.
 std::shared_ptr<IPlatformPlugin>& Activity()
 {
     static std::shared_ptr<IPlatformPlugin> activity;
