@@ -227,6 +227,25 @@ TEST(SlicedSpriteTest, CornersKeepTheirSizeWhenStretched)
     EXPECT_GT(test::RenderWorld::Pixel(*frame, 225, 400).r, 200);
 }
 
+TEST(SlicedSpriteTest, PiecesMeetWithoutSeamsAtFractionalPlaces)
+{
+    test::RenderWorld world;
+    world.AddCamera(10.0f);
+    SpriteRenderer& box = AddBox(world, {0.0031f, 0.0047f}, {3.337f, 1.113f}, {1, 1, 1, 1});
+    box.SetSprite("box");
+    box.SetSliced(0.0123f);
+    const SurfacePtr frame = world.FrameAfter(1);
+    // The box spans about x 91.7 .. 358.7 and y 355.1 .. 444.2; walk through its middle both ways.
+    for (int x = 110; x <= 340; ++x)
+    {
+        ASSERT_GT(test::RenderWorld::Pixel(*frame, x, 400).r, 200) << "seam at x = " << x;
+    }
+    for (int y = 372; y <= 428; ++y)
+    {
+        ASSERT_GT(test::RenderWorld::Pixel(*frame, 225, y).r, 200) << "seam at y = " << y;
+    }
+}
+
 TEST(ColorTweenTest, FadeAndColourTweensDriveSpritesAndLabels)
 {
     test::RenderWorld world;
