@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestHarness.h"
 #include "engine/ui/DesignCanvas.h"
+#include "engine/ui/InputInjector.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UITextInput.h"
@@ -45,14 +46,7 @@ protected:
         m_device.reset();
     }
 
-    void Tap(Vector2 design)
-    {
-        const Vector2 at = DesignCanvas(450, 800).DesignToScreen(design);
-        m_input->InjectTouchDown(at);
-        m_harness->StepFrames(1);
-        m_input->InjectTouchUp(at);
-        m_harness->StepFrames(1);
-    }
+    void Tap(Vector2 design) { InputInjector(*m_harness).TapDesign(design); }
 
     AudioService& Audio() { return AudioSystem::Of(m_harness->GetEngine()).GetService(); }
 
@@ -90,7 +84,7 @@ TEST_F(ShowcaseTest, ButtonsFieldAndPopupWorkThroughTouches)
     UITextInput* field = m_harness->Find("Canvas/NameField")->GetComponent<UITextInput>();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->IsFocused());
-    m_input->InjectText("Mina");
+    InputInjector(*m_harness).Text("Mina");
     m_harness->StepFrames(1);
     bool echoed = false;
     std::vector<UILabel*> labels;
@@ -118,16 +112,7 @@ TEST_F(ShowcaseTest, RankingListScrollsByDragging)
     UIScrollList* list = m_harness->FindObjectOfType<UIScrollList>();
     ASSERT_NE(list, nullptr);
     EXPECT_GT(list->GetMaxScrollOffset(), 0.0f);
-    const DesignCanvas canvas(450, 800);
-    m_input->InjectTouchDown(canvas.DesignToScreen({-112, -340}));
-    m_harness->StepFrames(1);
-    for (int i = 1; i <= 10; ++i)
-    {
-        m_input->InjectTouchMove(canvas.DesignToScreen({-112, -340 + 15.0f * i}));
-        m_harness->StepFrames(1);
-    }
-    m_input->InjectTouchUp(canvas.DesignToScreen({-112, -190}));
-    m_harness->StepFrames(1);
+    InputInjector(*m_harness).DragDesign({-112, -340}, {-112, -190}, 10);
     EXPECT_GT(list->GetScrollOffset(), 100.0f);
 }
 
