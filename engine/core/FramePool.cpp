@@ -21,24 +21,13 @@ struct Pool
 {
     FreeBlock* heads[kClassCount] = {};
     std::size_t inUse = 0;
-    ~Pool()
-    {
-        for (FreeBlock*& head : heads)
-        {
-            while (head)
-            {
-                FreeBlock* next = head->next;
-                ::operator delete(static_cast<void*>(head));
-                head = next;
-            }
-        }
-    }
 };
 
+// Never destroyed: frames may be freed during static destruction; the free lists stay reachable.
 Pool& GetPool()
 {
-    static Pool pool;
-    return pool;
+    static auto* pool = new Pool();
+    return *pool;
 }
 
 std::size_t ClassOf(std::size_t size)

@@ -5,24 +5,30 @@ namespace pv
 
 namespace
 {
-std::vector<std::uint32_t> g_freeSlots;
+// Never destroyed, so objects that die during static destruction can still release their slots.
+std::vector<std::uint32_t>& FreeSlots()
+{
+    static auto* slots = new std::vector<std::uint32_t>();
+    return *slots;
+}
 std::size_t g_liveCount = 0;
 } // namespace
 
 std::vector<std::uint32_t>& HandleTable::Generations()
 {
-    static std::vector<std::uint32_t> generations(1, 0); // slot 0 is "none"
-    return generations;
+    static auto* generations = new std::vector<std::uint32_t>(1, 0); // slot 0 is "none"; never destroyed
+    return *generations;
 }
 
 HandleId HandleTable::Acquire()
 {
     std::vector<std::uint32_t>& gens = Generations();
     std::uint32_t index;
-    if (!g_freeSlots.empty())
+    std::vector<std::uint32_t>& freeSlots = FreeSlots();
+    if (!freeSlots.empty())
     {
-        index = g_freeSlots.back();
-        g_freeSlots.pop_back();
+        index = freeSlots.back();
+        freeSlots.pop_back();
     }
     else
     {
@@ -45,7 +51,7 @@ void HandleTable::Release(HandleId id)
     {
         gens[id.index] = 1;
     }
-    g_freeSlots.push_back(id.index);
+    FreeSlots().push_back(id.index);
     --g_liveCount;
 }
 
