@@ -11,12 +11,6 @@
 
 namespace
 {
-const Regex& SplitRegex()
-{
-    static const Regex re(CSVReader::SPLIT_RE);
-    return re;
-}
-
 const Regex& LineSplitRegex()
 {
     static const Regex re(CSVReader::LINE_SPLIT_RE);
@@ -157,6 +151,31 @@ CSVValue CSVReader::ConvertCell(std::string_view piece)
     return value;
 }
 
+std::vector<std::string> CSVReader::SplitFields(std::string_view line)
+{
+    // A comma splits when the rest of the line holds an even number of quotes: walk from the end keeping
+    // that count's parity.
+    std::vector<std::size_t> cuts;
+    bool evenQuotesAfter = true;
+    for (std::size_t i = line.size(); i-- > 0;)
+    {
+        if (line[i] == '"')
+            evenQuotesAfter = !evenQuotesAfter;
+        else if (line[i] == ',' && evenQuotesAfter)
+            cuts.push_back(i);
+    }
+    std::vector<std::string> pieces;
+    pieces.reserve(cuts.size() + 1);
+    std::size_t from = 0;
+    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it)
+    {
+        pieces.emplace_back(line.substr(from, *it - from));
+        from = *it + 1;
+    }
+    pieces.emplace_back(line.substr(from));
+    return pieces;
+}
+
 std::vector<CSVRow> CSVReader::Read(const std::string& file)
 {
     pv::Engine* engine = pv::Engine::Current();
@@ -180,10 +199,10 @@ std::vector<CSVRow> CSVReader::Parse(std::string_view text)
     const std::vector<std::string> lines = LineSplitRegex().Split(text);
     if (lines.size() <= 1)
         return rows;
-    const std::vector<std::string> header = SplitRegex().Split(lines[0]);
+    const std::vector<std::string> header = SplitFields(lines[0]);
     for (std::size_t l = 1; l < lines.size(); ++l)
     {
-        const std::vector<std::string> pieces = SplitRegex().Split(lines[l]);
+        const std::vector<std::string> pieces = SplitFields(lines[l]);
         if (pieces.empty() || pieces[0].empty())
             continue;
         CSVRow row;

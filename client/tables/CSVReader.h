@@ -34,6 +34,10 @@ public:
     static std::vector<CSVRow> Read(const std::string& file);
     /// The rows of CSV text: the first line names the columns; lines whose first cell is empty are skipped.
     static std::vector<CSVRow> Parse(std::string_view text);
+    /// The pieces of one line split at every comma that SPLIT_RE matches: a comma followed, up to the end of
+    /// the line, by an even number of double quotes. Linear time (the expression itself takes quadratic time
+    /// on long lines because its lookahead runs to the end of the line for every comma).
+    static std::vector<std::string> SplitFields(std::string_view line);
     /// The typed value of one raw cell (quotes at both ends and backslashes removed first).
     static CSVValue ConvertCell(std::string_view piece);
 

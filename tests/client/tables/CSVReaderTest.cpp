@@ -1,9 +1,12 @@
 #include "client/tables/CSVReader.h"
 
+#include "client/core/Regex.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -72,5 +75,29 @@ TEST(CSVReader, RepeatedColumnNameKeepsTheLaterValue)
     EXPECT_EQ(As<std::int32_t>(rows[0].at("a")), 3);
     EXPECT_EQ(CSVGetInt(rows[0], "b"), 2);
     EXPECT_EQ(CSVGetInt(rows[0], "c"), std::nullopt);
+}
+} // namespace
+
+namespace
+{
+TEST(CSVReader, FieldSplitAgreesWithTheSplitExpression)
+{
+    const Regex splitRe(CSVReader::SPLIT_RE);
+    ASSERT_TRUE(splitRe.IsValid()) << splitRe.Error();
+    // Hand-picked lines, then generated ones over the characters that matter.
+    std::vector<std::string> lines = {"",        ",",          "a,b",         "\"a,b\",c", "\"",
+                                      "a,\"b,c", "\"\",\"\",", "x\"y,z\"w,v", ",,\",\",,"};
+    std::mt19937 rng(20261223);
+    const char alphabet[] = {',', '"', 'a', ' ', '\\'};
+    for (int n = 0; n < 2000; ++n)
+    {
+        std::string line;
+        const int length = static_cast<int>(rng() % 12);
+        for (int i = 0; i < length; ++i)
+            line.push_back(alphabet[rng() % sizeof(alphabet)]);
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines)
+        ASSERT_EQ(CSVReader::SplitFields(line), splitRe.Split(line)) << "line [" << line << "]";
 }
 } // namespace
