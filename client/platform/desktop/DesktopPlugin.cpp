@@ -71,6 +71,31 @@ bool Fits(const PluginValue& value, PluginResultKind kind)
     return false;
 }
 
+// Methods the game itself never calls: each call is logged with its arguments.
+bool IsRarelyCalled(std::string_view method)
+{
+    static constexpr std::string_view kRare[] = {
+        "SetGoogleApiClientLogout", "SetGoogleApiClientShowLeaderboards",
+        "savedGamesLoad",           "savedGamesUpdate",
+        "requestScreenShot",        "requestLinkEvent",
+        "getLinkEventParentUID",    "requestLaunchForPackage",
+        "requestRunningApp",        "requestSetFX",
+        "requestCheckNetworkState", "requestAlarm",
+        "requestAlarmCancel",       "checkPermission",
+        "checkPermissionMovie",     "checkPermissionAccount",
+        "checkPermissionCloud",     "checkPermissionStorage",
+        "IsPermissionStorage",      "requestGotoSetting"};
+    return std::find(std::begin(kRare), std::end(kRare), method) != std::end(kRare);
+}
+
+std::string Describe(std::string_view method, std::span<const PluginValue> args)
+{
+    std::string text = std::string(method) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i)
+        text += (i ? ", " : "") + PluginValueToString(args[i]);
+    return text + ")";
+}
+
 PluginValue EmptyOf(PluginResultKind kind)
 {
     if (kind == PluginResultKind::Text)
@@ -125,6 +150,8 @@ PluginValue DesktopPlugin::Call(std::string_view method, std::span<const PluginV
         m_unknownCalls.emplace_back(method);
         return EmptyOf(result);
     }
+    if (IsRarelyCalled(method))
+        pv::Log::Info("desktop plug-in: " + Describe(method, args));
     PluginValue value = handler->second(args);
     if (result == PluginResultKind::None)
         return std::monostate{};

@@ -253,6 +253,7 @@ TEST_F(DesktopPluginTest, OtherMethodsAnswerSensiblyAndWrongArgumentsRaise)
     EXPECT_EQ(answers, (std::vector<std::string>{"patch:true", "storage:true", "launch:false"}));
     EXPECT_EQ(bridge.requestRunningApp(), "com.mallowcreek.prismvolley");
     EXPECT_EQ(bridge.IsPermissionStorage(), "true");
+    EXPECT_TRUE(pv::Log::Contains("desktop plug-in: requestLaunchForPackage(\"com.other\", \"main\")"));
 
     EXPECT_EQ(std::get<std::string>(plugin.Call("noSuchMethod", {}, PluginResultKind::Text)), "");
     EXPECT_EQ(plugin.UnknownCalls(), (std::vector<std::string>{"noSuchMethod"}));
