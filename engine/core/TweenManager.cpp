@@ -402,7 +402,8 @@ void TweenManager::Kill(std::uint32_t index, std::uint32_t generation, bool comp
     }
 }
 
-int TweenManager::KillMatching(const SceneObject* object, const Component* component, bool complete)
+int TweenManager::KillMatching(const SceneObject* object, const Component* component, bool transformOnly,
+                               bool complete)
 {
     int count = 0;
     const auto visit = [&](const std::vector<std::uint32_t>& list)
@@ -415,8 +416,10 @@ int TweenManager::KillMatching(const SceneObject* object, const Component* compo
             {
                 continue;
             }
-            const bool matches = component ? r.component.GetId() == component->GetHandleId()
-                                           : r.object.GetId() == object->GetHandleId();
+            const bool isColor = r.kind == Record::Kind::Color || r.kind == Record::Kind::Fade;
+            const bool matches =
+                component ? r.component.GetId() == component->GetHandleId()
+                          : r.object.GetId() == object->GetHandleId() && !(transformOnly && isColor);
             if (matches)
             {
                 Kill(index, r.generation, complete);
@@ -431,12 +434,17 @@ int TweenManager::KillMatching(const SceneObject* object, const Component* compo
 
 int TweenManager::KillTweensOf(const SceneObject& object, bool complete)
 {
-    return KillMatching(&object, nullptr, complete);
+    return KillMatching(&object, nullptr, false, complete);
+}
+
+int TweenManager::KillTransformTweensOf(const SceneObject& object, bool complete)
+{
+    return KillMatching(&object, nullptr, true, complete);
 }
 
 int TweenManager::KillTweensOf(const Component& colorComponent, bool complete)
 {
-    return KillMatching(nullptr, &colorComponent, complete);
+    return KillMatching(nullptr, &colorComponent, false, complete);
 }
 
 void TweenManager::KillAll()

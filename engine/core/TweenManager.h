@@ -63,6 +63,8 @@ public:
     /// Ends every tween of the object's transform and of its components' colours; with complete = true
     /// each jumps to its end and runs its callback first. Returns how many were ended.
     int KillTweensOf(const SceneObject& object, bool complete = false);
+    /// Ends only the transform tweens (move, scale, rotate, punch) of the object. Returns how many.
+    int KillTransformTweensOf(const SceneObject& object, bool complete = false);
     /// Ends every tween of one colour component. Returns how many were ended.
     int KillTweensOf(const Component& colorComponent, bool complete = false);
     /// Ends every tween.
@@ -87,7 +89,8 @@ private:
     void Apply(Record& record, float progress);
     void Release(std::uint32_t index);
     bool TargetAlive(const Record& record) const;
-    int KillMatching(const SceneObject* object, const Component* component, bool complete);
+    int KillMatching(const SceneObject* object, const Component* component, bool transformOnly,
+                     bool complete);
 
     std::vector<Record> m_records; // slot 0 unused
     std::vector<std::uint32_t> m_free;

@@ -117,6 +117,12 @@ TEST_F(TweenFixture, KillTweensOfATargetStopsThemWithoutCallbacks)
     EXPECT_EQ(other.GetTransform().GetPosition(), (Vector3{5, 0, 0}));
     EXPECT_FALSE(kept.IsActive());
 
+    // Only the transform tweens, leaving the colour.
+    tweens.MoveTo(object, {1, 0, 0}, 1.0f);
+    tweens.FadeTo(tint, 0.5f, 1.0f);
+    EXPECT_EQ(tweens.KillTransformTweensOf(object), 1);
+    EXPECT_EQ(tweens.KillTweensOf(tint), 1);
+
     // Kill with complete jumps to the end and calls back.
     const TweenHandle h = tweens.ScaleTo(object, {3, 3, 3}, 1.0f).OnComplete([&] { ++callbacks; });
     h.Kill(true);
