@@ -46,8 +46,8 @@ class Component;
 /// How to create an engine.
 struct EngineConfig
 {
-    std::filesystem::path
-        dataDir{}; ///< data folder (settings, log, captures); empty: Paths::DefaultDataDir()
+    /// Data folder (settings, log, captures); empty: Paths::DefaultDataDir().
+    std::filesystem::path dataDir{};
     std::filesystem::path assetsDir{};             ///< assets folder; empty: Paths::DefaultAssetsDir()
     std::uint64_t seed = 1;                        ///< seed of the random generator
     double headlessFrameTime = 1.0 / 60.0;         ///< real seconds per StepFixedFrame()
