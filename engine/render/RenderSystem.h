@@ -42,15 +42,22 @@ public:
     /// Called with the path and whether the file was written.
     using CaptureDone = std::function<void(const std::filesystem::path& path, bool ok)>;
 
+    /// Finds the fonts and paints the built-in sprites for the device's renderer and pixel density.
     explicit RenderSystem(RenderDevice& device);
     ~RenderSystem() override;
 
     // ---- resources ----------------------------------------------------------------------------------
+    /// The drawing target.
     RenderDevice& GetDevice() const { return m_device; }
+    /// The SDL renderer every drawing call goes to (overlays draw with it too).
     SDL_Renderer* GetSdlRenderer() const;
+    /// Named sprites: built-in shapes, flags, and any a game adds.
     SpriteLibrary& GetSprites() { return *m_sprites; }
+    /// Paints more shapes at the output's pixel density.
     const SpriteFactory& GetSpriteFactory() const { return *m_factory; }
+    /// The font faces.
     FontLibrary& GetFonts() { return *m_fonts; }
+    /// Text textures for world labels and the interface (trimmed at the end of every frame).
     TextCache& GetTextCache() { return *m_text; }
     /// The engine the system is attached to.
     Engine& GetEngine() const { return *m_engine; }
@@ -97,10 +104,14 @@ public:
     void OnAfterDraw() override;
     void OnEndOfFrame() override;
 
-    // ---- registration by components ------------------------------------------------------------------
+    // ---- registration by components (from their enable and disable hooks) ---------------------------
+    /// Adds an enabled renderer of an active object to the draw list (no effect when already there).
     void Register(Renderer& renderer);
+    /// Removes a renderer from the draw list (also from the list of a draw in progress).
     void Unregister(Renderer& renderer);
+    /// Adds an enabled camera (the first main one is the main camera).
     void Register(Camera& camera);
+    /// Removes a camera.
     void Unregister(Camera& camera);
 
 private:
