@@ -20,6 +20,10 @@
 #include <new>
 #include <string>
 
+// The replacement operator new below takes its memory from malloc, so the free calls in operator delete
+// match; GCC cannot see that across the inlined replacement and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace
 {
 std::atomic<long long> g_allocations{0};
