@@ -1,6 +1,7 @@
 #include "engine/ui/UIText.h"
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextScript.h"
 #include "engine/ui/UIElement.h"
 
 #include <algorithm>
@@ -9,10 +10,55 @@
 namespace pv
 {
 
-TextStyle UIText::CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx)
+FontFace UIText::FaceFor(FontFace face, std::string_view text)
+{
+    if (face != FontFace::Latin)
+    {
+        return face;
+    }
+    bool hangul = false;
+    bool kana = false;
+    bool han = false;
+    bool thai = false;
+    std::size_t pos = 0;
+    while (pos < text.size())
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80)
+        {
+            ++pos; // ASCII: nothing to look up
+            continue;
+        }
+        switch (ScriptOf(DecodeUtf8(text, pos)))
+        {
+        case TextScript::Hangul:
+            hangul = true;
+            break;
+        case TextScript::Kana:
+            kana = true;
+            break;
+        case TextScript::Han:
+            han = true;
+            break;
+        case TextScript::Thai:
+            thai = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return hangul ? FontFace::Korean
+           : kana ? FontFace::Japanese
+           : han  ? FontFace::Chinese
+           : thai ? FontFace::Thai
+                  : face;
+}
+
+TextStyle UIText::CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx,
+                             std::string_view text)
 {
     TextStyle out;
-    out.face = style.face;
+    out.face = FaceFor(style.face, text);
     out.sizePx = std::clamp(static_cast<int>(std::lround(style.fontSize * context.canvas.ScaleY())), 1, 1000);
     out.wrapWidthPx = style.wrap ? std::max(1, static_cast<int>(std::floor(widthPx))) : 0;
     out.align = style.align;
@@ -28,7 +74,8 @@ SDL_FRect UIText::Draw(const UIDrawContext& context, std::string_view text, cons
     {
         return {rect.x, rect.y, 0, 0};
     }
-    const TextTexture* texture = context.render.GetTextCache().Get(text, CacheStyle(context, style, rect.w));
+    const TextTexture* texture =
+        context.render.GetTextCache().Get(text, CacheStyle(context, style, rect.w, text));
     if (texture == nullptr)
     {
         return {rect.x, rect.y, 0, 0};
@@ -67,7 +114,8 @@ float UIText::MeasureWidth(const UIDrawContext& context, std::string_view text, 
     }
     UITextStyle oneLine = style;
     oneLine.wrap = false;
-    return static_cast<float>(context.render.GetTextCache().Measure(text, CacheStyle(context, oneLine, 0)).x);
+    return static_cast<float>(
+        context.render.GetTextCache().Measure(text, CacheStyle(context, oneLine, 0, text)).x);
 }
 
 } // namespace pv

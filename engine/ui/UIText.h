@@ -37,8 +37,13 @@ struct UITextStyle
 class UIText
 {
 public:
+    /// The face a text is drawn in: the style's face, except that a Latin face gives way to the Korean,
+    /// Japanese, Chinese or Thai face when the text holds Hangul, Kana, Han or Thai letters (in that order),
+    /// which the Latin face has no glyphs for (nicknames from the server, typed names).
+    static FontFace FaceFor(FontFace face, std::string_view text);
     /// The cache style of a text style for this frame's canvas and a rectangle width in pixels.
-    static TextStyle CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx);
+    static TextStyle CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx,
+                                std::string_view text);
     /// Draws text placed in rect (output pixels) by the style's alignment, multiplied by tint. Returns
     /// the rectangle the text covers (zero size for empty text or a missing font).
     static SDL_FRect Draw(const UIDrawContext& context, std::string_view text, const UITextStyle& style,

@@ -276,8 +276,10 @@ void UITextInput::DrawElement(const UIDrawContext& context, const SDL_FRect& rec
     {
         return;
     }
+    UITextStyle measured = m_style; // measure the part before the caret in the face the whole text uses
+    measured.face = UIText::FaceFor(m_style.face, m_text);
     const float caretX =
-        drawn.x + UIText::MeasureWidth(context, std::string_view(m_text).substr(0, m_caret), m_style);
+        drawn.x + UIText::MeasureWidth(context, std::string_view(m_text).substr(0, m_caret), measured);
     const float height = drawn.h > 0 ? drawn.h : m_style.fontSize * context.canvas.ScaleY();
     const SDL_Color c = ToSdlColor(m_style.color);
     SDL_SetRenderDrawBlendMode(context.sdl, SDL_BLENDMODE_BLEND);

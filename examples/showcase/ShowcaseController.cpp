@@ -92,7 +92,7 @@ void ShowcaseController::Burst(Vector2 at)
                       .velocity = {std::cos(angle) * speed, std::sin(angle) * speed},
                       .tint = tint,
                       .duration = random.Range(40.0f, 90.0f),
-                      .scale = {1.5f, 1.5f},
+                      .scale = {2.5f, 2.0f},
                       .lengthMultiplier = 40.0f,
                       .damping = 0.94f});
     }

@@ -201,7 +201,9 @@ void AddRanking(Scene& scene, SceneObject& canvas)
         flag.SetSprite(std::string("nation/flag_") + countries[i % 8]);
         flag.SetSize({24, 16});
         flag.SetRaycastTarget(false);
-        const std::string name = "Player" + std::to_string(100 + i * 7);
+        // Nicknames in any script: a label in the Latin face switches to the face of the letters.
+        const char* nicknames[] = {"민수", "さくら", "Player107", "สมชาย", "小龙", "Alex"};
+        const std::string name = i < 6 ? nicknames[i] : "Player" + std::to_string(100 + i * 7);
         auto& nick = AddLabel(scene, row, name.c_str(), FontFace::Latin, {5, 0}, {90, 30}, 15);
         nick.SetAlignment(TextAlign::Left);
         const std::string points = std::to_string(9800 - i * 410);

@@ -9,6 +9,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UITextInput.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST(DesignCanvasTest, CentreAndCornersMapForSeveralScreens)
     EXPECT_NEAR(top.y, 0, 1e-3);
     EXPECT_NEAR(top.w, 1080, 1e-3);
     EXPECT_NEAR(top.h, 960, 1e-3);
+}
+
+TEST(UITextTest, LatinFaceGivesWayToTheFaceOfTheLettersItLacks)
+{
+    struct Case
+    {
+        FontFace face;
+        const char* text;
+        FontFace drawn;
+    };
+    const Case cases[] = {
+        {FontFace::Latin, "Player 12", FontFace::Latin},
+        {FontFace::Latin, "Привет", FontFace::Latin}, // Cyrillic is in the Latin face
+        {FontFace::Latin, "Player민수", FontFace::Korean},
+        {FontFace::Latin, "さくら", FontFace::Japanese},
+        {FontFace::Latin, "東京タワー", FontFace::Japanese}, // Kana decides between Japanese and Chinese
+        {FontFace::Latin, "北京", FontFace::Chinese},
+        {FontFace::Latin, "สมชาย", FontFace::Thai},
+        {FontFace::Thai, "Player", FontFace::Thai}, // a chosen face stays
+        {FontFace::Korean, "さくら", FontFace::Korean},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(UIText::FaceFor(c.face, c.text), c.drawn) << c.text;
+    }
 }
 
 /// A canvas with helpers to place elements and tap at design points.
