@@ -105,16 +105,34 @@ void App::StepOneFrame(double realDelta, bool last)
     ++m_framesRun;
 }
 
+double App::TakeRealDelta()
+{
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double delta = m_lastCounter == 0 ? 1.0 / 60.0
+                                            : static_cast<double>(now - m_lastCounter) /
+                                                  static_cast<double>(SDL_GetPerformanceFrequency());
+    m_lastCounter = now;
+    return delta;
+}
+
+bool App::StepFrame()
+{
+    if (m_engine->IsQuitRequested())
+    {
+        return false;
+    }
+    StepOneFrame(TakeRealDelta(), false);
+    return true;
+}
+
 int App::Run()
 {
     const int limit = m_options.FrameLimit();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 previous = SDL_GetPerformanceCounter();
-    double realDelta = 1.0 / 60.0;
     while (!m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit))
     {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        StepOneFrame(realDelta, limit > 0 && m_framesRun + 1 == limit);
+        StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
         if (!m_options.headless)
         {
             const int target = m_engine->GetClock().GetTargetFrameRate();
@@ -128,9 +146,6 @@ int App::Run()
                     SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
                 }
             }
-            const Uint64 now = SDL_GetPerformanceCounter();
-            realDelta = static_cast<double>(now - previous) / frequency;
-            previous = now;
         }
     }
     return m_captureOk ? 0 : 1;

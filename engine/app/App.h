@@ -8,6 +8,7 @@
 #include "engine/app/AppOptions.h"
 #include "engine/app/BodyPoseSource.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ public:
     /// last frame when asked. Returns the process exit code (0, or 1 when the capture failed).
     int Run();
 
+    /// Runs one frame now (fixed frame time when headless, the real time since the last frame otherwise;
+    /// no pacing) and presents it. False, without running, once the engine has asked to quit.
+    bool StepFrame();
+
     Engine& GetEngine() const { return *m_engine; }
     RenderSystem& GetRender() const { return *m_render; }
     RenderDevice& GetDevice() const { return *m_device; }
@@ -45,6 +50,7 @@ public:
 
 private:
     void StepOneFrame(double realDelta, bool last);
+    double TakeRealDelta();
 
     AppOptions m_options;
     std::string m_title;
@@ -56,6 +62,7 @@ private:
     BodyPoseSource m_poses;
     std::unique_ptr<FpsOverlay> m_fps;
     int m_framesRun = 0;
+    std::uint64_t m_lastCounter = 0; // performance counter at the end of the last frame (0: none yet)
     bool m_captureOk = true;
 };
 
