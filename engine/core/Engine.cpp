@@ -470,6 +470,9 @@ void Engine::CompactLists()
     m_listsDirty = false;
     std::erase_if(m_components, [](const Component* c) { return c->m_destroyed; });
     std::erase_if(m_pendingStarts, [](const Component* c) { return c->m_destroyed; });
+    // Destroys asked for by hooks of an unload may name objects the unload removed already.
+    std::erase_if(m_destroyComponents, [](const Component* c) { return c->m_destroyed; });
+    std::erase_if(m_destroyObjects, [](const SceneObject* o) { return o->m_removed; });
     for (const auto& object : m_objects)
     {
         if (!object->m_removed)

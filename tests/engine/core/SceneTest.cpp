@@ -130,6 +130,32 @@ TEST_F(SceneFixture, UnloadEndsTheSequencesOfItsObjects)
     EXPECT_EQ(engine.GetSequences().GetRunningCount(), 0u);
 }
 
+TEST_F(SceneFixture, DestroysAskedForDuringAnUnloadAreHarmless)
+{
+    struct Chain : Component
+    {
+        Ref<SceneObject> next;
+        void OnDestroy() override
+        {
+            if (SceneObject* n = next.Get())
+            {
+                n->Destroy(); // already going with the scene
+            }
+        }
+    };
+    harness.LoadScene("First");
+    SceneObject& a = engine.CreateObject("a");
+    SceneObject& b = engine.CreateObject("b");
+    a.AddComponent<Chain>().next = b.GetRef();
+    b.AddComponent<Chain>().next = a.GetRef();
+    a.Destroy(); // queued, then the load below removes it first
+    harness.LoadScene("Second");
+    harness.StepFrames(2);
+    EXPECT_EQ(harness.Find("a"), nullptr);
+    EXPECT_EQ(harness.Find("b"), nullptr);
+    EXPECT_NE(harness.Find("SecondObject"), nullptr);
+}
+
 TEST(SceneAsync, ProgressHoldsAtNineTenthsUntilActivationIsAllowed)
 {
     std::vector<std::string> log;
