@@ -96,9 +96,19 @@ void UISystem::Unregister(UICanvas& canvas)
 void UISystem::Gather()
 {
     m_entries.clear();
-    std::stable_sort(m_canvases.begin(), m_canvases.end(),
-                     [](const UICanvas* a, const UICanvas* b)
-                     { return a->GetSortOrder() < b->GetSortOrder(); });
+    // Sort orders may change at any time; an insertion sort keeps equal orders in enabling order and, on
+    // the nearly sorted list, costs one pass without allocating.
+    for (std::size_t i = 1; i < m_canvases.size(); ++i)
+    {
+        UICanvas* canvas = m_canvases[i];
+        std::size_t j = i;
+        while (j > 0 && m_canvases[j - 1]->GetSortOrder() > canvas->GetSortOrder())
+        {
+            m_canvases[j] = m_canvases[j - 1];
+            --j;
+        }
+        m_canvases[j] = canvas;
+    }
     for (UICanvas* canvas : m_canvases)
     {
         if (canvas->IsActiveAndEnabled())
