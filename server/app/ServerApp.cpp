@@ -53,7 +53,8 @@ ServerApp::~ServerApp()
 int ServerApp::Start()
 {
     const int port = m_http->Start();
-    m_watcher = std::thread([this] { WatchAccountEvents(); });
+    const std::int64_t seen = m_storage->LastAccountEvent(); // changes after this moment are applied
+    m_watcher = std::thread([this, seen] { WatchAccountEvents(seen); });
     Log::Write("listening on " + m_config.http.host + ":" + std::to_string(port) + " week " +
                std::to_string(m_ranking->CurrentWeekKey()));
     return port;
@@ -72,17 +73,8 @@ void ServerApp::Stop()
         m_watcher.join();
 }
 
-void ServerApp::WatchAccountEvents()
+void ServerApp::WatchAccountEvents(std::int64_t seen)
 {
-    std::int64_t seen = 0;
-    try
-    {
-        seen = m_storage->LastAccountEvent();
-    }
-    catch (const std::exception& e)
-    {
-        Log::Write(std::string("account events: ") + e.what());
-    }
     std::unique_lock lock(m_watchMutex);
     while (!m_watchWake.wait_for(lock, m_config.accountEventPeriod, [this] { return m_stopping; }))
     {

@@ -40,7 +40,7 @@ public:
     static void LoadForbiddenNames(ForbiddenNames& table, const std::string& path);
 
 private:
-    void WatchAccountEvents();
+    void WatchAccountEvents(std::int64_t seen);
 
     ServerConfig m_config;
     const Clock& m_clock;

@@ -97,6 +97,7 @@ SubmissionFate RankingService::Submit(const Submission& s, bool accountActive)
         m_storage.AddSubmission(flagged, {});
         return SubmissionFate::Flagged;
     }
+    std::lock_guard userLock(UserLock(s.userSeq));
     const auto week = Board(s.mode, s.weekKey);
     const auto allTime = Board(s.mode, kAllTimeBoard);
     std::vector<std::int32_t> boards;
@@ -222,6 +223,7 @@ std::optional<RankBoard::Place> RankingService::PlaceOf(int mode, std::int32_t b
 
 void RankingService::OnAccountChanged(std::int64_t userSeq)
 {
+    std::lock_guard userLock(UserLock(userSeq));
     const auto account = m_storage.FindAccount(userSeq);
     const bool active = account && !account->blocked;
     std::array<std::vector<std::pair<std::int32_t, BoardEntry>>, 2> bests;

@@ -89,6 +89,10 @@ private:
     std::shared_ptr<const DeflateSegment> ListSegment(BoardState& state, Role role, int& rows);
     void EvictOldWeeks(int mode, std::int32_t current, std::int32_t previous);
     bool Plausible(const Submission& s) const;
+    std::mutex& UserLock(std::int64_t userSeq)
+    {
+        return m_userLocks[static_cast<std::uint64_t>(userSeq) % 64];
+    }
 
     Storage& m_storage;
     const Clock& m_clock;
@@ -97,6 +101,9 @@ private:
     std::shared_mutex m_mutex; // guards m_boards and every RankBoard in it
     std::map<BoardId, std::shared_ptr<BoardState>> m_boards;
     std::atomic<std::uint64_t> m_profileEpoch{0};
+    // One player's submissions and account changes run one at a time (read storage, then apply), so a
+    // re-read of the account cannot overwrite a best applied in between.
+    std::array<std::mutex, 64> m_userLocks;
     std::array<DeflateSegment, 2> m_modeHeads;
 };
 

@@ -30,18 +30,25 @@ pid_t StartChildServer(const std::string& database, int& port)
     const pid_t pid = ::fork();
     if (pid == 0)
     {
-        ::close(fds[0]);
-        Log::SetSink([](std::string_view) {});
-        ServerConfig config = TestServer::Defaults();
-        config.database = database;
-        config.forbiddenNamesPath = "/nonexistent";
-        ManualClock clock(kWednesday);
-        ServerApp app(config, clock);
-        const int bound = app.Start();
-        if (::write(fds[1], &bound, sizeof bound) != sizeof bound)
-            ::_exit(3);
-        for (;;)
-            ::pause(); // until killed
+        // The child never returns into the test runner: it serves until killed or exits at once.
+        try
+        {
+            ::close(fds[0]);
+            Log::SetSink([](std::string_view) {});
+            ServerConfig config = TestServer::Defaults();
+            config.database = database;
+            config.forbiddenNamesPath = "/nonexistent";
+            ManualClock clock(kWednesday);
+            ServerApp app(config, clock);
+            const int bound = app.Start();
+            if (::write(fds[1], &bound, sizeof bound) == sizeof bound)
+                for (;;)
+                    ::pause();
+        }
+        catch (...)
+        {
+        }
+        ::_exit(3);
     }
     ::close(fds[1]);
     port = 0;

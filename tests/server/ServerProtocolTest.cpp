@@ -362,14 +362,16 @@ TEST_P(ServerProtocolTest, OperatorBlockFromAnotherProcessReachesTheRunningServe
                         .records.back(),
                     "iResultCode"),
               "6");
-    EXPECT_EQ(Field(Server().InputRank(a, 0, 5000, kThisWeek).One("USERRANKDATA"), "ThisWeekPoint"), "900");
-
     // The running server watches for operator changes; wait (bounded) until the list drops the player.
     const auto dropped = [&] { return Rows(Server().InputRank(b, 0, 0, kThisWeek), "THISWEEK").size() == 1; };
     for (int i = 0; i < 250 && !dropped(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Rows(Server().InputRank(b, 0, 0, kThisWeek), "THISWEEK"),
               std::vector<std::string>{std::to_string(b) + ":400"});
+    // A blocked player's submissions count for nothing.
+    const Exchange refused = Server().InputRank(a, 0, 5000, kThisWeek);
+    EXPECT_EQ(Field(refused.One("USERRANKDATA"), "ThisWeekPoint"), "0");
+    EXPECT_EQ(Rows(refused, "THISWEEK").size(), 1u);
 
     config.adminArgs = {"unblock", std::to_string(a)};
     ASSERT_EQ(AdminCommand::Run(config, out, err), 0);
@@ -449,10 +451,14 @@ TEST_P(ServerProtocolTest, RequestLogLineNamesCommandAndLatency)
     Log::SetSink([](std::string_view) {});
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("status=200 cmd=version"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(" ms="), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("status=400 cmd=nope"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("unknown command"), std::string::npos) << lines[1];
+    // Each line is written after its reply went out, so the two may come in either order.
+    const bool versionFirst = lines[0].find("cmd=version") != std::string::npos;
+    const std::string& version = lines[versionFirst ? 0 : 1];
+    const std::string& refused = lines[versionFirst ? 1 : 0];
+    EXPECT_NE(version.find("status=200 cmd=version rows=1"), std::string::npos) << version;
+    EXPECT_NE(version.find(" ms="), std::string::npos) << version;
+    EXPECT_NE(refused.find("status=400 cmd=nope"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("unknown command"), std::string::npos) << refused;
 }
 
 TEST_P(ServerProtocolTest, RateLimitsAnswer429)
