@@ -71,11 +71,4 @@ private:
     Color m_tint = Color::White();
 };
 
-/// A plain interface rectangle: draws nothing, takes touches when asked (touch blockers, layout boxes).
-class UIRect : public UIElement
-{
-public:
-    explicit UIRect(bool takesTouches = false) : UIElement(takesTouches) {}
-};
-
 } // namespace pv

@@ -7,6 +7,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
@@ -242,6 +243,12 @@ TEST_F(UiTest, TouchesOnTheInterfaceDoNotReachTheGame)
     EXPECT_EQ(m_input->GetTouch(0).phase, TouchPhase::Began);
     EXPECT_TRUE(UISystem::Of(m_harness.GetEngine()).IsOverInterface(Screen({0, 300})));
     EXPECT_FALSE(UISystem::Of(m_harness.GetEngine()).IsOverInterface(Screen({0, -300})));
+    Up({0, -300});
+
+    // An invisible blocker rectangle takes touches like any element that takes them.
+    Add("Blocker", {0, -300}).AddComponent<UIRect>(true).SetSize({100, 100});
+    Down({0, -300});
+    EXPECT_EQ(m_input->TouchCount(), 0);
     Up({0, -300});
 }
 
