@@ -35,11 +35,8 @@ std::int64_t UnixNow()
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ClientConfig config;
-    config.ApplyEnvironment();
-    args = config.ApplyArguments(args);
-    CDefine::ApplyConfig(config);
+    // assets/client.conf (or --config=PATH), then PV_<KEY> variables, then --key=value flags.
+    const std::vector<std::string> args = CDefine::ConfigureFromRun(std::vector<std::string>(argv + 1, argv + argc));
 
     DesktopPluginSettings settings;
     settings.dataDir = pv::Paths::DefaultDataDir();

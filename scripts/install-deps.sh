@@ -15,7 +15,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev redis-server wrk curl
   # art and fonts
-  famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
+  xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
 )
 
 missing=()
