@@ -8,6 +8,8 @@
 //
 // A sequence runs at once up to its first wait, then resumes at the frame point its wait names. It never
 // outlives its owner (deactivation, destruction and StopAllSequences end it), so `this` stays valid inside.
+// A sequence may also `co_await` another Sequence: the inner one runs at once as part of the outer one
+// (same owner, same handle) and the outer one continues when it ends.
 // Frames come from FramePool, so steady-state starting and ending of sequences does not touch the heap.
 //
 // Pitfalls of coroutines: parameters are copied into the frame, but a reference parameter keeps referring
@@ -55,15 +57,23 @@ class Sequence
 public:
     struct promise_type
     {
-        SequenceScheduler* scheduler = nullptr; ///< set when started
-        std::uint32_t record = 0;               ///< scheduler slot, set when started
+        SequenceScheduler* scheduler = nullptr;    ///< set when started
+        std::uint32_t record = 0;                  ///< scheduler slot, set when started
+        std::coroutine_handle<promise_type> outer; ///< the sequence awaiting this one, if nested
 
         Sequence get_return_object()
         {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        /// Hands control back to the outer sequence of a nested one; a top-level one stays suspended.
+        struct FinalAwaiter
+        {
+            bool await_ready() const noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> handle) noexcept;
+            void await_resume() const noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
 
@@ -89,6 +99,16 @@ public:
 
     /// Hands the coroutine to the scheduler (internal).
     Handle Release() { return std::exchange(m_handle, nullptr); }
+
+    /// Awaiting a sequence from another one runs it as a nested part of the awaiting sequence.
+    struct NestedAwaiter
+    {
+        Handle inner;
+        bool await_ready() const noexcept { return !inner || inner.done(); }
+        std::coroutine_handle<> await_suspend(Handle outer) noexcept;
+        void await_resume() const noexcept {}
+    };
+    NestedAwaiter operator co_await() && noexcept { return {m_handle}; }
 
 private:
     explicit Sequence(Handle handle) : m_handle(handle) {}

@@ -44,6 +44,35 @@ void Sequence::promise_type::unhandled_exception()
     }
 }
 
+std::coroutine_handle<>
+Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> handle) noexcept
+{
+    promise_type& promise = handle.promise();
+    if (promise.outer)
+    {
+        if (promise.scheduler)
+        {
+            promise.scheduler->SetCurrent(promise.record, promise.outer);
+        }
+        return promise.outer; // the outer sequence's awaiter frees this frame when it resumes
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Sequence::NestedAwaiter::await_suspend(Handle outerHandle) noexcept
+{
+    promise_type& outer = outerHandle.promise();
+    promise_type& promise = inner.promise();
+    promise.scheduler = outer.scheduler;
+    promise.record = outer.record;
+    promise.outer = outerHandle;
+    if (outer.scheduler)
+    {
+        outer.scheduler->SetCurrent(outer.record, inner);
+    }
+    return inner;
+}
+
 // ---- handle ---------------------------------------------------------------------------------------------
 
 bool SequenceHandle::IsRunning() const
@@ -94,6 +123,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence&& sequence)
     {
         Record& r = m_records[index];
         r.handle = handle;
+        r.current = handle;
         r.owner = &owner;
         r.live = true;
         r.running = false;
@@ -194,6 +224,7 @@ void SequenceScheduler::Finish(std::uint32_t index)
             m_records[r.nextOfOwner].prevOfOwner = r.prevOfOwner;
         }
         r.handle = nullptr;
+        r.current = nullptr;
         r.owner = nullptr;
         r.live = false;
         r.running = false;
@@ -214,10 +245,11 @@ void SequenceScheduler::Finish(std::uint32_t index)
 
 void SequenceScheduler::Resume(std::uint32_t index)
 {
-    Sequence::Handle handle = m_records[index].handle;
+    const Sequence::Handle handle = m_records[index].handle;
+    const Sequence::Handle current = m_records[index].current;
     m_records[index].running = true;
     m_records[index].wait = {};
-    handle.resume(); // may start other sequences and grow m_records: no references held across it
+    current.resume(); // may start other sequences and grow m_records: no references held across it
     Record& r = m_records[index];
     r.running = false;
     if (handle.done() || r.stopRequested || r.wait.kind == detail::WaitKind::None)

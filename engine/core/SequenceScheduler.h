@@ -52,11 +52,14 @@ public:
 
     /// Records the wait of a suspending sequence (called by the awaiters).
     void Suspend(std::uint32_t record, const detail::WaitRequest& request);
+    /// Makes handle the innermost running part of a record (nested sequences).
+    void SetCurrent(std::uint32_t record, Sequence::Handle handle) { m_records[record].current = handle; }
 
 private:
     struct Record
     {
-        Sequence::Handle handle;
+        Sequence::Handle handle;  // the top-level coroutine (owns the nested ones)
+        Sequence::Handle current; // the innermost nested coroutine, resumed at the next wake
         Component* owner = nullptr;
         std::uint32_t generation = 1;
         std::uint32_t prevOfOwner = 0;

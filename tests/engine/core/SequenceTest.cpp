@@ -78,6 +78,24 @@ public:
         }
     }
 
+    Sequence Inner(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            co_await NextFrame();
+            Mark("inner " + std::to_string(i));
+        }
+    }
+    Sequence Outer()
+    {
+        Mark("outer begins");
+        co_await Inner(2);
+        Mark("outer continues");
+        co_await Inner(0); // an inner sequence without waits returns at once
+        co_await WaitSeconds(0.0f);
+        Mark("outer ends");
+    }
+
     int ticks = 0;
     double m_endRealTime = -1.0;
 };
@@ -223,6 +241,29 @@ TEST(Sequence, ChainsReuseFramesWithoutGrowingThePool)
     r.StartSequence(r.Chain(3));
     harness.StepSeconds(1.0);
     EXPECT_EQ(r.marks, (std::vector<std::string>{"chain 3@6", "chain 2@12", "chain 1@18", "chain 0@24"}));
+    EXPECT_EQ(FramePool::BlocksInUse(), 0u);
+}
+
+TEST(Sequence, AwaitingAnotherSequenceRunsItAsAPart)
+{
+    TestHarness harness;
+    Engine& engine = harness.GetEngine();
+    SceneObject& o = engine.CreateObject("r");
+    Runner& r = o.AddComponent<Runner>();
+    const SequenceHandle handle = r.StartSequence(r.Outer());
+    harness.StepFrames(4);
+    EXPECT_EQ(r.marks, (std::vector<std::string>{"outer begins@0", "inner 0@1", "inner 1@2",
+                                                 "outer continues@2", "outer ends@3"}));
+    EXPECT_FALSE(handle.IsRunning());
+
+    // Stopping the outer sequence while the inner one waits frees both.
+    r.marks.clear();
+    const SequenceHandle second = r.StartSequence(r.Outer());
+    harness.StepFrames(1);
+    o.SetActive(false);
+    harness.StepFrames(3);
+    EXPECT_EQ(r.marks, (std::vector<std::string>{"outer begins@4", "inner 0@5"}));
+    EXPECT_FALSE(second.IsRunning());
     EXPECT_EQ(FramePool::BlocksInUse(), 0u);
 }
 
