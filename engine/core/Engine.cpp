@@ -758,6 +758,14 @@ void Engine::RemoveSceneObjects(Scene& scene)
     m_objectScratch.clear();
 }
 
+void Engine::NotifyObjectDeactivating(SceneObject& object)
+{
+    for (std::size_t i = 0; i < m_systems.size(); ++i)
+    {
+        m_systems[i]->OnObjectDeactivating(object);
+    }
+}
+
 void Engine::UnloadScene(Scene& scene)
 {
     for (std::size_t i = 0; i < m_systems.size(); ++i)

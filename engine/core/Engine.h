@@ -240,6 +240,8 @@ private:
         double time;
     };
 
+    /// Tells every system that an object is leaving the active hierarchy (before its disable hooks).
+    void NotifyObjectDeactivating(SceneObject& object);
     bool IsFindable(const SceneObject& object) const
     {
         return object.IsActiveInHierarchy() && !object.IsDestroying();

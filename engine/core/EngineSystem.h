@@ -5,6 +5,7 @@ namespace pv
 
 class Engine;
 class Scene;
+class SceneObject;
 
 /// Extension point for engine services that live in other libraries (physics, rendering, input, audio,
 /// test injection). Added with Engine::AddSystem<T>() and found with Engine::GetSystem<T>(); called at the
@@ -36,6 +37,10 @@ public:
     virtual void OnAfterDraw() {}
     /// Step 7, after the end-of-frame sequences (a capture asked for by one of them can be served here).
     virtual void OnEndOfFrame() {}
+    /// An object is leaving the active hierarchy: called for it and then for each object of its subtree,
+    /// each time before that object's disable hooks run (a renderer seen so far reports it is no longer seen
+    /// before anything else of its object hears of the deactivation).
+    virtual void OnObjectDeactivating(SceneObject& object) { (void)object; }
     /// A scene's objects are about to be destroyed by a scene load (before their hooks run).
     virtual void OnSceneUnloading(Scene& scene) { (void)scene; }
     /// A scene was activated (after its objects' creation hooks).

@@ -52,6 +52,14 @@ void SceneObject::RefreshActive()
         return;
     }
     m_activeInHierarchy = now;
+    if (!now)
+    {
+        m_engine->NotifyObjectDeactivating(*this);
+        if (m_activeInHierarchy != now)
+        {
+            return; // a system's handler reactivated the object; that call has done the rest
+        }
+    }
     // Hooks may add components (appended, and handled by Attach) or change the hierarchy (deferred by the
     // walk).
     for (std::size_t i = 0; i < m_components.size(); ++i)

@@ -273,4 +273,17 @@ void RenderSystem::OnEndOfFrame()
     m_text->Trim();
 }
 
+void RenderSystem::OnObjectDeactivating(SceneObject& object)
+{
+    // A renderer seen until now reports becoming invisible before its object's disable hooks run.
+    for (std::size_t i = 0; i < object.GetComponentCount(); ++i)
+    {
+        if (auto* renderer = dynamic_cast<Renderer*>(&object.GetComponentAt(i));
+            renderer != nullptr && renderer->IsEnabled() && renderer->IsVisible())
+        {
+            renderer->SetVisible(false);
+        }
+    }
+}
+
 } // namespace pv

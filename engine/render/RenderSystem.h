@@ -102,6 +102,7 @@ public:
     void OnAttach(Engine& engine) override;
     void OnDraw() override;
     void OnAfterDraw() override;
+    void OnObjectDeactivating(SceneObject& object) override;
     void OnEndOfFrame() override;
 
     // ---- registration by components (from their enable and disable hooks) ---------------------------

@@ -89,7 +89,6 @@ TEST_F(VisibilityTest, DeactivatingAVisibleObjectSendsInvisibleFirstAndReactivat
     log.clear();
 
     thing->SetActive(false);
-    // The renderer was added before the probe, so its became-invisible comes before the probe's own disable.
     EXPECT_EQ(log, (std::vector<std::string>{"invisible", "disable"}));
     EXPECT_FALSE(renderer->IsVisible());
     world.harness->StepFrames(2);
@@ -101,6 +100,32 @@ TEST_F(VisibilityTest, DeactivatingAVisibleObjectSendsInvisibleFirstAndReactivat
     EXPECT_TRUE(log.empty());
     world.harness->StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"visible"}));
+}
+
+TEST_F(VisibilityTest, InvisibleComesFirstWhateverTheComponentOrderAlsoInChildren)
+{
+    // A parent whose probe comes before its renderer, and a seen child of it.
+    std::vector<std::string> parentLog;
+    std::vector<std::string> childLog;
+    SceneObject& parent = world.Engine().CreateObject("parent");
+    parent.AddComponent<Probe>(parentLog);
+    parent.AddComponent<SpriteRenderer>().SetSize({1.0f, 1.0f});
+    SceneObject& child = parent.CreateChild("child");
+    child.AddComponent<Probe>(childLog);
+    child.AddComponent<SpriteRenderer>().SetSize({1.0f, 1.0f});
+    world.harness->StepFrames(1);
+    ASSERT_EQ(parentLog, (std::vector<std::string>{"visible"}));
+    ASSERT_EQ(childLog, (std::vector<std::string>{"visible"}));
+    parentLog.clear();
+    childLog.clear();
+
+    parent.SetActive(false);
+    EXPECT_EQ(parentLog, (std::vector<std::string>{"invisible", "disable"}));
+    EXPECT_EQ(childLog, (std::vector<std::string>{"invisible", "disable"}));
+    world.harness->StepFrames(1);
+    EXPECT_EQ(parentLog.size(), 2u) << "nothing more once inactive";
+    parent.Destroy();
+    world.harness->StepFrames(1);
 }
 
 TEST_F(VisibilityTest, DisabledRendererIsNotVisibleAndAnInvisibleObjectSendsNothingOnDeactivation)
