@@ -30,8 +30,10 @@ bench: build
 bench-server: build
 	@bash scripts/bench-server.sh $(BUILD_DIR)
 
+# Headers go through standard input as C++ so that clang-format never takes one for Objective-C.
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' | while read -r f; do \
+	  clang-format --assume-filename=file.cpp < "$$f" > "$$f.fmt" && mv "$$f.fmt" "$$f"; done
 
 clean:
 	@rm -rf $(BUILD_DIR)
