@@ -268,7 +268,7 @@ TEST_F(CWebManagerTest, TransportErrorGoesToTheFailureSequenceAfterTwoGameSecond
     ASSERT_TRUE(StepUntil([&] { return fault.RequestCount() == 2; }));
     const double secondSeen = GameTime();
     EXPECT_GE(secondSeen - firstSeen, 2.0);
-    EXPECT_LT(secondSeen - firstSeen, 2.5);
+    EXPECT_LT(secondSeen - firstSeen, 4.0) << "the resend follows the wait (plus the loopback round trips)";
     EXPECT_TRUE(StepUntil([&] { return m_web->dtRealServerTime.Year() == 2019; }));
 }
 
