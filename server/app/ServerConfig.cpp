@@ -130,7 +130,7 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
         else if (flag == "--threads")
             config.http.threads = static_cast<int>(ToInteger(flag, value, 1, 4096));
         else if (flag == "--keep-alive-max")
-            config.http.keepAliveMaxCount = static_cast<int>(ToInteger(flag, value, 1, 1000000));
+            config.http.keepAliveMaxCount = static_cast<int>(ToInteger(flag, value, 1, 2000000000));
         else if (flag == "--keep-alive-timeout")
             config.http.keepAliveTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 0, 3600));
         else if (flag == "--read-timeout")

@@ -104,6 +104,7 @@ int HttpFrontend::Start()
     server.set_read_timeout(m_settings.readTimeoutSeconds, 0);
     server.set_write_timeout(m_settings.readTimeoutSeconds, 0);
     server.set_payload_max_length(m_settings.maxBodyBytes);
+    server.set_tcp_nodelay(true); // headers and body go out as two writes: no Nagle wait between them
 
     server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res)

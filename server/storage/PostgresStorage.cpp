@@ -58,7 +58,6 @@ CREATE TABLE bests(
     score INTEGER NOT NULL,
     achieved BIGINT NOT NULL,
     PRIMARY KEY(mode, board, user_seq));
-CREATE INDEX bests_rank ON bests(mode, board, score DESC, achieved);
 )sql",
 };
 
@@ -411,8 +410,9 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
                     "created_at) VALUES($1, 0, 'KR', 'ko', $2, $2, $3) RETURNING user_seq",
                     {"load-" + n, "load" + n, now});
         const std::int64_t userSeq = r.Int(0, 0);
+        const std::int32_t score = scoreOf(i);
         for (const std::int32_t board : boards)
-            UpsertBest(*c, mode, board, userSeq, scoreOf(i), 0);
+            UpsertBest(*c, mode, board, userSeq, score, 0);
     }
     tx.Commit();
 }

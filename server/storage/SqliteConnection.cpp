@@ -90,6 +90,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool readOnly, bool 
         throw StorageError("cannot open " + path + ": " + message, false);
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // Boards of a million players: keep the hot index pages in memory.
+    Exec(readOnly ? "PRAGMA cache_size = -16384" : "PRAGMA cache_size = -131072");
     if (!readOnly)
     {
         Exec("PRAGMA journal_mode=WAL");

@@ -58,8 +58,7 @@ CREATE TABLE bests(
     user_seq INTEGER NOT NULL,
     score INTEGER NOT NULL,
     achieved INTEGER NOT NULL,
-    PRIMARY KEY(mode, board, user_seq));
-CREATE INDEX bests_rank ON bests(mode, board, score DESC, achieved);
+    PRIMARY KEY(mode, board, user_seq)) WITHOUT ROWID;
 )sql",
 };
 
@@ -125,9 +124,41 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers, bool fullSync
     Migrate();
     for (int i = 0; i < std::max(1, readers); ++i)
         m_readers.push_back(std::make_unique<SqliteConnection>(path, true, fullSync));
+    m_writer->Exec("PRAGMA wal_autocheckpoint = 0"); // the checkpoint thread takes over
+    m_checkpointer = std::thread([this] { CheckpointLoop(); });
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage()
+{
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_stopping = true;
+    }
+    m_checkpointWake.notify_all();
+    if (m_checkpointer.joinable())
+        m_checkpointer.join();
+}
+
+void SqliteStorage::CheckpointLoop()
+{
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_lock lock(m_checkpointMutex);
+    while (!m_checkpointWake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping; }))
+    {
+        lock.unlock();
+        try
+        {
+            if (!connection)
+                connection = std::make_unique<SqliteConnection>(m_path, false, false);
+            connection->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        }
+        catch (const StorageError&)
+        {
+            connection.reset(); // tried again a second later
+        }
+        lock.lock();
+    }
+}
 
 void SqliteStorage::Migrate()
 {
@@ -306,8 +337,72 @@ void SqliteStorage::AddLog(const LogEntry& e)
 
 std::int64_t SqliteStorage::AddSubmission(const Submission& s, std::span<const std::int32_t> boards)
 {
+    PendingSubmission mine{&s, boards, 0, nullptr, false};
+    std::unique_lock lock(m_queueMutex);
+    m_queue.push_back(&mine);
+    while (!mine.done)
+    {
+        if (!m_batchRunning)
+        {
+            // Lead: write everything queued so far in one transaction.
+            m_batchRunning = true;
+            std::vector<PendingSubmission*> batch;
+            batch.swap(m_queue);
+            lock.unlock();
+            WriteBatch(batch);
+            lock.lock();
+            for (PendingSubmission* p : batch)
+                p->done = true;
+            m_batchRunning = false;
+            m_batchDone.notify_all();
+        }
+        else
+        {
+            m_batchDone.wait(lock);
+        }
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+    return mine.id;
+}
+
+void SqliteStorage::WriteBatch(std::vector<PendingSubmission*>& batch)
+{
     std::lock_guard lock(m_writerMutex);
-    SqliteTransaction tx(*m_writer);
+    try
+    {
+        SqliteTransaction tx(*m_writer);
+        for (PendingSubmission* p : batch)
+            p->id = WriteSubmission(*p->submission, p->boards);
+        tx.Commit();
+        return;
+    }
+    catch (const StorageError&)
+    {
+        if (batch.size() == 1)
+        {
+            batch.front()->error = std::current_exception();
+            return;
+        }
+    }
+    // One of them failed: write each on its own so only the faulty one reports the failure.
+    for (PendingSubmission* p : batch)
+    {
+        try
+        {
+            SqliteTransaction tx(*m_writer);
+            p->id = WriteSubmission(*p->submission, p->boards);
+            tx.Commit();
+        }
+        catch (const StorageError&)
+        {
+            p->error = std::current_exception();
+        }
+    }
+}
+
+std::int64_t SqliteStorage::WriteSubmission(const Submission& s, std::span<const std::int32_t> boards)
+{
     m_writer
         ->Prepare(
             "INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, server_timer, "
@@ -330,7 +425,6 @@ std::int64_t SqliteStorage::AddSubmission(const Submission& s, std::span<const s
     const std::int64_t id = m_writer->LastInsertId();
     for (const std::int32_t board : boards)
         UpsertBest(*m_writer, s.mode, board, s.userSeq, s.score, id);
-    tx.Commit();
     return id;
 }
 
@@ -407,6 +501,7 @@ void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const 
                                 const std::function<std::int32_t(std::int64_t)>& scoreOf)
 {
     std::lock_guard lock(m_writerMutex);
+    m_writer->Exec("PRAGMA cache_size = -1048576"); // a bulk load: keep the pages in memory until commit
     SqliteTransaction tx(*m_writer);
     const std::int64_t now = NowUnix();
     for (std::int64_t i = 0; i < players; ++i)
@@ -422,10 +517,12 @@ void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const 
             .Bind(4, now)
             .Run();
         const std::int64_t userSeq = m_writer->LastInsertId();
+        const std::int32_t score = scoreOf(i);
         for (const std::int32_t board : boards)
-            UpsertBest(*m_writer, mode, board, userSeq, scoreOf(i), 0);
+            UpsertBest(*m_writer, mode, board, userSeq, score, 0);
     }
     tx.Commit();
+    m_writer->Exec("PRAGMA cache_size = -131072");
 }
 
 } // namespace pv::server

@@ -3,8 +3,10 @@
 #include "server/storage/Storage.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -17,6 +19,11 @@ class SqliteConnection;
 /// Storage in one SQLite file in WAL mode: one writer connection (every write transaction starts with
 /// BEGIN IMMEDIATE), a small pool of reader connections, a busy timeout on all of them. With WAL a
 /// committed transaction survives a killed process; synchronous=FULL also makes it survive a power loss.
+///
+/// Design note: submissions are the hot write. They are group-committed: a caller queues its submission;
+/// the first caller to find no batch running becomes the leader, writes every queued submission in one
+/// transaction and wakes the others once it committed, so each caller still returns only after its write is
+/// durable. Checkpoints run on a thread of their own (PASSIVE, once a second), so no commit waits for one.
 class SqliteStorage final : public Storage
 {
 public:
@@ -45,6 +52,18 @@ public:
 
 private:
     class ReaderLease;
+    struct PendingSubmission
+    {
+        const Submission* submission;
+        std::span<const std::int32_t> boards;
+        std::int64_t id = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void WriteBatch(std::vector<PendingSubmission*>& batch);
+    std::int64_t WriteSubmission(const Submission& submission, std::span<const std::int32_t> boards);
+    void CheckpointLoop();
 
     void Migrate();
     std::unique_ptr<SqliteConnection> AcquireReader();
@@ -56,6 +75,16 @@ private:
     std::mutex m_readersMutex;
     std::condition_variable m_readerFree;
     std::vector<std::unique_ptr<SqliteConnection>> m_readers;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_batchDone;
+    std::vector<PendingSubmission*> m_queue;
+    bool m_batchRunning = false;
+
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_stopping = false;
+    std::thread m_checkpointer;
 };
 
 } // namespace pv::server
