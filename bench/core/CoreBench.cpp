@@ -2,53 +2,12 @@
 // A counting global operator new reports heap allocations per frame (counter allocs_per_frame); steady
 // state should show 0.
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TestHarness.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-// GCC cannot see that these replacements pair malloc with free consistently.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -59,12 +18,12 @@ using pv::testing::TestHarness;
 void RunFrames(benchmark::State& state, TestHarness& harness)
 {
     harness.StepFrames(120);
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = static_cast<std::size_t>(pv::bench::AllocationCount());
     for (auto _ : state)
     {
         harness.GetEngine().StepFixedFrame();
     }
-    const std::size_t allocations = g_allocations.load() - before;
+    const std::size_t allocations = static_cast<std::size_t>(pv::bench::AllocationCount()) - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }

@@ -3,7 +3,7 @@
 // (`ratio_vs_raw`) and the engine's heap allocations per step in steady state (`allocs_per_step`, counted by
 // a replacement of the global operator new; Box2D's own pools allocate with malloc and are not counted).
 
-#include "bench/physics/AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 #include "bench/physics/BenchScene.h"
 #include "bench/physics/EngineScene.h"
 #include "bench/physics/RawScene.h"

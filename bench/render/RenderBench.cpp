@@ -1,6 +1,7 @@
 // One headless frame with 2,000 sprites, 300 line sprites, 1,000 particles and 50 world labels. Reports the
 // frame time and the heap allocations per frame (counter allocs_per_frame; the goal in steady state is 0).
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -15,49 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-// The replacement operator new below takes its memory from malloc, so the free calls in operator delete
-// match; GCC cannot see that across the inlined replacement and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace
-{
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -143,11 +102,11 @@ void bench_render_draw(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state)
     {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = static_cast<long long>(pv::bench::AllocationCount());
         scene.render->OnDraw();
         scene.render->OnAfterDraw();
         SDL_RenderFlush(scene.device->Renderer());
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += static_cast<long long>(pv::bench::AllocationCount()) - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -162,9 +121,9 @@ void bench_render_frame(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state)
     {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = static_cast<long long>(pv::bench::AllocationCount());
         scene.harness->StepFrames(1);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += static_cast<long long>(pv::bench::AllocationCount()) - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);

@@ -1,4 +1,4 @@
-#include "bench/physics/AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
