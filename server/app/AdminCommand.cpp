@@ -41,9 +41,11 @@ int Block(Storage& storage, const std::vector<std::string>& args, bool blocked, 
 int Top(Storage& storage, const ServerConfig& config, const std::vector<std::string>& args, std::ostream& out,
         std::ostream& err)
 {
-    const auto mode = args.size() >= 2 ? ToInteger(args[1]) : std::nullopt;
+    std::int64_t modeNumber = -1;
+    if (args.size() >= 2)
+        modeNumber = ToInteger(args[1]).value_or(-1);
     const std::string which = args.size() >= 3 ? args[2] : "this";
-    if (!mode || (*mode != 0 && *mode != 1) || args.size() > 3 ||
+    if ((modeNumber != 0 && modeNumber != 1) || args.size() > 3 ||
         (which != "this" && which != "last" && which != "all"))
     {
         err << "usage: admin top MODE [this|last|all]   (MODE 0 Challenge, 1 Time Attack)\n";
@@ -54,14 +56,14 @@ int Top(Storage& storage, const ServerConfig& config, const std::vector<std::str
     const std::int32_t board = which == "all"    ? kAllTimeBoard
                                : which == "last" ? calendar.PreviousWeekKeyAt(now)
                                                  : calendar.WeekKeyAt(now);
-    const auto rows = storage.TopOfBoard(static_cast<int>(*mode), board, config.ranking.topN);
+    const auto rows = storage.TopOfBoard(static_cast<int>(modeNumber), board, config.ranking.topN);
     std::vector<std::int64_t> ids;
     for (const auto& r : rows)
         ids.push_back(r.userSeq);
     std::unordered_map<std::int64_t, Account> accounts;
     for (auto& a : storage.FindAccounts(ids))
         accounts.emplace(a.userSeq, std::move(a));
-    out << "mode " << *mode << " board "
+    out << "mode " << modeNumber << " board "
         << (board == kAllTimeBoard ? std::string("all-time") : std::to_string(board))
         << "\nrank\tuserseq\tscore\tcountry\tnick\n";
     int rank = 0;

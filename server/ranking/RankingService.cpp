@@ -102,18 +102,24 @@ SubmissionFate RankingService::Submit(const Submission& s, bool accountActive)
     const auto allTime = Board(s.mode, kAllTimeBoard);
     std::vector<std::int32_t> boards;
     {
-        std::shared_lock lock(m_mutex);
+        std::shared_lock weekLock(week->lock);
         if (week->board.WouldImprove(s.userSeq, s.score))
             boards.push_back(s.weekKey);
+    }
+    {
+        std::shared_lock allTimeLock(allTime->lock);
         if (allTime->board.WouldImprove(s.userSeq, s.score))
             boards.push_back(kAllTimeBoard);
     }
     if (boards.empty())
         return SubmissionFate::NotBetter;
     const std::int64_t order = m_storage.AddSubmission(s, boards);
-    std::unique_lock lock(m_mutex);
     for (const std::int32_t board : boards)
-        (board == kAllTimeBoard ? allTime : week)->board.Raise(s.userSeq, s.score, order, m_settings.topN);
+    {
+        BoardState& state = board == kAllTimeBoard ? *allTime : *week;
+        std::unique_lock lock(state.lock);
+        state.board.Raise(s.userSeq, s.score, order, m_settings.topN);
+    }
     return SubmissionFate::Counted;
 }
 
@@ -124,7 +130,7 @@ std::shared_ptr<const DeflateSegment> RankingService::ListSegment(BoardState& st
     std::vector<RankBoard::Row> top;
     std::uint64_t version = 0;
     {
-        std::shared_lock lock(m_mutex);
+        std::shared_lock lock(state.lock);
         version = state.board.TopVersion();
         const std::uint64_t epoch = m_profileEpoch.load();
         const auto now = std::chrono::steady_clock::now();
@@ -183,11 +189,11 @@ CommandReply RankingService::Answer(int mode, std::int64_t userSeq)
 
     std::array<std::optional<RankBoard::Place>, kRoles> places;
     if (userSeq > 0)
-    {
-        std::shared_lock lock(m_mutex);
         for (int role = 0; role < kRoles; ++role)
+        {
+            std::shared_lock lock(states[role]->lock);
             places[role] = states[role]->board.Find(userSeq);
-    }
+        }
     int rows = 2; // MODETYPE and USERRANKDATA
     std::array<std::shared_ptr<const DeflateSegment>, kRoles> lists;
     for (int role = 0; role < kRoles; ++role)
@@ -217,7 +223,7 @@ CommandReply RankingService::Answer(int mode, std::int64_t userSeq)
 std::optional<RankBoard::Place> RankingService::PlaceOf(int mode, std::int32_t board, std::int64_t userSeq)
 {
     const auto state = Board(mode, board);
-    std::shared_lock lock(m_mutex);
+    std::shared_lock lock(state->lock);
     return state->board.Find(userSeq);
 }
 
@@ -230,15 +236,14 @@ void RankingService::OnAccountChanged(std::int64_t userSeq)
     if (active)
         for (int mode = 0; mode < 2; ++mode)
             bests[mode] = m_storage.LoadUserBests(userSeq, mode);
+    std::shared_lock mapLock(m_mutex);
+    for (auto& [id, state] : m_boards)
     {
-        std::unique_lock lock(m_mutex);
-        for (auto& [id, state] : m_boards)
-        {
-            state->board.Remove(userSeq, m_settings.topN);
-            for (const auto& [board, entry] : bests[id.first])
-                if (board == id.second)
-                    state->board.Raise(userSeq, entry.score, entry.order, m_settings.topN);
-        }
+        std::unique_lock lock(state->lock);
+        state->board.Remove(userSeq, m_settings.topN);
+        for (const auto& [board, entry] : bests[id.first])
+            if (board == id.second)
+                state->board.Raise(userSeq, entry.score, entry.order, m_settings.topN);
     }
     ++m_profileEpoch;
 }

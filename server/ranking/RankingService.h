@@ -79,6 +79,7 @@ private:
     };
     struct BoardState
     {
+        std::shared_mutex lock; // guards board
         RankBoard board;
         std::mutex cacheMutex;
         std::array<CachedList, kRoles> cache;
@@ -98,7 +99,7 @@ private:
     const Clock& m_clock;
     RankingCalendar m_calendar;
     RankingSettings m_settings;
-    std::shared_mutex m_mutex; // guards m_boards and every RankBoard in it
+    std::shared_mutex m_mutex; // guards m_boards (each board has a lock of its own)
     std::map<BoardId, std::shared_ptr<BoardState>> m_boards;
     std::atomic<std::uint64_t> m_profileEpoch{0};
     // One player's submissions and account changes run one at a time (read storage, then apply), so a
