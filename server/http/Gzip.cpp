@@ -10,6 +10,36 @@ namespace
 constexpr int kRawDeflateBits = -15;
 constexpr int kGzipAutoBits = 15 + 32;
 
+/// A raw deflate stream kept per thread and reset between uses: setting one up allocates and clears a few
+/// hundred kilobytes, far more than compressing a short reply costs.
+class ThreadDeflater
+{
+public:
+    ~ThreadDeflater()
+    {
+        if (m_level >= -1)
+            deflateEnd(&m_stream);
+    }
+
+    z_stream& Get(int level)
+    {
+        if (m_level == level && deflateReset(&m_stream) == Z_OK)
+            return m_stream;
+        if (m_level >= -1)
+            deflateEnd(&m_stream);
+        m_stream = z_stream{};
+        m_level = -2;
+        if (deflateInit2(&m_stream, level, Z_DEFLATED, kRawDeflateBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2 failed");
+        m_level = level;
+        return m_stream;
+    }
+
+private:
+    z_stream m_stream{};
+    int m_level = -2; // none
+};
+
 void AppendLittleEndian32(std::string& out, unsigned long value)
 {
     for (int i = 0; i < 4; ++i)
@@ -19,9 +49,8 @@ void AppendLittleEndian32(std::string& out, unsigned long value)
 
 DeflateSegment Gzip::Deflate(std::string_view data, bool last, int level)
 {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, kRawDeflateBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
+    thread_local ThreadDeflater deflater;
+    z_stream& zs = deflater.Get(level);
     DeflateSegment segment;
     segment.bytes.resize(deflateBound(&zs, data.size()) + 16);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -30,8 +59,7 @@ DeflateSegment Gzip::Deflate(std::string_view data, bool last, int level)
     zs.avail_out = static_cast<uInt>(segment.bytes.size());
     const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
-    segment.bytes.resize(zs.total_out);
-    deflateEnd(&zs);
+    segment.bytes.resize(segment.bytes.size() - zs.avail_out);
     if (!ok)
         throw std::runtime_error("deflate failed");
     segment.crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()),
