@@ -7,6 +7,7 @@
 #include "server/rules/NicknamePolicy.h"
 #include "tests/server/TestServer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pv::server::test
@@ -213,5 +214,33 @@ TEST(RankBoardTest, RankMatchesSortedOrderOnRandomBoard)
         EXPECT_EQ(board.Find(std::get<2>(expected[i]))->rank, static_cast<int>(i) + 1);
 }
 
+} // namespace
+} // namespace pv::server::test
+
+namespace pv::server::test
+{
+namespace
+{
+TEST(ForbiddenNamesTest, ShippedTableLoadsAndRefusesItsOwnWords)
+{
+    ForbiddenNames table;
+    ServerApp::LoadForbiddenNames(table, ""); // the shipped assets/ForbiddenNames.xml
+    ASSERT_FALSE(table.dtnrData().empty());
+    // A plain word of the table, so that only the table can refuse the name around it.
+    std::string word;
+    for (const auto& [key, value] : table.dtnrData())
+        if (key.size() <= 14 &&
+            std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        {
+            word = key;
+            break;
+        }
+    ASSERT_FALSE(word.empty());
+    const NicknamePolicy policy(table);
+    std::string found;
+    EXPECT_EQ(table.CheckForibbdenNames("x" + word + "x", found), 2);
+    EXPECT_EQ(policy.Check("X" + word + "x"), kNicknameForbidden);
+    EXPECT_EQ(policy.Check("Xq"), kNicknameAccepted);
+}
 } // namespace
 } // namespace pv::server::test
