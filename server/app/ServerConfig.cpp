@@ -67,6 +67,7 @@ flags:
   --keep-alive-max N          requests per connection (default 100)
   --keep-alive-timeout S      idle seconds before a connection is closed (default 5)
   --read-timeout S            seconds for a request to arrive (default 5)
+  --max-queue-wait MS         a connection that waited longer for a worker is answered 503 (default 2000)
   --max-body BYTES            largest request body (default 16384)
   --ip-rate R --ip-burst B    requests per second and burst per peer address (default 50, 200; 0 = off)
   --user-rate R --user-burst B  the same per user number (default 2, 20; 0 = off)
@@ -135,6 +136,8 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
             config.http.keepAliveTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 0, 3600));
         else if (flag == "--read-timeout")
             config.http.readTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 1, 3600));
+        else if (flag == "--max-queue-wait")
+            config.http.maxQueueWait = std::chrono::milliseconds(ToInteger(flag, value, 1, 3600000));
         else if (flag == "--max-body")
             config.http.maxBodyBytes = static_cast<std::size_t>(ToInteger(flag, value, 64, 1 << 24));
         else if (flag == "--ip-rate")

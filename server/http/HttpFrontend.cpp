@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <httplib.h>
+#include <optional>
 #include <stdexcept>
 
 namespace pv::server
@@ -24,6 +25,34 @@ struct RequestTrace
     int rows = 0;
 };
 thread_local RequestTrace t_trace;
+
+/// When the connection now being served was accepted; cleared once its first request was looked at.
+thread_local std::optional<std::chrono::steady_clock::time_point> t_acceptedAt;
+
+/// The worker pool, remembering for each connection when it was queued: every worker stays with one
+/// keep-alive connection, so at overload new connections wait in the queue, and one that waited too long is
+/// answered 503 at once instead of being served late.
+class TimedThreadPool final : public httplib::TaskQueue
+{
+public:
+    explicit TimedThreadPool(std::size_t threads) : m_pool(threads) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        const auto queuedAt = std::chrono::steady_clock::now();
+        m_pool.enqueue(
+            [fn = std::move(fn), queuedAt]
+            {
+                t_acceptedAt = queuedAt;
+                fn();
+                t_acceptedAt.reset();
+            });
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    httplib::ThreadPool m_pool;
+};
 
 void BeginTrace()
 {
@@ -98,7 +127,7 @@ int HttpFrontend::Start()
 {
     httplib::Server& server = *m_server;
     const int threads = std::max(1, m_settings.threads);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server.new_task_queue = [threads] { return new TimedThreadPool(static_cast<std::size_t>(threads)); };
     server.set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, m_settings.keepAliveMaxCount)));
     server.set_keep_alive_timeout(m_settings.keepAliveTimeoutSeconds);
     server.set_read_timeout(m_settings.readTimeoutSeconds, 0);
@@ -111,6 +140,14 @@ int HttpFrontend::Start()
         {
             BeginTrace();
             res.set_header("Date", DateHeader());
+            const auto acceptedAt = t_acceptedAt;
+            t_acceptedAt.reset(); // later requests on the same connection were not queued
+            if (acceptedAt && std::chrono::steady_clock::now() - *acceptedAt > m_settings.maxQueueWait)
+            {
+                res.set_header("Connection", "close");
+                Send(CommandReply::Error(503, "overloaded"), res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (!m_ipLimiter.Allow(req.remote_addr))
             {
                 Send(CommandReply::Error(429, "address rate limit"), res);

@@ -4,6 +4,7 @@
 #include "server/http/CommandReply.h"
 #include "server/http/RateLimiter.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,8 +31,9 @@ struct HttpSettings
     int keepAliveTimeoutSeconds = 5;  ///< idle time before a kept-alive connection is closed
     int readTimeoutSeconds = 5;       ///< time allowed for a request to arrive
     std::size_t maxBodyBytes = 16384; ///< larger bodies are refused with 413
-    double ipRate = 50.0;             ///< requests per second per peer address (0 = no limit)
-    double ipBurst = 200.0;           ///< requests a peer may make at once
+    std::chrono::milliseconds maxQueueWait{2000}; ///< a connection that waited longer for a worker gets 503
+    double ipRate = 50.0;                         ///< requests per second per peer address (0 = no limit)
+    double ipBurst = 200.0;                       ///< requests a peer may make at once
 };
 
 /// The HTTP server: the command endpoint, the time endpoint and a health check, every reply with a Date

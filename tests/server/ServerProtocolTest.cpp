@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -506,6 +507,29 @@ TEST_P(ServerProtocolTest, BoardsAreRebuiltFromStorageAtStartUp)
         EXPECT_EQ(second.Ranking().PlaceOf(1, kAllTimeBoard, b)->score, 50);
         EXPECT_FALSE(second.Ranking().PlaceOf(1, kThisWeek, a));
     }
+}
+
+TEST(ServerOverloadTest, ConnectionThatWaitedTooLongForAWorkerGets503)
+{
+    ServerConfig config = TestServer::Defaults();
+    config.http.threads = 1;
+    config.http.keepAliveTimeoutSeconds = 1; // the one worker stays with an idle connection this long
+    config.http.maxQueueWait = std::chrono::milliseconds(100);
+    TestServer server("sqlite", kWednesday, config);
+
+    httplib::Client holder("127.0.0.1", server.Port());
+    holder.set_keep_alive(true);
+    const auto first =
+        holder.Post(HttpFrontend::kCommandPath, "cmd=version", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+
+    const Exchange waited = server.Post({{"cmd", "version"}}); // queued behind the idle keep-alive connection
+    EXPECT_EQ(waited.status, 503);
+    EXPECT_TRUE(waited.errorCode.empty());
+    EXPECT_FALSE(waited.date.empty());
+    holder.stop();
+    EXPECT_EQ(server.Post({{"cmd", "version"}}).status, 200); // served at once again
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::Values("sqlite", "postgresql"),
