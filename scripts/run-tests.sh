@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Runs every registered test of a build folder, after starting the local services they need.
+# Runs every registered test of a build folder, after starting the local services they need; then builds the
+# same tests with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR/asan) and runs them again.
+# PV_SKIP_SANITIZE=1 leaves the second pass out.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
 
-# Services (for example a local PostgreSQL server) print the environment the tests need.
-if [ -f scripts/test-services.sh ]; then
-  eval "$(bash scripts/test-services.sh)"
-fi
+# Services (a private PostgreSQL server) print the environment the tests need.
+eval "$(bash scripts/test-services.sh)"
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)"
+JOBS="$(nproc)"
+
+echo "== tests ($BUILD_DIR)"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
+
+if [ "${PV_SKIP_SANITIZE:-0}" = "1" ]; then
+  exit 0
+fi
+ASAN_DIR="$BUILD_DIR/asan"
+echo "== tests under ASan + UBSan ($ASAN_DIR)"
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BUILD_BENCH=OFF > /dev/null
+cmake --build "$ASAN_DIR" -j "$JOBS"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+(cd "$ASAN_DIR" && ctest --output-on-failure -j "$JOBS")

@@ -150,9 +150,9 @@ public:
     /// Configured addresses (ApplyConfig); start at the local account server.
     static inline std::string ACCOUNT_URL = "http://127.0.0.1:8080/prism_volley/index.php";
     static inline std::string TIME_URL1 = "http://127.0.0.1:8080/prism_volley/servertime.php";
-    static inline std::string TIME_URL11 = "http://127.0.0.1:8080/";
-    static inline std::string TIME_URL12 = "http://127.0.0.1:8080/";
-    static inline std::string TIME_URL13 = "http://127.0.0.1:8080/";
+    static inline std::string TIME_URL11 = "http://127.0.0.1:8080/prism_volley/servertime.php";
+    static inline std::string TIME_URL12 = "http://127.0.0.1:8080/prism_volley/servertime.php";
+    static inline std::string TIME_URL13 = "http://127.0.0.1:8080/prism_volley/servertime.php";
     /// The music-credit web page.
     static inline std::string MUSIC_CREDIT_URL = "http://127.0.0.1:8080/credits";
 

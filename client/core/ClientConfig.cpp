@@ -39,9 +39,10 @@ const std::vector<ClientConfig::Entry>& ClientConfig::Entries()
 {
     static const std::vector<Entry> entries = {
         {"account_server", "http://127.0.0.1:8080", "account server base address (plain HTTP)"},
-        {"time_url11", "http://127.0.0.1:8080/", "first fallback time source (its Date header is read)"},
-        {"time_url12", "http://127.0.0.1:8080/", "second fallback time source"},
-        {"time_url13", "http://127.0.0.1:8080/", "third fallback time source"},
+        {"time_url11", "http://127.0.0.1:8080/prism_volley/servertime.php",
+         "first fallback time source (its Date header is read)"},
+        {"time_url12", "http://127.0.0.1:8080/prism_volley/servertime.php", "second fallback time source"},
+        {"time_url13", "http://127.0.0.1:8080/prism_volley/servertime.php", "third fallback time source"},
         {"music_credit_url", "http://127.0.0.1:8080/credits", "music-credit web page opened from the lobby"},
         {"ad_app_id", "desktop-app-prismvolley", "advertising service application identifier"},
         {"ad_banner_unit", "desktop-banner", "banner unit identifier (both banners)"},

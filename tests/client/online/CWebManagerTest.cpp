@@ -466,3 +466,16 @@ TEST_F(CWebManagerTest, PeriodicRefreshAndResetOfReadiness)
     EXPECT_FALSE(m_web->CompleteLoad());
     EXPECT_FALSE(m_web->m_bCalcDiffTime);
 }
+
+TEST_F(CWebManagerTest, TheAccountServerServesAsPublicTimeSourceToo)
+{
+    // The shipped configuration points the fallback time sources at the local server's time endpoint.
+    AccountServer server(m_harness.GetDataDir());
+    CDefine::TIME_URL11 = server.Base() + "/prism_volley/servertime.php";
+    EXPECT_TRUE(std::string_view(CDefine::Config().Get("time_url11")).ends_with("/prism_volley/servertime.php"));
+    m_web->TimeServer2();
+    ASSERT_TRUE(StepUntil([&] { return m_web->CompleteLoad(); }));
+    EXPECT_LT(std::chrono::abs(m_web->dtServerTime2 - DateTime::UtcNow()), std::chrono::minutes(1))
+        << "the Date header is UTC: " << m_web->dtServerTime2.ToString();
+    EXPECT_EQ(m_web->GetRetryCount(550000), 0);
+}
