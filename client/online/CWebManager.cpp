@@ -228,6 +228,8 @@ pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, Rep
 
     if (!response.errorText.empty())
     {
+        pv::Log::Info("CWebManager: process " + std::to_string(iProcessNum) + " to " + url +
+                      " failed: " + response.errorText);
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         co_return;

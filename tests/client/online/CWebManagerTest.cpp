@@ -12,9 +12,14 @@
 #include "server/app/Clock.h"
 #include "server/app/ServerApp.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -135,11 +140,20 @@ private:
     int m_port = 0;
 };
 
-/// Takes a loopback port that nobody listens on (bound, then released).
+/// A loopback port that nobody listens on: bound without listening, read back, closed. (An httplib server
+/// that is bound but never run keeps its listening socket open: connections to it would wait forever.)
 int UnusedPort()
 {
-    httplib::Server probe;
-    return probe.bind_to_any_port("127.0.0.1");
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 class CWebManagerTest : public ::testing::Test
@@ -344,17 +358,25 @@ TEST_F(CWebManagerTest, PublicTimeSourcesRotateOnceEachThenStop)
 
 TEST_F(CWebManagerTest, FirstServerTimeRequestRetriesUntilTheServerComesUp)
 {
+    // Nobody listens: refused every time, resent 2 s of game time after each refusal, never counted.
     const int port = UnusedPort();
     CDefine::TIME_URL1 = "http://127.0.0.1:" + std::to_string(port) + "/prism_volley/servertime.php";
     m_web->TimeServer();
-    StepGameSeconds(5.0); // refused twice or more, each followed by a resend after 2 s
+    StepGameSeconds(9.0);
+    const std::vector<std::string> lines = pv::Log::GetRecentLines();
+    const auto refusals = std::count_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) {
+                                            return line.find("process 50000") != std::string::npos &&
+                                                   line.find("failed") != std::string::npos;
+                                        });
+    EXPECT_GE(refusals, 3);
+    EXPECT_LE(refusals, 5) << "one try per 2 s of game time";
     EXPECT_EQ(m_web->dtRealServerTime, DateTime());
     EXPECT_EQ(m_web->GetRetryCount(50000), 0) << "50000 is resent without counting";
 
     AccountServer server(m_harness.GetDataDir(), port);
     ASSERT_TRUE(StepUntil([&] { return m_web->dtRealServerTime != DateTime(); }));
-    const auto now = DateTime::UtcNow();
-    EXPECT_LT(std::chrono::abs(m_web->dtRealServerTime - now), std::chrono::hours(15))
+    EXPECT_LT(std::chrono::abs(m_web->dtRealServerTime - DateTime::UtcNow()), std::chrono::hours(15))
         << m_web->dtRealServerTime.ToString();
 }
 
@@ -472,7 +494,8 @@ TEST_F(CWebManagerTest, TheAccountServerServesAsPublicTimeSourceToo)
     // The shipped configuration points the fallback time sources at the local server's time endpoint.
     AccountServer server(m_harness.GetDataDir());
     CDefine::TIME_URL11 = server.Base() + "/prism_volley/servertime.php";
-    EXPECT_TRUE(std::string_view(CDefine::Config().Get("time_url11")).ends_with("/prism_volley/servertime.php"));
+    EXPECT_TRUE(
+        std::string_view(CDefine::Config().Get("time_url11")).ends_with("/prism_volley/servertime.php"));
     m_web->TimeServer2();
     ASSERT_TRUE(StepUntil([&] { return m_web->CompleteLoad(); }));
     EXPECT_LT(std::chrono::abs(m_web->dtServerTime2 - DateTime::UtcNow()), std::chrono::minutes(1))
