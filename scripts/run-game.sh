@@ -24,5 +24,5 @@ GAME="$BUILD_DIR/bin/prismvolley"
 if [ -x "$GAME" ] && "$GAME" --has-game >/dev/null 2>&1; then
   "$GAME" --data-dir "$DATA_DIR" "$@"
 else
-  "$BUILD_DIR/bin/engine-showcase" --data-dir "$DATA_DIR"
+  "$BUILD_DIR/bin/engine-showcase" --data-dir "$DATA_DIR" "$@"
 fi
