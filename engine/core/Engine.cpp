@@ -226,6 +226,13 @@ void Engine::SetApplicationPaused(bool paused)
 
 void Engine::AttachComponent(Component& component)
 {
+    if (component.m_object->m_removed)
+    {
+        // Added by a hook while its object is being taken down: it goes with the object and never runs.
+        component.m_destroyed = true;
+        component.ReleaseHandle();
+        return;
+    }
     m_components.push_back(&component);
     if (component.m_object->IsActiveInHierarchy())
     {

@@ -265,6 +265,42 @@ TEST(Object, DestroyingAParentDestroysTheSubtree)
     EXPECT_EQ(HandleTable::LiveCount(), liveBefore - 2);
 }
 
+// Counts its frame hooks; the padding gives it an allocation size of its own.
+struct FrameCounter : Component
+{
+    int* updates = nullptr;
+    char padding[328] = {};
+    explicit FrameCounter(int* counter) : updates(counter) {}
+    void OnUpdate() override { ++*updates; }
+};
+
+// Adds a component to its object's parent, which the same flush has already taken down.
+struct AddsToParentOnDestroy : Component
+{
+    int* updates = nullptr;
+    explicit AddsToParentOnDestroy(int* counter) : updates(counter) {}
+    void OnDestroy() override { GetObject().GetParent()->AddComponent<FrameCounter>(updates); }
+};
+
+TEST(Object, ComponentAddedToAnObjectBeingDestroyedLeavesNoStaleEntry)
+{
+    TestHarness harness;
+    Engine& engine = harness.GetEngine();
+    int lateUpdates = 0;
+    SceneObject& parent = engine.CreateObject("parent");
+    parent.CreateChild("child").AddComponent<AddsToParentOnDestroy>(&lateUpdates);
+    parent.Destroy();
+    harness.StepFrames(1);
+    EXPECT_EQ(lateUpdates, 0);
+
+    // A new component may take the freed memory; it must run its frame hook once per frame.
+    int updates = 0;
+    engine.CreateObject("survivor").AddComponent<FrameCounter>(&updates);
+    harness.StepFrames(1);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(lateUpdates, 0);
+}
+
 TEST(Object, LayerIsClampedAndTagsDefault)
 {
     TestHarness harness;
