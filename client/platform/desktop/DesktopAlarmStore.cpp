@@ -7,7 +7,34 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <sstream>
+
+namespace
+{
+// A code that fits 32 bits, text title and message, and whole-number delay and due time where present.
+bool IsAlarmEntry(const nlohmann::json& entry)
+{
+    if (!entry.is_object() || !entry.contains("code") || !entry["code"].is_number_integer())
+        return false;
+    const nlohmann::json& code = entry["code"];
+    if (code.is_number_unsigned() ? code.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
+                                  : (code.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+                                     code.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
+        return false;
+    for (const char* text : {"title", "message"})
+        if (entry.contains(text) && !entry[text].is_string())
+            return false;
+    for (const char* number : {"delay", "due"})
+        if (entry.contains(number) &&
+            !(entry[number].is_number_integer() &&
+              (!entry[number].is_number_unsigned() ||
+               entry[number].get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))))
+            return false;
+    return true;
+}
+} // namespace
 
 DesktopAlarmStore::DesktopAlarmStore(std::filesystem::path dataDir)
     : m_file(std::move(dataDir) / "alarms.json")
@@ -46,8 +73,12 @@ std::vector<DesktopAlarm> DesktopAlarmStore::List() const
     }
     for (const nlohmann::json& entry : doc)
     {
-        if (!entry.is_object() || !entry.contains("code") || !entry["code"].is_number_integer())
+        // Entries of another shape (hand-edited or from another build) are skipped, never thrown on.
+        if (!IsAlarmEntry(entry))
+        {
+            pv::Log::Warning(m_file.string() + ": an alarm entry of the wrong shape is skipped");
             continue;
+        }
         DesktopAlarm alarm;
         alarm.requestCode = entry["code"].get<std::int32_t>();
         alarm.title = entry.value("title", "");

@@ -170,6 +170,25 @@ TEST(DesktopAlarmStore, ReplacesByCodeCancelsAndPersists)
     EXPECT_EQ(DesktopAlarmStore::Format({}, 0), "no alarms\n");
 }
 
+TEST(DesktopAlarmStore, EntriesWithWrongTypesAreSkippedNotThrown)
+{
+    const TempDataDir dir;
+    {
+        std::ofstream out(dir.Path() / "alarms.json");
+        out << R"([{"code": 1, "title": 7, "message": "m", "delay": 1, "due": 2},
+                   {"code": 2, "title": "t", "message": "m", "delay": "soon", "due": 2},
+                   {"code": 3, "title": "ok", "message": "m", "delay": 1, "due": 2},
+                   {"code": 4294967296, "title": "t", "message": "m", "delay": 1, "due": 2}])";
+    }
+    DesktopAlarmStore store(dir.Path());
+    std::vector<DesktopAlarm> alarms;
+    ASSERT_NO_THROW(alarms = store.List());
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].requestCode, 3);
+    EXPECT_NO_THROW(store.Cancel(3));
+    EXPECT_TRUE(store.List().empty());
+}
+
 TEST(DesktopGameServiceStore, UnlocksOnceKeepsBestScoreAcrossRuns)
 {
     const TempDataDir dir;
