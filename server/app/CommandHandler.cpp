@@ -3,6 +3,7 @@
 #include "server/app/Log.h"
 #include "server/http/Gzip.h"
 #include "server/http/ReplyBuilder.h"
+#include "server/rules/Utf8.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,6 +35,15 @@ bool IsCode(const std::string& text, std::size_t maxLength)
                                                               (c >= 'a' && c <= 'z') ||
                                                               (c >= '0' && c <= '9') || c == '-' || c == '_';
                                                    });
+}
+
+/// Free text (device id, server timer): valid UTF-8 without control characters, which PostgreSQL would
+/// refuse or (a NUL) cut short, so that both stores keep the same text.
+bool IsPlainText(const std::string& text)
+{
+    const auto decoded = Utf8::Decode(text);
+    return decoded &&
+           std::none_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 CommandReply Result(const char* section, int code)
@@ -112,7 +122,7 @@ CommandReply CommandHandler::Login(const Form& form)
     const std::string country = form.Text("country");
     const std::string language = form.Text("language");
     const auto storeType = form.Integer("storetype", 0, 255);
-    if (deviceId.empty() || deviceId.size() > kMaxDeviceId)
+    if (deviceId.empty() || deviceId.size() > kMaxDeviceId || !IsPlainText(deviceId))
         return BadField("id");
     if (!storeType)
         return BadField("storetype");
@@ -264,7 +274,7 @@ CommandReply CommandHandler::InputRank(const Form& form)
         return BadField("count");
     if (!storeType)
         return BadField("storetype");
-    if (serverTimer.size() > kMaxServerTimer)
+    if (serverTimer.size() > kMaxServerTimer || !IsPlainText(serverTimer))
         return BadField("servertimer");
 
     Submission s;

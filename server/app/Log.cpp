@@ -18,15 +18,39 @@ Log::Sink& Log::CurrentSink()
     return sink;
 }
 
+namespace
+{
+/// The line with control characters written as \xNN, so text from outside cannot start a line of its own.
+std::string Escape(std::string_view line)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(line.size());
+    for (const char c : line)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+        {
+            out.push_back(c);
+            continue;
+        }
+        out += "\\x";
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 15]);
+    }
+    return out;
+}
+} // namespace
+
 void Log::Write(std::string_view line)
 {
+    std::string text = Escape(line);
     std::lock_guard lock(Mutex());
     if (CurrentSink())
     {
-        CurrentSink()(line);
+        CurrentSink()(text);
         return;
     }
-    std::string text(line);
     text.push_back('\n');
     std::size_t written = 0;
     while (written < text.size())

@@ -14,7 +14,7 @@ class Log
 public:
     using Sink = std::function<void(std::string_view line)>;
 
-    /// Writes one line (a newline is added).
+    /// Writes one line (a newline is added; control characters in it are written as \xNN).
     static void Write(std::string_view line);
     /// Replaces the output (tests capture or silence it); an empty sink restores stderr.
     static void SetSink(Sink sink);

@@ -410,6 +410,10 @@ TEST_P(ServerProtocolTest, BadRequestsGetErrorRepliesAndTheServerKeepsAnswering)
          400},
         {"score beyond 32 bits",
          "cmd=inputrank&userseq=" + seq + "&score=4294967296&weekkey=202652&modetype=0", 400},
+        {"device id with a NUL byte", "cmd=login&id=bad-a%00x&storetype=0&country=KR&language=ko", 400},
+        {"device id not UTF-8", "cmd=login&id=%FF&storetype=0&country=KR&language=ko", 400},
+        {"server timer not UTF-8",
+         "cmd=inputrank&userseq=" + seq + "&score=1&timer=9&servertimer=%FF&weekkey=202652&modetype=0", 400},
         {"oversized body", "cmd=login&id=" + std::string(20000, 'x'), 413},
     };
     for (const Case& c : cases)
@@ -443,7 +447,8 @@ TEST_P(ServerProtocolTest, RequestLogLineNamesCommandAndLatency)
             logged.notify_all();
         });
     Server().Post({{"cmd", "version"}});
-    Server().PostRaw(HttpFrontend::kCommandPath, "cmd=nope");
+    // A command name carrying a line break cannot forge a second log line.
+    Server().PostRaw(HttpFrontend::kCommandPath, "cmd=nope%0Arequest%20POST%20/forged%0D");
     {
         // The line is written once the reply has gone out, so it may come just after the reply.
         std::unique_lock lock(mutex);
@@ -452,6 +457,8 @@ TEST_P(ServerProtocolTest, RequestLogLineNamesCommandAndLatency)
     Log::SetSink([](std::string_view) {});
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     // Each line is written after its reply went out, so the two may come in either order.
     const bool versionFirst = lines[0].find("cmd=version") != std::string::npos;
     const std::string& version = lines[versionFirst ? 0 : 1];
