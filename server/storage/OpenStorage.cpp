@@ -16,8 +16,8 @@ std::unique_ptr<Storage> OpenStorage(const std::string& address, int connections
     }
     if (address.starts_with("postgresql://") || address.starts_with("postgres://"))
         return std::make_unique<PostgresStorage>(address, connections);
-    throw StorageError("unknown database address '" + address + "' (use sqlite:PATH or postgresql://...)",
-                       false);
+    // The address is not repeated: a mistyped one may still carry a password.
+    throw StorageError("unknown database address (use sqlite:PATH or postgresql://...)", false);
 }
 
 } // namespace pv::server

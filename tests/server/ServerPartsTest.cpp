@@ -5,6 +5,7 @@
 #include "server/ranking/RankBoard.h"
 #include "server/ranking/RankingCalendar.h"
 #include "server/rules/NicknamePolicy.h"
+#include "server/storage/Storage.h"
 #include "tests/server/TestServer.h"
 
 #include <algorithm>
@@ -212,6 +213,19 @@ TEST(RankBoardTest, RankMatchesSortedOrderOnRandomBoard)
               });
     for (std::size_t i = 0; i < expected.size(); i += 37)
         EXPECT_EQ(board.Find(std::get<2>(expected[i]))->rank, static_cast<int>(i) + 1);
+}
+
+TEST(OpenStorageTest, RefusedAddressIsNotEchoedWithItsPassword)
+{
+    try
+    {
+        OpenStorage("postgressql://player:s3cret@db.example/prism");
+        ADD_FAILURE() << "an unknown scheme was accepted";
+    }
+    catch (const StorageError& e)
+    {
+        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
