@@ -595,6 +595,7 @@ bool Engine::LoadScene(std::string_view name)
     CancelPendingLoad();
     m_pendingLoad = std::make_unique<PendingLoad>();
     m_pendingLoad->name = std::string(name);
+    m_pendingLoad->serial = ++m_loadSerial;
     return true;
 }
 
@@ -608,6 +609,7 @@ SceneLoadOperation Engine::LoadSceneAsync(std::string_view name)
     CancelPendingLoad();
     m_pendingLoad = std::make_unique<PendingLoad>();
     m_pendingLoad->name = std::string(name);
+    m_pendingLoad->serial = ++m_loadSerial;
     m_pendingLoad->state = std::make_shared<SceneLoadOperation::State>();
     m_pendingLoad->state->sceneName = std::string(name);
     return SceneLoadOperation(m_pendingLoad->state);
@@ -682,35 +684,63 @@ void Engine::ProcessSceneLoads()
     {
         return;
     }
-    PendingLoad& pending = *m_pendingLoad;
-    const SceneEntry* entry = FindScene(pending.name);
-    if (!entry)
+    const std::uint64_t serial = m_pendingLoad->serial;
+    if (!m_pendingLoad->scene)
     {
-        CancelPendingLoad();
-        return;
+        m_pendingLoad->scene = std::make_unique<Scene>(*this, m_pendingLoad->name, false);
     }
-    if (!pending.scene)
+    // A builder may ask for another load (which drops this one) or register scenes (which may move the
+    // registry), so nothing of either is held across a step.
+    const auto runStep = [&]() -> bool
     {
-        pending.scene = std::make_unique<Scene>(*this, pending.name, false);
-    }
-    const std::size_t stepCount = entry->steps.size();
-    if (!pending.state)
-    {
-        while (pending.stepsDone < stepCount)
+        const SceneEntry* entry = FindScene(m_pendingLoad->name);
+        if (!entry)
         {
-            BuildStep(*pending.scene, entry->steps[pending.stepsDone++]);
+            CancelPendingLoad();
+            return false;
         }
-        SwapInPendingScene();
+        if (m_pendingLoad->stepsDone >= entry->steps.size())
+        {
+            return false;
+        }
+        const SceneBuilder step = entry->steps[m_pendingLoad->stepsDone++];
+        Scene& scene = *m_pendingLoad->scene;
+        BuildStep(scene, step);
+        if (m_pendingLoad && m_pendingLoad->serial == serial)
+        {
+            return true;
+        }
+        RemoveSceneObjects(scene); // what the step made after dropping its load (the scene is retired)
+        return false;
+    };
+    const auto stepCount = [&]() -> std::size_t
+    {
+        const SceneEntry* entry = FindScene(m_pendingLoad->name);
+        return entry ? entry->steps.size() : 0;
+    };
+    if (!m_pendingLoad->state)
+    {
+        while (runStep())
+        {
+        }
+        if (m_pendingLoad && m_pendingLoad->serial == serial)
+        {
+            SwapInPendingScene();
+        }
         return;
     }
-    if (pending.stepsDone < stepCount)
+    if (m_pendingLoad->stepsDone < stepCount() && !runStep())
     {
-        BuildStep(*pending.scene, entry->steps[pending.stepsDone++]);
+        if (!m_pendingLoad || m_pendingLoad->serial != serial)
+        {
+            return;
+        }
     }
+    PendingLoad& pending = *m_pendingLoad;
+    const std::size_t steps = stepCount();
     pending.state->progress =
-        0.9f *
-        (stepCount == 0 ? 1.0f : static_cast<float>(pending.stepsDone) / static_cast<float>(stepCount));
-    if (pending.stepsDone >= stepCount && pending.state->allowActivation)
+        0.9f * (steps == 0 ? 1.0f : static_cast<float>(pending.stepsDone) / static_cast<float>(steps));
+    if (pending.stepsDone >= steps && pending.state->allowActivation)
     {
         SwapInPendingScene();
     }

@@ -233,6 +233,7 @@ private:
         std::shared_ptr<SceneLoadOperation::State> state; // null for a plain load
         std::unique_ptr<Scene> scene;                     // being built
         std::size_t stepsDone = 0;
+        std::uint64_t serial = 0; // tells a load apart from a later one that replaced it
     };
     struct TimedDestroy
     {
@@ -311,6 +312,7 @@ private:
     std::vector<std::unique_ptr<Scene>> m_retiredScenes; // kept until their objects are gone
     std::unique_ptr<PendingLoad> m_pendingLoad;
     Scene* m_buildTarget = nullptr; // scene being built: new root objects go there
+    std::uint64_t m_loadSerial = 0;
 
     bool m_inFrame = false;
     bool m_quitRequested = false;

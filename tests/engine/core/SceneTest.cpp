@@ -156,6 +156,26 @@ TEST_F(SceneFixture, DestroysAskedForDuringAnUnloadAreHarmless)
     EXPECT_NE(harness.Find("SecondObject"), nullptr);
 }
 
+TEST_F(SceneFixture, BuilderThatAsksForAnotherSceneHandsOverToIt)
+{
+    harness.RegisterScene("Redirect",
+                          [](Scene& scene)
+                          {
+                              scene.CreateObject("RedirectObject");
+                              scene.GetEngine().LoadScene("Second");
+                              scene.GetEngine().RegisterScene("Extra", [](Scene&) {});
+                              scene.CreateObject("LateObject");
+                          });
+    ASSERT_TRUE(harness.LoadScene("First"));
+    engine.LoadScene("Redirect");
+    harness.StepFrames(2);
+    EXPECT_EQ(harness.Find("FirstObject"), nullptr);
+    EXPECT_EQ(harness.Find("RedirectObject"), nullptr) << "the abandoned build leaves nothing behind";
+    EXPECT_EQ(engine.GetObjectCount(), 1u);
+    ASSERT_NE(harness.Find("SecondObject"), nullptr);
+    EXPECT_EQ(harness.Find("SecondObject")->GetScene().GetName(), "Second");
+}
+
 TEST(SceneAsync, ProgressHoldsAtNineTenthsUntilActivationIsAllowed)
 {
     std::vector<std::string> log;
