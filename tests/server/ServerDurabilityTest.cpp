@@ -75,8 +75,14 @@ TEST(ServerDurabilityTest, KillDuringWritesLosesNothingAcknowledged)
     std::vector<Acknowledged> acknowledged;
     std::atomic<int> count{0};
     std::atomic<bool> stop{false};
+    std::atomic<int> running{4};
     const auto writer = [&](int id)
     {
+        struct Done
+        {
+            std::atomic<int>& running;
+            ~Done() { --running; }
+        } done{running};
         httplib::Client client("127.0.0.1", port);
         client.set_decompress(false);
         for (int i = 0; !stop.load() && i < 100000; ++i)
@@ -121,7 +127,7 @@ TEST(ServerDurabilityTest, KillDuringWritesLosesNothingAcknowledged)
     std::vector<std::thread> writers;
     for (int id = 0; id < 4; ++id)
         writers.emplace_back(writer, id);
-    while (count.load() < 300)
+    while (count.load() < 300 && running.load() > 0) // writers stop early only when the server fails
         std::this_thread::yield();
     ASSERT_EQ(::kill(child, SIGKILL), 0); // while the writers keep sending
     int status = 0;
