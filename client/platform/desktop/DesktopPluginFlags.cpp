@@ -1,6 +1,7 @@
 #include "client/platform/desktop/DesktopPluginFlags.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -42,7 +43,8 @@ std::vector<std::string> Apply(const std::vector<std::string>& args, DesktopPlug
         {
             float seconds = 0.0f;
             const auto [ptr, ec] = std::from_chars(delay->data(), delay->data() + delay->size(), seconds);
-            if (ec != std::errc() || ptr != delay->data() + delay->size() || seconds < 0.0f)
+            if (ec != std::errc() || ptr != delay->data() + delay->size() || !std::isfinite(seconds) ||
+                seconds < 0.0f)
                 problems.push_back("--sign-in-delay takes seconds, not \"" + *delay + "\"");
             else
                 settings.signInDelaySeconds = seconds;

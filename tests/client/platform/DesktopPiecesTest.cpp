@@ -255,4 +255,14 @@ TEST(DesktopPluginFlags, ApplyTakesItsFlagsAndLeavesTheRest)
     EXPECT_EQ(other.dataDir, "/tmp/b");
     EXPECT_FLOAT_EQ(other.signInDelaySeconds, 0.8f);
     EXPECT_EQ(problems.size(), 2u);
+
+    // A delay that is not a finite number would keep the sign-in waiting for ever.
+    for (const char* bad : {"nan", "inf", "-0.5"})
+    {
+        DesktopPluginSettings third;
+        std::vector<std::string> refused;
+        DesktopPluginFlags::Apply({std::string("--sign-in-delay=") + bad}, third, refused);
+        EXPECT_EQ(refused.size(), 1u) << bad;
+        EXPECT_FLOAT_EQ(third.signInDelaySeconds, 0.8f) << bad;
+    }
 }
