@@ -324,12 +324,23 @@ void SequenceScheduler::RunPass(std::vector<Entry>& queue)
     for (std::size_t i = 0; i < count; ++i)
     {
         const Entry entry = queue[i];
-        const Record& r = m_records[entry.record];
+        Record& r = m_records[entry.record];
         if (!r.live || r.generation != entry.generation || r.running)
         {
             continue;
         }
-        if (IsDue(r))
+        // A condition may end its own sequence (by deactivating its object, say): the frame holding the
+        // condition stays until the test returns, and an ended sequence is freed, not resumed.
+        r.running = true;
+        const bool due = IsDue(r);
+        Record& tested = m_records[entry.record]; // the test may have started sequences and moved records
+        tested.running = false;
+        if (tested.stopRequested)
+        {
+            Finish(entry.record);
+            continue;
+        }
+        if (due)
         {
             Resume(entry.record);
         }

@@ -60,6 +60,16 @@ public:
         co_await WaitUntil([&flag] { return flag; });
         Mark("flag");
     }
+    Sequence HideWhenTested()
+    {
+        co_await WaitUntil(
+            [this]
+            {
+                GetObject().SetActive(false); // ends this very sequence while its condition runs
+                return true;
+            });
+        Mark("never");
+    }
     Sequence StopSelf()
     {
         co_await NextFrame();
@@ -176,6 +186,19 @@ TEST(Sequence, ConditionIsTestedFromTheNextFrame)
     flag = true;
     harness.StepFrames(1);
     EXPECT_EQ(r.marks, (std::vector<std::string>{"flag@4"}));
+}
+
+TEST(Sequence, ConditionThatEndsItsOwnSequenceIsSafe)
+{
+    TestHarness harness;
+    SceneObject& o = harness.GetEngine().CreateObject("o");
+    Runner& r = o.AddComponent<Runner>();
+    const SequenceHandle handle = r.StartSequence(r.HideWhenTested());
+    harness.StepFrames(2);
+    EXPECT_FALSE(o.IsActiveSelf());
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_TRUE(r.marks.empty()) << "a sequence ended by its own condition does not resume";
+    EXPECT_EQ(harness.GetEngine().GetSequences().GetRunningCount(), 0u);
 }
 
 TEST(Sequence, StopDeactivationAndDestroyEndSequences)
