@@ -6,8 +6,14 @@ set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
 
-# Services (a private PostgreSQL server) print the environment the tests need.
-eval "$(bash scripts/test-services.sh)"
+# Services (a private PostgreSQL server) print the environment the tests need. A server that does not come up
+# fails the run: the storage tests would otherwise skip their PostgreSQL half unseen (PV_SKIP_PG=1 allows it).
+services="$(bash scripts/test-services.sh)"
+eval "$services"
+if [ -z "${PV_TEST_PG_URL:-}" ] && [ "${PV_SKIP_PG:-0}" != "1" ]; then
+  echo "run-tests: no PostgreSQL server for the tests (scripts/test-services.sh); PV_SKIP_PG=1 runs without" >&2
+  exit 1
+fi
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
