@@ -5,6 +5,7 @@
 #include "server/ranking/RankBoard.h"
 #include "server/ranking/RankingCalendar.h"
 #include "server/rules/NicknamePolicy.h"
+#include "server/rules/Utf8.h"
 #include "server/storage/Storage.h"
 #include "tests/server/TestServer.h"
 
@@ -112,6 +113,37 @@ std::string Repeat(const std::string& text, int times)
     for (int i = 0; i < times; ++i)
         out += text;
     return out;
+}
+
+TEST(Utf8Test, DecodesWellFormedTextOnly)
+{
+    struct Case
+    {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"abc", true},
+        {"\xed\x95\x9c\xea\xb8\x80", true}, // two Hangul syllables
+        {"\xf0\x9f\x98\x80", true},         // outside the BMP
+        {"\xef\xbf\xbd", true},             // a genuine replacement character
+        {"\xc0\xaf", false},                // overlong '/'
+        {"\xed\xa0\x80", false},            // a surrogate
+        {"\xe0\x80", false},                // truncated
+        {"a\xff", false},                   // not a lead byte
+        {"\xf4\x90\x80\x80", false},        // above U+10FFFF
+    };
+    for (const Case& c : cases)
+    {
+        const auto decoded = pv::server::Utf8::Decode(c.text);
+        EXPECT_EQ(decoded.has_value(), c.valid) << testing::PrintToString(c.text);
+        if (decoded)
+        {
+            EXPECT_EQ(pv::server::Utf8::Encode(*decoded), c.text);
+        }
+    }
+    EXPECT_EQ(pv::server::Utf8::Utf16Length(*pv::server::Utf8::Decode("a\xf0\x9f\x98\x80")), 3u);
 }
 
 TEST(NicknamePolicyTest, FilterLengthAndForbiddenWords)
