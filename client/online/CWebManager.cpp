@@ -5,6 +5,7 @@
 #include "client/online/GzipDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
+#include "client/tables/UnicodeText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -34,84 +35,6 @@ bool InRange(std::int32_t value, std::int32_t low, std::int32_t high)
     return value >= low && value <= high;
 }
 
-/// Appends one code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80)
-    {
-        out += static_cast<char>(cp);
-    }
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-/// Copies valid UTF-8 and replaces each invalid sequence by U+FFFD.
-std::string SanitizeUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size())
-    {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80)
-        {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0)
-        {
-            length = 2, cp = lead & 0x1F, minimum = 0x80;
-        }
-        else if ((lead & 0xF0) == 0xE0)
-        {
-            length = 3, cp = lead & 0x0F, minimum = 0x800;
-        }
-        else if ((lead & 0xF8) == 0xF0)
-        {
-            length = 4, cp = lead & 0x07, minimum = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (valid)
-        {
-            AppendUtf8(out, cp);
-            i += length;
-        }
-        else
-        {
-            AppendUtf8(out, 0xFFFD);
-            ++i;
-        }
-    }
-    return out;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -313,7 +236,14 @@ std::string CWebManager::DecodeText(const std::string& bytes, bool bDecode)
 {
     if (bDecode)
     {
-        return SanitizeUtf8(bytes);
+        // Each invalid sequence becomes U+FFFD.
+        std::string text;
+        text.reserve(bytes.size());
+        for (std::size_t pos = 0; pos < bytes.size();)
+        {
+            UnicodeText::AppendUtf8(text, UnicodeText::DecodeUtf8(bytes, pos));
+        }
+        return text;
     }
     std::string text = bytes;
     for (char& c : text)

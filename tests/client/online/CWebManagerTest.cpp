@@ -502,3 +502,20 @@ TEST_F(CWebManagerTest, TheAccountServerServesAsPublicTimeSourceToo)
         << "the Date header is UTC: " << m_web->dtServerTime2.ToString();
     EXPECT_EQ(m_web->GetRetryCount(550000), 0);
 }
+
+TEST_F(CWebManagerTest, RepliesDecodeAsAsciiOrAsUtf8)
+{
+    FaultServer fault;
+    const std::string bytes = "a\xed\x95\x9c\xff"; // 'a', one Hangul syllable, a byte that is never UTF-8
+    fault.Script("/text", {Gzip(bytes)});
+    std::vector<std::string> texts;
+    for (const bool bDecode : {false, true})
+    {
+        m_web->StartSend(
+            fault.Url("/text"), WebForm().AddField("cmd", "x"),
+            [&](const std::string& text) { texts.push_back(text); }, bDecode, 10900, 0.0f);
+        ASSERT_TRUE(StepUntil([&] { return texts.size() == (bDecode ? 2u : 1u); }));
+    }
+    EXPECT_EQ(texts[0], "a????");
+    EXPECT_EQ(texts[1], "a\xed\x95\x9c\xef\xbf\xbd");
+}
