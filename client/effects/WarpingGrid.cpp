@@ -214,11 +214,18 @@ void WarpingGrid::Step()
 {
     if (!IsLive())
         return;
+    Simulate();
+    Draw();
+}
+
+void WarpingGrid::Simulate()
+{
+    if (!IsLive())
+        return;
     for (const Spring& spring : springs)
         spring.Update();
     for (PointMass& point : points)
         point.Update();
-    Draw();
 }
 
 // ---- drawing -------------------------------------------------------------------------------------------
@@ -232,14 +239,36 @@ void WarpingGrid::Draw()
     m_drawDepth = scale.z != 0.0f ? -origin.z / scale.z : 0.0f;
     m_drawRotation = transform.GetRotation();
     m_drawScale = {scale.x != 0.0f ? scale.x : 1.0f, scale.y != 0.0f ? scale.y : 1.0f};
-    m_linesDrawn = 0;
-    if (drawMethod == DrawMethod::Smooth)
-        SmoothDraw();
-    else
-        QuickDraw();
+
+    int lines = 0;
+    ForEachLine([&lines](const pv::Vector2&, const pv::Vector2&, float) { ++lines; });
+    m_linesDrawn = lines;
+    if (m_Renderers.empty())
+        return;
+    const int ring = static_cast<int>(m_Renderers.size());
+    // Lines before the last ring's worth are covered again in this frame: they only move the index on.
+    const int hidden = std::max(0, lines - ring);
+    m_LineIndex = (m_LineIndex + hidden) % ring;
+    int index = 0;
+    ForEachLine(
+        [this, &index, hidden](const pv::Vector2& start, const pv::Vector2& end, float thickness)
+        {
+            if (index++ >= hidden)
+                DrawLine(start, end, thickness);
+        });
 }
 
-void WarpingGrid::QuickDraw()
+template <class Emit>
+void WarpingGrid::ForEachLine(Emit&& emit) const
+{
+    if (drawMethod == DrawMethod::Smooth)
+        SmoothDraw(emit);
+    else
+        QuickDraw(emit);
+}
+
+template <class Emit>
+void WarpingGrid::QuickDraw(Emit&& emit) const
 {
     for (int y = 1; y < m_rows; ++y)
     {
@@ -247,18 +276,19 @@ void WarpingGrid::QuickDraw()
         {
             const pv::Vector2& p = P(x, y);
             if (x > 1)
-                DrawLine(P(x - 1, y), p, y % 3 == 1 ? maxLineWidth : minLineWidth);
+                emit(P(x - 1, y), p, y % 3 == 1 ? maxLineWidth : minLineWidth);
             if (y > 1)
             {
-                DrawLine(P(x, y - 1), p, x % 3 == 1 ? maxLineWidth : minLineWidth);
+                emit(P(x, y - 1), p, x % 3 == 1 ? maxLineWidth : minLineWidth);
                 if (x > 1)
-                    DrawCellCross(x, y);
+                    CellCross(x, y, emit);
             }
         }
     }
 }
 
-void WarpingGrid::SmoothDraw()
+template <class Emit>
+void WarpingGrid::SmoothDraw(Emit&& emit) const
 {
     for (int y = 1; y < m_rows; ++y)
     {
@@ -273,12 +303,12 @@ void WarpingGrid::SmoothDraw()
                     CatmullRom(P(x - 2, y), left, p, P(std::min(x + 1, m_columns - 1), y), kHorizontalT);
                 if ((m - Middle(left, p)).LengthSquared() > 1.0f)
                 {
-                    DrawLine(left, m, thickness);
-                    DrawLine(m, p, thickness);
+                    emit(left, m, thickness);
+                    emit(m, p, thickness);
                 }
                 else
                 {
-                    DrawLine(left, p, thickness);
+                    emit(left, p, thickness);
                 }
             }
             if (y > 1)
@@ -289,37 +319,35 @@ void WarpingGrid::SmoothDraw()
                     CatmullRom(P(x, y - 2), up, p, P(x, std::min(y + 1, m_rows - 1)), kVerticalT);
                 if ((m - Middle(up, p)).LengthSquared() > 1.0f)
                 {
-                    DrawLine(up, m, thickness);
-                    DrawLine(m, p, thickness);
+                    emit(up, m, thickness);
+                    emit(m, p, thickness);
                 }
                 else
                 {
-                    DrawLine(up, p, thickness);
+                    emit(up, p, thickness);
                 }
                 if (x > 1)
-                    DrawCellCross(x, y);
+                    CellCross(x, y, emit);
             }
         }
     }
 }
 
-void WarpingGrid::DrawCellCross(int x, int y)
+template <class Emit>
+void WarpingGrid::CellCross(int x, int y, Emit&& emit) const
 {
     const pv::Vector2& lowLeft = P(x - 1, y - 1);
     const pv::Vector2& lowRight = P(x, y - 1);
     const pv::Vector2& highLeft = P(x - 1, y);
     const pv::Vector2& highRight = P(x, y);
-    DrawLine(Middle(lowLeft, lowRight), Middle(highLeft, highRight), minLineWidth);
-    DrawLine(Middle(lowLeft, highLeft), Middle(lowRight, highRight), minLineWidth);
+    emit(Middle(lowLeft, lowRight), Middle(highLeft, highRight), minLineWidth);
+    emit(Middle(lowLeft, highLeft), Middle(lowRight, highRight), minLineWidth);
 }
 
 void WarpingGrid::DrawLine(const pv::Vector2& start, const pv::Vector2& end, float thickness)
 {
-    if (m_Renderers.empty())
-        return;
     pv::SpriteRenderer* sprite = m_Renderers[static_cast<std::size_t>(m_LineIndex)].Get();
     m_LineIndex = (m_LineIndex + 1) % static_cast<int>(m_Renderers.size());
-    ++m_linesDrawn;
     if (sprite == nullptr)
         return;
     const pv::Vector2 d = end - start;

@@ -13,6 +13,10 @@
 //
 // Nothing moves, no force is taken and nothing is drawn before CreateGrid, after DisableGrid, or while the
 // pause screen reports a pause.
+//
+// Only the last ring's worth of a frame's lines can be seen, so when a frame has more lines than the ring,
+// the earlier ones only move the ring index on: the sprites end the frame exactly as if every line had been
+// placed.
 
 #include "client/core/Singleton.h"
 #include "client/effects/PointMass.h"
@@ -120,8 +124,10 @@ public:
     /// True while the pause screen reports a pause.
     static bool IsPaused() { return PAUSE_STATUS && PAUSE_STATUS(); }
 
-    /// The springs, then the points, then the drawing; skipped while not live.
+    /// The per-frame step: Simulate, then Draw; skipped while not live.
     void Step();
+    /// The springs, then the points (no drawing); skipped while not live.
+    void Simulate();
     /// Draws the lines with the draw method.
     void Draw();
 
@@ -133,9 +139,15 @@ private:
     void BuildSprings();
     void BuildRing();
     void RemoveRing();
-    void QuickDraw();
-    void SmoothDraw();
-    void DrawCellCross(int x, int y);
+    // The lines of a frame in drawing order, each handed to emit(start, end, thickness).
+    template <class Emit>
+    void QuickDraw(Emit&& emit) const;
+    template <class Emit>
+    void SmoothDraw(Emit&& emit) const;
+    template <class Emit>
+    void CellCross(int x, int y, Emit&& emit) const;
+    template <class Emit>
+    void ForEachLine(Emit&& emit) const;
     void DrawLine(const pv::Vector2& start, const pv::Vector2& end, float thickness);
     const pv::Vector2& P(int c, int r) const { return Point(c, r).Position; }
 

@@ -308,6 +308,47 @@ TEST_F(WarpingGridTest, QuickDrawPlacesTheRingRoundAndRoundAndLeavesUnusedSprite
     EXPECT_EQ(grid.m_LineIndex, 58 % 40);
 }
 
+TEST_F(WarpingGridTest, RingSmallerThanTheFrameShowsTheLastLinesAsIfEveryLineWasPlaced)
+{
+    // Two grids on the same lattice and pushes: one ring holds a whole frame's lines, the other 10, so each
+    // of its sprites must end the frame showing the last line that came round to it.
+    for (const DrawMethod method : {DrawMethod::Quick, DrawMethod::Smooth})
+    {
+        WarpingGrid& big = MakeGrid({10.0f, 10.0f}, 5, 4, 3.0f, 100);
+        WarpingGrid& small = MakeGrid({10.0f, 10.0f}, 5, 4, 3.0f, 10);
+        for (WarpingGrid* grid : {&big, &small})
+        {
+            grid->drawMethod = method;
+            grid->CreateGrid();
+            grid->ApplyExplosiveForce(400.0f, {16.0f, 14.0f}, 8.0f);
+        }
+        harness->StepFrames(2);
+        const int bigStart = big.m_LineIndex;
+        const int smallStart = small.m_LineIndex;
+        harness->StepFrames(1);
+        const int lines = big.GetLinesDrawn();
+        ASSERT_EQ(small.GetLinesDrawn(), lines);
+        ASSERT_GT(lines, 20);
+        ASSERT_LE(lines, 100);
+        EXPECT_EQ(small.m_LineIndex, (smallStart + lines) % 10);
+        for (int k = 0; k < 10; ++k)
+        {
+            int last = lines - 1;
+            while ((smallStart + last) % 10 != k)
+                --last;
+            const pv::Transform& shown = small.m_Renderers[static_cast<std::size_t>(k)]->GetTransform();
+            const pv::Transform& expected =
+                big.m_Renderers[static_cast<std::size_t>((bigStart + last) % 100)]->GetTransform();
+            EXPECT_EQ(shown.GetPosition(), expected.GetPosition()) << k;
+            EXPECT_EQ(shown.GetRotation(), expected.GetRotation()) << k;
+            EXPECT_EQ(shown.GetLocalScale(), expected.GetLocalScale()) << k;
+        }
+        big.GetObject().Destroy();
+        small.GetObject().Destroy();
+        harness->StepFrames(1);
+    }
+}
+
 TEST_F(WarpingGridTest, SmoothDrawSplitsLongVerticalsIntoALineAndAnEmptyOneAndBendsOnlyFarSplinePoints)
 {
     struct Case
