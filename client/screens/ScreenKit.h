@@ -4,9 +4,9 @@
 // below them. Positions and sizes are design units of the 450 x 800 canvas, relative to the parent.
 //
 //     SceneObject& canvas = ScreenKit::AddCanvas(scene);
-//     PopupParts popup = ScreenKit::AddPopup(canvas, "Exit Popup", {.size = {360, 260}, .titleCode = 10001301});
-//     UIButton& yes = ScreenKit::AddButton(*popup.panel, "Yes", {.captionCode = 10001302, .position = {-80, -70}});
-//     yes.AddClickListener([this] { ExitApplication(); });
+//     PopupParts popup = ScreenKit::AddPopup(canvas, "Exit Popup", {.size = {360, 260}, .titleCode =
+//     10001301}); UIButton& yes = ScreenKit::AddButton(*popup.panel, "Yes", {.captionCode = 10001302,
+//     .position = {-80, -70}}); yes.AddClickListener([this] { ExitApplication(); });
 //
 // A label given a text code shows that code's text in the current language from the screen's first frame
 // (LocalizedText, found above the label; AddCanvas and AddPopup add one); until then, and for a code the
@@ -46,15 +46,15 @@ struct ImageDef
 /// A label.
 struct LabelDef
 {
-    std::string text;                              ///< text until the code's text is filled in (or for good)
-    std::int32_t textCode = 0;                     ///< language table code (0: none)
-    pv::Vector2 position{};                        ///< centre, relative to the parent
-    pv::Vector2 size{300.0f, 40.0f};               ///< the text's rectangle; text wraps at its width
-    float fontSize = ScreenStyle::kBodySize;       ///< em height
-    pv::Color color = ScreenStyle::kText;          ///< colour with alpha
-    pv::TextAlign align = pv::TextAlign::Center;   ///< horizontal alignment
+    std::string text;                            ///< text until the code's text is filled in (or for good)
+    std::int32_t textCode = 0;                   ///< language table code (0: none)
+    pv::Vector2 position{};                      ///< centre, relative to the parent
+    pv::Vector2 size{300.0f, 40.0f};             ///< the text's rectangle; text wraps at its width
+    float fontSize = ScreenStyle::kBodySize;     ///< em height
+    pv::Color color = ScreenStyle::kText;        ///< colour with alpha
+    pv::TextAlign align = pv::TextAlign::Center; ///< horizontal alignment
     pv::UIVerticalAlign vertical = pv::UIVerticalAlign::Middle;
-    bool wrap = true;                              ///< wrap at the rectangle's width
+    bool wrap = true; ///< wrap at the rectangle's width
 };
 
 /// How a button looks.
@@ -70,22 +70,22 @@ enum class ButtonKind
 /// A button: a face with a caption.
 struct ButtonDef
 {
-    std::string caption;                             ///< caption until the code's text is filled in
-    std::int32_t captionCode = 0;                    ///< language table code of the caption (0: none)
-    pv::Vector2 position{};                          ///< centre, relative to the parent
-    pv::Vector2 size = ScreenStyle::kButtonSize;     ///< design units
-    ButtonKind kind = ButtonKind::Primary;           ///< look
-    float fontSize = ScreenStyle::kButtonTextSize;   ///< caption em height
+    std::string caption;                           ///< caption until the code's text is filled in
+    std::int32_t captionCode = 0;                  ///< language table code of the caption (0: none)
+    pv::Vector2 position{};                        ///< centre, relative to the parent
+    pv::Vector2 size = ScreenStyle::kButtonSize;   ///< design units
+    ButtonKind kind = ButtonKind::Primary;         ///< look
+    float fontSize = ScreenStyle::kButtonTextSize; ///< caption em height
 };
 
 /// A popup: a shade over the whole screen and a panel with a title.
 struct PopupDef
 {
-    pv::Vector2 size{380.0f, 300.0f};        ///< the panel
-    pv::Vector2 position{};                  ///< the panel's centre
-    std::string title;                       ///< title until the code's text is filled in ("" and 0: none)
-    std::int32_t titleCode = 0;              ///< language table code of the title
-    pv::Color rim = ScreenStyle::kPanelRim;  ///< colour of the panel's glowing edge
+    pv::Vector2 size{380.0f, 300.0f};         ///< the panel
+    pv::Vector2 position{};                   ///< the panel's centre
+    std::string title;                        ///< title until the code's text is filled in ("" and 0: none)
+    std::int32_t titleCode = 0;               ///< language table code of the title
+    pv::Color rim = ScreenStyle::kPanelRim;   ///< colour of the panel's glowing edge
     float shadeAlpha = ScreenStyle::kShade.a; ///< darkness of the shade
 };
 
@@ -115,7 +115,8 @@ public:
     static pv::UIButton& AddButton(pv::SceneObject& parent, std::string name, const ButtonDef& def);
     /// A one-line text field on a well, on a new child object.
     static pv::UITextInput& AddTextInput(pv::SceneObject& parent, std::string name, pv::Vector2 position,
-                                         pv::Vector2 size, std::int32_t placeholderCode, std::string placeholder);
+                                         pv::Vector2 size, std::int32_t placeholderCode,
+                                         std::string placeholder);
     /// A panel: a glowing edge around a face; put the panel's content on the returned object.
     static pv::SceneObject& AddPanel(pv::SceneObject& parent, std::string name, pv::Vector2 position,
                                      pv::Vector2 size, pv::Color rim = ScreenStyle::kPanelRim,
