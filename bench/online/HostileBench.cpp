@@ -89,36 +89,93 @@ std::string LargeReply(std::size_t bytes)
     return text + "]]";
 }
 
-void BM_HostileRepliesAtTheShippedLimits(benchmark::State& state)
+/// The game's manager at the shipped limits (1 MiB received, 8 MiB inflated) and a hostile peer.
+class HostileRun
 {
-    pv::testing::TestHarness harness;
-    pv::Log::SetEchoToStderr(false);
-    auto plugin = std::make_shared<ScriptedPlugin>();
-    plugin->Answer("requestDirectCheckNetworkState", PluginValue(true));
-    AndroidManager::SetActivity(plugin);
-    CDefine::ApplyConfig(ClientConfig()); // the shipped limits: 1 MiB received, 8 MiB inflated
-    harness.RegisterScene("Bench", [](pv::Scene&) {});
-    harness.LoadScene("Bench");
-    CWebManager& web = *CSingletonScene<CWebManager>::newInstance();
+public:
+    HostileRun()
+    {
+        pv::Log::SetEchoToStderr(false);
+        m_plugin->Answer("requestDirectCheckNetworkState", PluginValue(true));
+        AndroidManager::SetActivity(m_plugin);
+        CDefine::ApplyConfig(ClientConfig());
+        m_harness.RegisterScene("Bench", [](pv::Scene&) {});
+        m_harness.LoadScene("Bench");
+        m_web = CSingletonScene<CWebManager>::newInstance();
+    }
+    CWebManager& Web() { return *m_web; }
+    hostile::HostileServer& Peer() { return m_peer; }
 
-    hostile::HostileServer peer;
-    peer.Set("/bomb", hostile::Reply(200, {}, GzipBomb()));
-    peer.Set("/large", hostile::GzipReply(LargeReply(std::size_t{7} << 20)));
+    /// Runs frames until every exchange is released; `handlerMs` counts what the handlers spend.
+    void RunUntilIdle(const double& handlerMs)
+    {
+        m_harness.StepFrames(1);
+        while (m_web->GetOpenRequestCount() > 0)
+        {
+            const double handlersBefore = handlerMs;
+            const auto start = Clock::now();
+            m_harness.StepFrames(1);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            longestFrameMs = std::max(longestFrameMs, ms);
+            longestTransportMs = std::max(longestTransportMs, ms - (handlerMs - handlersBefore));
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    /// Allocations per frame of an idle manager (it polls its client every frame).
+    double IdleAllocationsPerFrame()
+    {
+        const std::uint64_t before = pv::bench::AllocationCount();
+        m_harness.StepFrames(600);
+        return static_cast<double>(pv::bench::AllocationCount() - before) / 600.0;
+    }
 
-    const long rssBefore = PeakRssKilobytes();
     double longestFrameMs = 0.0;
     double longestTransportMs = 0.0; // the frame less the handlers' own work
-    double longestHandlerMs = 0.0;
-    double handlerMsThisFrame = 0.0;
     std::int64_t frames = 0;
+
+private:
+    pv::testing::TestHarness m_harness;
+    std::shared_ptr<ScriptedPlugin> m_plugin = std::make_shared<ScriptedPlugin>();
+    CWebManager* m_web = nullptr;
+    hostile::HostileServer m_peer;
+};
+
+void BM_GzipBombs(benchmark::State& state)
+{
+    HostileRun run;
+    run.Peer().Set("/bomb", hostile::Reply(200, {}, GzipBomb()));
+    const long rssBefore = PeakRssKilobytes();
+    const double noHandlers = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            run.Web().StartSend(run.Peer().Url("/bomb"), WebForm().AddField("cmd", "x"), nullptr, false,
+                                10900, 0.0f);
+        }
+        run.RunUntilIdle(noHandlers);
+    }
+    state.counters["longest_frame_ms"] = run.longestFrameMs;
+    state.counters["frames"] = static_cast<double>(run.frames);
+    state.counters["peak_rss_growth_mb"] = static_cast<double>(PeakRssKilobytes() - rssBefore) / 1024.0;
+    state.counters["allocs_per_idle_frame"] = run.IdleAllocationsPerFrame();
+}
+BENCHMARK(BM_GzipBombs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_RepliesAtTheInflatedCap(benchmark::State& state)
+{
+    HostileRun run;
+    run.Peer().Set("/large", hostile::GzipReply(LargeReply(std::size_t{7} << 20)));
+    double longestHandlerMs = 0.0;
+    double handlerMs = 0.0;
     for (auto _ : state)
     {
         int handled = 0;
         for (int i = 0; i < 4; ++i)
         {
-            web.StartSend(peer.Url("/bomb"), WebForm().AddField("cmd", "x"), nullptr, false, 10900, 0.0f);
-            web.StartSend(
-                peer.Url("/large"), WebForm().AddField("cmd", "x"),
+            run.Web().StartSend(
+                run.Peer().Url("/large"), WebForm().AddField("cmd", "x"),
                 [&](const std::string& text)
                 {
                     const auto start = Clock::now();
@@ -128,41 +185,22 @@ void BM_HostileRepliesAtTheShippedLimits(benchmark::State& state)
                     }
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     longestHandlerMs = std::max(longestHandlerMs, ms);
-                    handlerMsThisFrame += ms;
+                    handlerMs += ms;
                     ++handled;
                 },
                 false, 10900, 0.0f);
         }
-        harness.StepFrames(1);
-        while (web.GetOpenRequestCount() > 0)
-        {
-            handlerMsThisFrame = 0.0;
-            const auto start = Clock::now();
-            harness.StepFrames(1);
-            ++frames;
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            longestFrameMs = std::max(longestFrameMs, ms);
-            longestTransportMs = std::max(longestTransportMs, ms - handlerMsThisFrame);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        run.RunUntilIdle(handlerMs);
         if (handled != 4)
         {
-            state.SkipWithError("a large reply inside the caps was not handled");
+            state.SkipWithError("a reply inside the caps was not handled");
         }
     }
-    // Frames while idle: the manager polls its client every frame.
-    const std::uint64_t before = pv::bench::AllocationCount();
-    harness.StepFrames(600);
-    const std::uint64_t idleAllocations = pv::bench::AllocationCount() - before;
-
-    state.counters["longest_frame_ms"] = longestFrameMs; // the handlers' parse included
-    state.counters["longest_transport_ms"] = longestTransportMs;
-    state.counters["longest_handler_ms"] = longestHandlerMs;
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["peak_rss_growth_mb"] = static_cast<double>(PeakRssKilobytes() - rssBefore) / 1024.0;
-    state.counters["allocs_per_idle_frame"] = static_cast<double>(idleAllocations) / 600.0;
+    state.counters["longest_transport_ms"] = run.longestTransportMs;
+    state.counters["longest_handler_ms"] = longestHandlerMs; // the game's handler: parse and walk 7 MiB
+    state.counters["frames"] = static_cast<double>(run.frames);
 }
-BENCHMARK(BM_HostileRepliesAtTheShippedLimits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RepliesAtTheInflatedCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_WalkObjectOfFiftyThousandMembers(benchmark::State& state)
 {
