@@ -2,9 +2,12 @@
 //
 //   prismvolley-loadgen seed --db sqlite:PATH --players N
 //       creates N accounts with a random best this week and all time in mode 0 (one transaction)
-//   prismvolley-loadgen http --port P --players N --connections C --seconds S
+//   prismvolley-loadgen http --port P --players N --connections C --seconds S [--idle I]
 //       "inputrank" submissions of random players and scores over C keep-alive connections; prints
-//       {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}
+//       {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}. With --idle, the load runs twice:
+//       once alone, then again while I further connections stay open and idle (each made one "version"
+//       request first and is asked again at the end); the line then reports the second run and adds
+//       "idle_connections" (how many were still served at the end) and "p99_ms_without_idle".
 //   prismvolley-loadgen redis --port P --players N --connections C --seconds S
 //       seeds a sorted set of N members, then per submission ZADD GT + ZREVRANK + ZREVRANGE 0 49 WITHSCORES
 //       (pipelined in one round trip); prints {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}
@@ -25,6 +28,7 @@
 #include <netinet/tcp.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -269,13 +273,69 @@ double Percentile(std::vector<std::uint32_t>& values, double p)
     return values[index] / 1000.0;
 }
 
-void Report(Totals totals)
+/// The JSON fields of a run, without the braces.
+std::string Fields(Totals totals)
 {
     const double rps =
         totals.seconds > 0 ? static_cast<double>(totals.requests - totals.errors) / totals.seconds : 0;
-    std::printf("{\"requests\":%lld,\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"errors\":%lld}\n",
-                static_cast<long long>(totals.requests), rps, Percentile(totals.latenciesUs, 0.50),
-                Percentile(totals.latenciesUs, 0.99), static_cast<long long>(totals.errors));
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "\"requests\":%lld,\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"errors\":%lld",
+                  static_cast<long long>(totals.requests), rps, Percentile(totals.latenciesUs, 0.50),
+                  Percentile(totals.latenciesUs, 0.99), static_cast<long long>(totals.errors));
+    return text;
+}
+
+void Report(Totals totals)
+{
+    std::printf("{%s}\n", Fields(std::move(totals)).c_str());
+}
+
+/// One "version" request on an open connection; true on a 200 answer.
+bool AskVersion(Connection& c)
+{
+    static const std::string kRequest = "POST /prism_volley/index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: 11\r\n\r\ncmd=version";
+    return c.Ok() && c.Send(kRequest) && ReadHttpResponse(c) == 200;
+}
+
+/// Every connection is a descriptor: allow as many as the system lets this process have.
+void RaiseFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
+    {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+/// Opens n connections that each make one request and then stay idle.
+std::vector<std::unique_ptr<Connection>> OpenIdle(int port, std::int64_t n)
+{
+    std::vector<std::unique_ptr<Connection>> idle;
+    idle.reserve(static_cast<std::size_t>(n));
+    std::int64_t failed = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        auto c = std::make_unique<Connection>(port);
+        if (!AskVersion(*c))
+            ++failed;
+        idle.push_back(std::move(c));
+    }
+    std::fprintf(stderr, "opened %lld idle connections (%lld refused)\n", static_cast<long long>(n),
+                 static_cast<long long>(failed));
+    return idle;
+}
+
+/// How many of the idle connections are still open and served.
+std::int64_t StillServed(std::vector<std::unique_ptr<Connection>>& idle)
+{
+    std::int64_t served = 0;
+    for (auto& c : idle)
+        served += AskVersion(*c) ? 1 : 0;
+    return served;
 }
 
 /// One "inputrank" per exchange, as the game sends it.
@@ -389,9 +449,21 @@ int main(int argc, char** argv)
     {
         const pv::server::RankingCalendar calendar;
         const std::int32_t week = calendar.WeekKeyAt(std::chrono::system_clock::now());
-        Report(RunLoad(connections, seconds,
-                       HttpInputRank{port, players, week,
-                                     static_cast<std::int32_t>(Flag(flags, "--score-range", kScoreRange))}));
+        const HttpInputRank load{port, players, week,
+                                 static_cast<std::int32_t>(Flag(flags, "--score-range", kScoreRange))};
+        const std::int64_t idleCount = Flag(flags, "--idle", 0);
+        if (idleCount <= 0)
+        {
+            Report(RunLoad(connections, seconds, load));
+            return 0;
+        }
+        RaiseFileLimit();
+        Totals alone = RunLoad(connections, seconds, load);
+        const double p99Alone = Percentile(alone.latenciesUs, 0.99);
+        auto idle = OpenIdle(port, idleCount);
+        const std::string busy = Fields(RunLoad(connections, seconds, load));
+        std::printf("{%s,\"idle_connections\":%lld,\"p99_ms_without_idle\":%.3f}\n", busy.c_str(),
+                    static_cast<long long>(StillServed(idle)), p99Alone);
         return 0;
     }
     if (command == "redis")

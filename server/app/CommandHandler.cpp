@@ -87,12 +87,12 @@ CommandReply CommandHandler::Handle(std::string_view body, const std::string& re
     }
     catch (const StorageError& e)
     {
-        Log::Write(std::string("storage error in ") + command + ": " + e.what());
+        Log::Write("storage error cmd=" + Log::Quote(command) + " error=" + Log::Quote(e.what()));
         reply = CommandReply::Error(e.Busy() ? 503 : 500, e.Busy() ? "storage busy" : "storage failure");
     }
     catch (const std::exception& e)
     {
-        Log::Write(std::string("internal error in ") + command + ": " + e.what());
+        Log::Write("internal error cmd=" + Log::Quote(command) + " error=" + Log::Quote(e.what()));
         reply = CommandReply::Error(500, "internal error");
     }
     reply.command = command;
