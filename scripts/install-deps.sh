@@ -11,7 +11,7 @@ PACKAGES=(
   # client
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev
   # server
-  libboost-dev libsqlite3-dev libpq-dev postgresql
+  libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev redis-server wrk curl
   # art and fonts

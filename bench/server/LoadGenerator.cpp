@@ -1,7 +1,8 @@
 // prismvolley-loadgen: load for the account server and the same workload on Redis sorted sets.
 //
 //   prismvolley-loadgen seed --db sqlite:PATH --players N
-//       creates N accounts with a random best this week and all time in mode 0 (one transaction)
+//       creates N accounts with a random best this week and all time in mode 0 (one transaction), all
+//       with the account secret kLoadSecret that the "http" load signs its commands with
 //   prismvolley-loadgen http --port P --players N --connections C --seconds S [--idle I]
 //       "inputrank" submissions of random players and scores over C keep-alive connections; prints
 //       {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}. With --idle, the load runs twice:
@@ -13,6 +14,7 @@
 //       (pipelined in one round trip); prints {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}
 //
 // Every request loop is bounded by a request count and a time limit, and talks to 127.0.0.1 only.
+#include "server/app/AccountSecrets.h"
 #include "server/ranking/RankingCalendar.h"
 #include "server/storage/Storage.h"
 
@@ -39,6 +41,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kMaxRequestsPerConnection = 5'000'000;
 constexpr std::int32_t kScoreRange = 1'000'000;
+/// The secret of every seeded account (load accounts only; a real login issues a random one).
+constexpr const char* kLoadSecret = "10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad";
 
 std::map<std::string, std::string> ParseFlags(int argc, char** argv)
 {
@@ -360,7 +364,7 @@ struct HttpInputRank
             "cmd=inputrank&userseq=" + std::to_string(user) + "&score=" + std::to_string(score) +
             "&timer=3600&unscaledtimer=3700&servertimer=01%3A01%3A40&platform=11&version=1"
             "&count=0&storetype=0&weekkey=" +
-            std::to_string(weekKey) + "&modetype=0";
+            std::to_string(weekKey) + "&modetype=0&secret=" + kLoadSecret;
         const std::string request = "POST /prism_volley/index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                     "Accept: application/json;q=0.9;*/*;q=0.8;\r\nAccept-Encoding: gzip\r\n"
                                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -399,8 +403,9 @@ int Seed(const std::map<std::string, std::string>& flags)
     const std::int32_t boards[] = {week, pv::server::kAllTimeBoard};
     std::mt19937_64 random(42);
     const auto start = Clock::now();
-    storage->SeedPlayers(players, 0, boards,
-                         [&](std::int64_t) { return std::int32_t(random() % kScoreRange); });
+    storage->SeedPlayers(
+        players, 0, boards, [&](std::int64_t) { return std::int32_t(random() % kScoreRange); },
+        pv::server::AccountSecrets::Hash(kLoadSecret));
     std::fprintf(stderr, "seeded %lld players for week %d in %.1f s\n", static_cast<long long>(players), week,
                  std::chrono::duration<double>(Clock::now() - start).count());
     return 0;

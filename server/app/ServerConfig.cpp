@@ -98,7 +98,8 @@ flags:
   --max-queue-wait MS         a request that waited longer for a worker is answered 503 (default 2000)
   --shutdown-grace S          on SIGTERM, seconds requests in progress may take to finish (default 5)
   --ip-rate R --ip-burst B    requests per second and burst per peer address (default 50, 200; 0 = off)
-  --user-rate R --user-burst B  the same per user number (default 2, 20; 0 = off)
+  --user-rate R --user-burst B  the same per account (default 2, 20; 0 = off)
+  --allow-unsigned            accept commands for an account without its secret (default: refused, 403)
   --max-points-per-second P   plausibility ceiling per second of game time (default 2000)
   --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
   --cors-origin ORIGIN        answer CORS for this origin ("*" or e.g. https://play.example.com; default off)
@@ -127,6 +128,11 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
         if (flag == "--help" || flag == "-h")
         {
             config.help = true;
+            continue;
+        }
+        if (flag == "--allow-unsigned")
+        {
+            config.commands.allowUnsigned = true;
             continue;
         }
         if (i + 1 >= args.size())

@@ -112,11 +112,15 @@ void HttpConnection::OnDeadline()
     {
     case Phase::Header:
     case Phase::Body:
-        Refuse(408, "request took too long");
+        if (m_writing) // the interim 100 Continue is still going out
+            Close();
+        else
+            Refuse(408, "request took too long");
         return;
     case Phase::Idle:
     case Phase::Handling:
     case Phase::Writing:
+    case Phase::Lingering:
         Close();
         return;
     case Phase::Closed:
@@ -175,6 +179,7 @@ void HttpConnection::BeginRequest()
 
 void HttpConnection::ReadSome()
 {
+    m_reading = true;
     m_socket.async_read_some(m_buffer.prepare(kReadChunk),
                              [self = shared_from_this()](const error_code& error, std::size_t bytes)
                              { self->OnRead(error, bytes); });
@@ -182,15 +187,32 @@ void HttpConnection::ReadSome()
 
 void HttpConnection::OnRead(const error_code& error, std::size_t bytes)
 {
-    if (m_phase == Phase::Closed)
-        return;
-    if (error)
+    m_reading = false;
+    switch (m_phase)
     {
-        Close(); // the client went away in the middle of its request
+    case Phase::Header:
+    case Phase::Body:
+        if (error)
+        {
+            Close(); // the client went away in the middle of its request
+            return;
+        }
+        m_buffer.commit(bytes);
+        Parse();
+        return;
+    case Phase::Lingering:
+        m_lingerBytes += bytes; // read and dropped
+        if (error || m_lingerBytes > kLingerLimit)
+            Close();
+        else
+            ReadSome();
+        return;
+    case Phase::Idle:
+    case Phase::Handling:
+    case Phase::Writing: // a refusal is going out: what arrives meanwhile is dropped
+    case Phase::Closed:
         return;
     }
-    m_buffer.commit(bytes);
-    Parse();
 }
 
 void HttpConnection::Parse()
@@ -262,9 +284,11 @@ std::optional<std::string> HttpConnection::CheckFraming() const
 void HttpConnection::SendContinue()
 {
     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    m_writing = true;
     net::async_write(m_socket, net::buffer(kContinue.data(), kContinue.size()),
                      [self = shared_from_this()](const error_code& error, std::size_t)
                      {
+                         self->m_writing = false;
                          if (self->m_phase == Phase::Closed)
                              return;
                          if (error)
@@ -371,9 +395,13 @@ void HttpConnection::Send(bool keepAlive)
     m_phase = Phase::Writing;
     m_out = Serialize(m_reply, keepAlive, m_http10, m_request.method == "HEAD");
     Arm(std::max(m_requestStart + m_server.Settings().requestTimeout, Clock::now() + kMinimumWriteTime));
+    m_writing = true;
     net::async_write(m_socket, net::buffer(m_out),
                      [self = shared_from_this(), keepAlive](const error_code& error, std::size_t)
-                     { self->OnWritten(error, keepAlive); });
+                     {
+                         self->m_writing = false;
+                         self->OnWritten(error, keepAlive);
+                     });
 }
 
 void HttpConnection::OnWritten(const error_code& error, bool keepAlive)
@@ -403,28 +431,15 @@ void HttpConnection::Linger()
     // read it: stop sending, then read and drop what is still coming, for a short while.
     error_code ignored;
     m_socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    m_phase = Phase::Lingering;
     m_parser.reset();
-    m_buffer.clear();
     m_lingerBytes = 0;
     Arm(Clock::now() + kLingerTime);
-    DropSome();
-}
-
-void HttpConnection::DropSome()
-{
-    m_socket.async_read_some(m_buffer.prepare(kReadChunk),
-                             [self = shared_from_this()](const error_code& error, std::size_t bytes)
-                             {
-                                 self->m_lingerBytes += bytes;
-                                 self->m_buffer.clear();
-                                 if (self->m_phase == Phase::Closed || error ||
-                                     self->m_lingerBytes > kLingerLimit)
-                                 {
-                                     self->Close();
-                                     return;
-                                 }
-                                 self->DropSome();
-                             });
+    if (!m_reading) // a read still running (a refusal cut a request short) continues as the first drop
+    {
+        m_buffer.clear();
+        ReadSome();
+    }
 }
 
 } // namespace pv::server

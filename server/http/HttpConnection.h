@@ -24,7 +24,9 @@ class HttpServer;
 /// executor); a worker thread only runs the application and posts the reply back.
 ///
 /// Life of a request: Idle (waiting for its first byte, no buffer held) -> Header -> Body -> Handling (on a
-/// worker) -> Writing -> Idle again or closed. One deadline timer bounds each phase; see HttpSettings.
+/// worker) -> Writing -> Idle again, or Lingering (dropping what still arrives after a last reply) and
+/// closed. One deadline timer bounds each phase; see HttpSettings. At most one read and one write are
+/// outstanding at any time.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 {
 public:
@@ -48,6 +50,7 @@ private:
         Body,
         Handling,
         Writing,
+        Lingering,
         Closed
     };
     using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
@@ -67,7 +70,6 @@ private:
     void Send(bool keepAlive);
     void OnWritten(const boost::system::error_code& error, bool keepAlive);
     void Linger();
-    void DropSome();
     void Arm(Clock::time_point deadline);
     void OnDeadline();
     static std::string Serialize(const HttpReply& reply, bool keepAlive, bool http10, bool headOnly);
@@ -87,6 +89,8 @@ private:
     int m_requests = 0;
     bool m_shuttingDown = false;
     bool m_keepAliveWanted = false;
+    bool m_reading = false; ///< a read is outstanding (at most one at a time)
+    bool m_writing = false; ///< a write is outstanding (at most one at a time)
     bool m_http10 = false;
     std::size_t m_lingerBytes = 0;
 

@@ -84,6 +84,8 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
     EXPECT_EQ(Field(account, "iAdmin"), "0");
     const std::string userSeq = Field(account, "lUserSeq");
     EXPECT_GT(std::stoll(userSeq), 0);
+    const std::string secret = Field(account, "strSecret");
+    EXPECT_EQ(secret.size(), 64u) << "the login issues the account's secret";
 
     const Exchange firstInfo = Server().Post({{"cmd", "userinfo"},
                                               {"userseq", "0"},
@@ -110,14 +112,17 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
         {{"cmd", "login"}, {"id", "device-1"}, {"storetype", "0"}, {"country", "JP"}, {"language", "ja"}});
     EXPECT_EQ(Field(again.One("ACCOUNT"), "lUserSeq"), userSeq);
     EXPECT_EQ(Field(again.One("ACCOUNT"), "bNewAccount"), "0");
+    EXPECT_NE(Field(again.One("ACCOUNT"), "strSecret"), secret) << "every login issues a fresh secret";
 
+    // The first secret still signs: the replies of two logins may cross.
     const Exchange info = Server().Post({{"cmd", "userinfo"},
                                          {"userseq", userSeq},
                                          {"country", "KR"},
                                          {"deviceid", "device-1"},
                                          {"version", "1"},
                                          {"storetype", "0"},
-                                         {"count", "0"}});
+                                         {"count", "0"},
+                                         {"secret", secret}});
     ExpectEnvelope(info);
     EXPECT_EQ(Field(info.One("USER_INFO"), "strCountry"), "JP");
     EXPECT_EQ(Field(info.One("USER_INFO"), "bUserBlock"), "0");
@@ -129,7 +134,8 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
                                                {"version", "1"},
                                                {"count", "77"},
                                                {"storetype", "0"},
-                                               {"type", type}});
+                                               {"type", type},
+                                               {"secret", secret}});
         ExpectEnvelope(logger);
         EXPECT_EQ(Field(logger.records.at(0), "iResultCode"), "1");
     }
@@ -139,10 +145,11 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
                          {"version", "1"},
                          {"count", "1"},
                          {"storetype", "0"},
-                         {"type", "9"}})
+                         {"type", "9"},
+                         {"secret", secret}})
                   .status,
               400);
-    EXPECT_EQ(Server().Post({{"cmd", "userinfo"}, {"userseq", "987654"}}).status, 404);
+    EXPECT_EQ(Server().Post({{"cmd", "userinfo"}, {"userseq", "987654"}, {"secret", secret}}).status, 404);
 }
 
 TEST_P(ServerProtocolTest, GzipIsNeverAppliedTwiceAndTimeEndpointAnswers)
@@ -197,7 +204,13 @@ TEST_P(ServerProtocolTest, NicknameRules)
     EXPECT_EQ(nick(first, "Other"), "5");                            // has a name already
     EXPECT_EQ(nick(second, "\xEA\xB0\x80\xEB\x82\x98 PLAYER"), "4"); // taken, whatever the case
     EXPECT_EQ(nick(second, "Second"), "1");
-    EXPECT_EQ(Server().Post({{"cmd", "nickname"}, {"userseq", "424242"}, {"nick", "Ghost"}}).status, 404);
+    EXPECT_EQ(Server()
+                  .Post({{"cmd", "nickname"},
+                         {"userseq", "424242"},
+                         {"nick", "Ghost"},
+                         {"secret", Server().Secret(first)}})
+                  .status,
+              404);
 
     // The stored name travels as \u escapes and decodes back to UTF-8.
     const Exchange info = Server().Post({{"cmd", "userinfo"}, {"userseq", std::to_string(first)}});
