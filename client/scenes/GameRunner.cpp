@@ -2,6 +2,7 @@
 
 #include "client/core/CScene.h"
 #include "client/scenes/GameScenes.h"
+#include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,9 @@ pv::Engine& GameRunner::GetEngine() const
 
 bool GameRunner::Init()
 {
+    // The game's own read-out (FPSDisplay, surviving scenes) takes the place of the engine's.
+    PlayEffects::showFrameRate = m_options.app.showFps;
+    m_options.app.showFps = false;
     m_app = std::make_unique<pv::App>(m_options.app, "Prism Volley");
     if (!m_app->Init())
         return false;
