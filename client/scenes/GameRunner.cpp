@@ -3,6 +3,7 @@
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
 #include "client/scenes/GameScenes.h"
+#include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -90,6 +91,9 @@ bool GameRunner::Init()
 {
     if (!m_options.replay.empty() && !LoadReplay())
         return false;
+    // The game's own read-out (FPSDisplay, surviving scenes) takes the place of the engine's.
+    PlayEffects::showFrameRate = m_options.app.showFps;
+    m_options.app.showFps = false;
     m_app = std::make_unique<pv::App>(m_options.app, "Prism Volley");
     if (!m_app->Init())
         return false;
