@@ -1,6 +1,7 @@
 #include "client/scenes/GameRunner.h"
 
 #include "client/core/CScene.h"
+#include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
@@ -36,6 +37,10 @@ bool GameRunner::Init()
         if (pv::RenderSystem* render = engine.GetSystem<pv::RenderSystem>())
             render->SetDrawEnabled(false);
     }
+    // Placeholder ads close by themselves when nobody is there to press their close button.
+    DesktopAdSettings ads = m_options.ads;
+    ads.autoClose = m_options.app.headless;
+    AdServices::UseDesktop(ads);
     GameScenes::RegisterGameScenes(engine);
     if (!m_options.params.empty())
         CScene::Clear();

@@ -6,7 +6,9 @@
 //   --seconds S         headless: stop after S seconds of game time (or when the game ends)
 //   --no-draw           headless: skip drawing (visibility is still worked out), for fast simulations
 //   --report FILE       headless: write the run's facts as one JSON object
+//   --ads MODE          the desktop's placeholder ads: fill, fail, slow or skip
 
+#include "client/platform/desktop/DesktopAdSettings.h"
 #include "engine/app/AppOptions.h"
 
 #include <filesystem>
@@ -24,6 +26,7 @@ struct RunOptions
     bool noDraw = false;
     std::filesystem::path report;
     std::filesystem::path capture;
+    DesktopAdSettings ads;
 
     /// Frames a headless run may take: enough for `seconds` of game time in slow motion the whole way.
     int FrameCap() const;
