@@ -124,6 +124,7 @@ void CWebManager::OnUpdate()
         ReTimeServer();
         ReTimeServer2();
     }
+    UpdatePeriodicLogger(now);
 }
 
 float CWebManager::RealClock() const
