@@ -211,6 +211,7 @@ void RenderSystem::SortDrawList()
 
 void RenderSystem::OnDraw()
 {
+    m_drawStartTicks = SDL_GetPerformanceCounter();
     UpdateScreenSize();
     PrepareRenderers();
     if (m_drawEnabled)
@@ -276,6 +277,7 @@ void RenderSystem::OnAfterDraw()
         }
         renderer->SetVisible(renderer->GetBounds().Overlaps(viewRect));
     }
+    m_drawTicks = SDL_GetPerformanceCounter() - m_drawStartTicks;
 }
 
 void RenderSystem::OnEndOfFrame()

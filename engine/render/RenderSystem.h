@@ -14,6 +14,7 @@
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextCache.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -107,6 +108,12 @@ public:
     // ---- statistics ----------------------------------------------------------------------------------
     /// Renderers drawn in the last frame.
     int GetDrawnCount() const { return m_drawnCount; }
+    /// Performance-counter value (SDL_GetPerformanceCounter) when the last frame's draw began: the frame's
+    /// update (input, physics, frame hooks, sequences, tweens) ends there.
+    std::uint64_t GetDrawStartTicks() const { return m_drawStartTicks; }
+    /// Performance-counter ticks the last frame spent drawing and working out visibility (what SDL draws
+    /// only when the frame is presented is not in it).
+    std::uint64_t GetDrawTicks() const { return m_drawTicks; }
 
     // ---- engine system -------------------------------------------------------------------------------
     void OnAttach(Engine& engine) override;
@@ -154,6 +161,8 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_drawnCount = 0;
+    std::uint64_t m_drawStartTicks = 0;
+    std::uint64_t m_drawTicks = 0;
     bool m_neverSleep = false;
     bool m_drawEnabled = true;
 };
