@@ -8,6 +8,7 @@
 #include "client/scenes/StressScene.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -16,7 +17,6 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
@@ -126,10 +126,12 @@ int StressRun::Particles() const
 
 int StressRun::WorldLabels() const
 {
-    std::vector<pv::TextLabel*> labels;
-    m_runner->GetEngine().FindObjectsOfType(labels);
     int shown = 0;
-    for (const pv::TextLabel* label : labels)
-        shown += label->IsEnabled() && !label->GetText().empty() ? 1 : 0;
+    m_runner->GetEngine().ForEachObject(
+        [&shown](const pv::SceneObject& object)
+        {
+            const auto* label = object.GetComponent<pv::TextLabel>();
+            shown += label != nullptr && label->IsActiveAndEnabled() && !label->GetText().empty() ? 1 : 0;
+        });
     return shown;
 }
