@@ -1,4 +1,4 @@
-#include "bench/game/StressRun.h"
+#include "bench/frame/StressRun.h"
 
 #include "bench/common/AllocationCounter.h"
 #include "client/core/CScene.h"

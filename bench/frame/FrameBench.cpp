@@ -9,7 +9,7 @@
 // Mesa's software rasteriser under a virtual display), side by side: draw_ms_software, draw_ms_gl,
 // draw_gl_over_software, and each path's frame_ms and allocs_per_frame.
 
-#include "bench/game/StressRun.h"
+#include "bench/frame/StressRun.h"
 
 #include <benchmark/benchmark.h>
 
