@@ -1,9 +1,11 @@
-// The play scene at its busiest ("StressScene": 200 lasers with trails, 49 numbered bricks, 1,000 sparks,
-// the interface labels), stepped with fixed frames after a warm-up of kWarmUpFrames.
+// The play scene at its busiest ("StressScene": 200 lasers with trails, 49 numbered bricks, the warping
+// grid's 300 lines, 1,000 sparks, the interface labels and the banner), stepped with fixed frames after a
+// warm-up of kWarmUpFrames.
 //
 // bench_game_frame: the software path (SDL's software renderer on an offscreen surface), one iteration per
 // frame. Counters: update_ms, draw_ms, frame_ms (medians per frame), allocs_per_frame (malloc and operator
-// new on every thread), and what the frame held: drawn (renderers), lasers, particles, world_labels.
+// new on every thread), and what the frame held: drawn (renderers), culled (left out, outside the view),
+// geometry_calls (SDL_RenderGeometry calls), lasers, particles, grid_lines, world_labels.
 //
 // bench_game_renderers: the same frames drawn by SDL's software renderer and by its OpenGL renderer (on
 // Mesa's software rasteriser under a virtual display), side by side: draw_ms_software, draw_ms_gl,
@@ -14,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -71,11 +75,20 @@ private:
     double m_allocations = 0.0;
 };
 
+/// With PV_BENCH_CAPTURE_DIR set, the last measured frame of each renderer is written there as
+/// stress-<renderer>.png, so two builds can be compared pixel by pixel.
+void SaveLastFrame(const StressRun& run)
+{
+    if (const char* dir = std::getenv("PV_BENCH_CAPTURE_DIR"))
+        run.SaveFrame(std::string(dir) + "/stress-" + run.RendererName() + ".png");
+}
+
 Figures Measure(StressRun& run, int frames)
 {
     Samples samples;
     for (int i = 0; i < frames; ++i)
         samples.Add(run.Step());
+    SaveLastFrame(run);
     return samples.Result();
 }
 
@@ -99,6 +112,9 @@ void bench_game_frame(benchmark::State& state)
     state.counters["lasers"] = run.Lasers();
     state.counters["particles"] = run.Particles();
     state.counters["world_labels"] = run.WorldLabels();
+    state.counters["grid_lines"] = run.GridLines();
+    state.counters["culled"] = run.Culled();
+    state.counters["geometry_calls"] = run.GeometryCalls();
 }
 BENCHMARK(bench_game_frame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 

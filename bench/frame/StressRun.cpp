@@ -3,6 +3,7 @@
 #include "bench/common/AllocationCounter.h"
 #include "client/core/CScene.h"
 #include "client/effects/ExplosionEffect.h"
+#include "client/effects/WarpingGrid.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/scenes/GameRunner.h"
 #include "client/scenes/StressScene.h"
@@ -16,6 +17,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -107,9 +109,24 @@ FrameSample StressRun::Step()
     return sample;
 }
 
+bool StressRun::SaveFrame(const std::string& path) const
+{
+    return m_runner->GetApp().GetDevice().SavePng(path);
+}
+
 int StressRun::Drawn() const
 {
     return m_runner->GetApp().GetRender().GetDrawnCount();
+}
+
+int StressRun::Culled() const
+{
+    return m_runner->GetApp().GetRender().GetCulledCount();
+}
+
+int StressRun::GeometryCalls() const
+{
+    return m_runner->GetApp().GetRender().GetGeometryCalls();
 }
 
 int StressRun::Lasers() const
@@ -122,6 +139,12 @@ int StressRun::Particles() const
 {
     const pv::ParticleSystem* particles = ExplosionEffect::Particles();
     return particles != nullptr ? particles->GetCount() : 0;
+}
+
+int StressRun::GridLines() const
+{
+    const auto* grid = m_runner->GetEngine().FindObjectOfType<WarpGrid::WarpingGrid>();
+    return grid != nullptr ? std::min(grid->GetLinesDrawn(), grid->maxInstantiatedLines) : 0;
 }
 
 int StressRun::WorldLabels() const

@@ -45,13 +45,21 @@ public:
 
     /// Runs and presents one fixed frame.
     FrameSample Step();
+    /// Writes the last frame as PNG; false when it could not.
+    bool SaveFrame(const std::string& path) const;
 
     /// Renderers drawn in the last frame.
     int Drawn() const;
+    /// Renderers left undrawn in the last frame, wholly outside the view.
+    int Culled() const;
+    /// SDL_RenderGeometry calls of the last frame's world pass.
+    int GeometryCalls() const;
     /// Lasers of the pool in flight.
     int Lasers() const;
     /// Live sparks.
     int Particles() const;
+    /// Line sprites of the warping grid placed by the last frame.
+    int GridLines() const;
     /// World text labels drawn (brick numbers).
     int WorldLabels() const;
 

@@ -1,6 +1,7 @@
 #include "client/scenes/StressDriver.h"
 
 #include "client/effects/ExplosionEffect.h"
+#include "client/effects/WarpingGrid.h"
 #include "client/game/Brick.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
@@ -31,11 +32,20 @@ constexpr float kLaunchTop = kFieldTop - 0.2f;
 constexpr float kLaunchBand = 0.6f;
 /// The lowest start of the first lasers: just above the game-over line.
 constexpr float kLowestStart = kGameOverLineY + 0.3f;
+/// A burst's push on the grid: force and radius (world units).
+constexpr float kGridPush = 0.6f;
+constexpr float kGridPushRadius = 2.0f;
 } // namespace
 
 void StressDriver::OnCreate()
 {
     GameManager::createTime = kHeldInterval;
+}
+
+void StressDriver::OnStart()
+{
+    if (WarpGrid::WarpingGrid* backdrop = grid.Get())
+        backdrop->CreateGrid();
 }
 
 void StressDriver::OnUpdate()
@@ -111,5 +121,7 @@ void StressDriver::KeepSparksAlive()
             return;
         const pv::Vector3 at = brick->GetTransform().GetPosition();
         effect->SpawnExplosion({at.x, at.y}, ExplosionEffect::kRandomHue);
+        if (WarpGrid::WarpingGrid* backdrop = grid.Get())
+            backdrop->ApplyExplosiveForce(kGridPush, {at.x, at.y}, kGridPushRadius);
     }
 }
