@@ -54,6 +54,7 @@ bool StressRun::Open(DrawPath path, int warmUpFrames)
     options.app.seed = 7;
     options.app.dataDir = m_data.GetPath();
     options.app.headless = path == DrawPath::Software;
+    options.app.gl = path == DrawPath::OpenGl;
     if (path == DrawPath::OpenGl)
     {
         if (std::getenv("DISPLAY") == nullptr)
