@@ -85,7 +85,7 @@ void AddBackground(pv::Scene& scene)
 // Points every 0.45 units, one spacing beyond the view at the left and bottom (row 0 and column 0 are
 // never drawn) and past it at the right and top; the ring holds every line of a frame.
 constexpr float kGridSpacing = 0.45f;
-constexpr pv::Color kGridColour{0.3f, 0.42f, 1.0f, 0.34f};
+constexpr pv::Color kGridColour{0.3f, 0.42f, 1.0f, 0.26f};
 
 pv::Template GridLineTemplate()
 {
@@ -114,8 +114,8 @@ void AddGrid(pv::Scene& scene)
     grid.size = {left, bottom, 2.0f * (kViewHalfWidth + kGridSpacing) + kGridSpacing * 0.5f,
                  kViewHeight + 2.0f * kGridSpacing + kGridSpacing * 0.5f};
     grid.spacing = {kGridSpacing, kGridSpacing};
-    grid.minLineWidth = 0.022f;
-    grid.maxLineWidth = 0.04f;
+    grid.minLineWidth = 0.03f;
+    grid.maxLineWidth = 0.045f;
     grid.gridColour = kGridColour;
     grid.drawMethod = WarpGrid::DrawMethod::Quick;
     grid.lineTemplate = GridLineTemplate();
@@ -136,7 +136,7 @@ void AddParticles(pv::Scene& scene)
     auto& particles = scene.CreateObject("ParticleSystem").AddComponent<pv::ParticleSystem>();
     particles.SetCapacity(2400); // a dozen bursts in flight
     particles.SetParticleSize({0.03f, 0.035f});
-    particles.SetFadeSpeed(0.015f);
+    particles.SetFadeSpeed(0.001f);
     particles.SetSortingOrder(kSparksOrder);
 }
 
