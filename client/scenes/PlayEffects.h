@@ -31,9 +31,9 @@ struct GridPush
     float radius = 0.0f; ///< world units
 };
 /// A brick that breaks.
-inline constexpr GridPush kBrickPush{12.0f, 2.0f};
+inline constexpr GridPush kBrickPush{16.0f, 2.2f};
 /// A destroyed enemy.
-inline constexpr GridPush kEnemyPush{14.0f, 2.1f};
+inline constexpr GridPush kEnemyPush{18.0f, 2.4f};
 /// A bomb's blast.
 inline constexpr GridPush kBombPush{20.0f, 4.0f};
 
