@@ -16,6 +16,7 @@
 #include "client/game/ShootingModuleController.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/PlayLayout.h"
+#include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
 #include "client/tables/CLanguageControl.h"
@@ -315,4 +316,5 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
+    PlayScreens::Build(scene);
 }
