@@ -48,8 +48,9 @@ void PauseController::OnStart()
     if (!swipeBar)
         if (pv::SceneObject* bar = GetEngine().FindWithTag(kBarTag))
             swipeBar = bar->GetComponent<SwipeBarController>();
-    // The lobby makes the ad manager; a play scene opened on its own makes it here.
+    // The lobby makes the ad and analytics managers; a play scene opened on its own makes them here.
     CSingletonScene<AdManager>::newInstance();
+    CSingletonScene<AnalyticsManager>::newInstance();
 }
 
 void PauseController::LoadTotals() const

@@ -87,8 +87,8 @@ public:
     // ---- engine hooks --------------------------------------------------------------------------------
     /// Looks up the sound player and the round controller.
     void OnCreate() override;
-    /// Hides the three screens, clears the flags, loads the mode's all-game totals, makes sure the ad
-    /// manager exists.
+    /// Hides the three screens, clears the flags, loads the mode's all-game totals, makes sure the ad and
+    /// analytics managers exist.
     void OnStart() override;
     /// The video button follows the services; the back key (also while the clock stands still).
     void OnUpdate() override;

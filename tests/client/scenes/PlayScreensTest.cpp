@@ -9,6 +9,8 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/platform/AdManager.h"
+#include "client/platform/AndroidManager.h"
+#include "client/platform/ScriptedPlugin.h"
 #include "client/platform/desktop/DesktopAdService.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
@@ -442,4 +444,26 @@ TEST_F(PlayScreensTest, TotalsOfTheModeAreLoadedWithTheirKeys)
         EXPECT_EQ(CDefine::TOTALKILL, c.bounced + 1);
         EXPECT_EQ(CDefine::TOTALBRICKS, c.bounced + 2);
     }
+}
+
+TEST_F(PlayScreensTest, ShareLogsItsEventThenSharesACaptureOfTheResult)
+{
+    auto plugin = std::make_shared<ScriptedPlugin>();
+    AndroidManager::SetActivity(plugin);
+    Open();
+    Pause()->ShowResultPopup();
+    run.RealSeconds(0.4);
+    Pause()->ShareResult();
+    run.Frames(2);
+    const auto lines = Analytics();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["event"], "share");
+    EXPECT_EQ(lines.back()["params"],
+              (nlohmann::json{{"content_type", "Result_Share"}, {"item_id", "Result Window"}}));
+    const auto shares = plugin->CallsOf("requestShare");
+    ASSERT_EQ(shares.size(), 1u);
+    const std::string file = std::get<std::string>(shares[0].args.at(3));
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(std::filesystem::path(file).parent_path(), run.data.GetPath());
+    AndroidManager::SetActivity(nullptr);
 }
