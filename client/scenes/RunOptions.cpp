@@ -124,7 +124,7 @@ std::string RunOptions::Usage()
     return pv::AppOptions::Usage("prismvolley") +
            "  --scene NAME          the scene to open (GamePlayScene by default)\n"
            "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
-           "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
+           "  --seconds S           stop after S seconds of game time, or when the game ends\n"
            "  --no-draw             headless: skip drawing; visibility is still worked out\n"
            "  --report FILE         write the run's facts as one JSON object\n"
            "  --autoplay            the game plays itself, through the touches a finger makes\n"
