@@ -82,6 +82,8 @@ pv::Color ScreenKit::FaceColor(ButtonKind kind)
         return ScreenStyle::kGold;
     case ButtonKind::Danger:
         return ScreenStyle::kDanger;
+    case ButtonKind::Warm:
+        return ScreenStyle::kAccentWarm;
     case ButtonKind::Ghost:
         return pv::Color::Clear();
     }
@@ -112,6 +114,19 @@ pv::UIButton& ScreenKit::AddButton(pv::SceneObject& parent, std::string name, co
               .size = {def.size.x - 16.0f, def.size.y - 6.0f},
               .fontSize = def.fontSize,
               .color = CaptionColor(def.kind)});
+    pv::UIButton& button = object.AddComponent<pv::UIButton>();
+    button.SetTargetElement(&face);
+    object.AddComponent<ButtonPressLook>();
+    return button;
+}
+
+pv::UIButton& ScreenKit::AddIconButton(pv::SceneObject& parent, std::string name, std::string sprite,
+                                       pv::Vector2 position, pv::Vector2 size)
+{
+    pv::SceneObject& object = AddNode(parent, std::move(name), position);
+    pv::UIImage& face = object.AddComponent<pv::UIImage>();
+    face.SetSprite(sprite);
+    face.SetSize(size);
     pv::UIButton& button = object.AddComponent<pv::UIButton>();
     button.SetTargetElement(&face);
     object.AddComponent<ButtonPressLook>();
@@ -199,4 +214,19 @@ pv::UILabel* ScreenKit::CaptionOf(const pv::UIButton& button)
 {
     pv::SceneObject* caption = button.GetObject().FindChild(kCaptionName);
     return caption != nullptr ? caption->GetComponent<pv::UILabel>() : nullptr;
+}
+
+void ScreenKit::SetFlag(pv::UIImage& image, std::string_view country)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool valid = country.size() == 2 && letter(country[0]) && letter(country[1]);
+    image.SetSprite(valid ? "nation/flag_" + std::string(country) : std::string());
+}
+
+pv::UIImage& ScreenKit::AddFlag(pv::SceneObject& parent, std::string name, pv::Vector2 position,
+                                pv::Vector2 size)
+{
+    pv::UIImage& flag = AddImage(parent, std::move(name), {.sprite = "", .position = position, .size = size});
+    flag.SetHideWithoutSprite(true);
+    return flag;
 }

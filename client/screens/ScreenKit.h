@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pv
 {
@@ -64,6 +65,7 @@ enum class ButtonKind
     Secondary, ///< blue-grey face, light caption
     Offer,     ///< gold face, dark caption: a reward
     Danger,    ///< red face, light caption: leave or quit
+    Warm,      ///< magenta face, light caption: the second main action
     Ghost,     ///< no face of its own, light caption (a picture is added by the screen)
 };
 
@@ -113,6 +115,9 @@ public:
     static pv::UILabel& AddLabel(pv::SceneObject& parent, std::string name, const LabelDef& def);
     /// A button on a new child object; its caption is the child label "Text".
     static pv::UIButton& AddButton(pv::SceneObject& parent, std::string name, const ButtonDef& def);
+    /// A button that is a picture (an icon), on a new child object.
+    static pv::UIButton& AddIconButton(pv::SceneObject& parent, std::string name, std::string sprite,
+                                       pv::Vector2 position, pv::Vector2 size = ScreenStyle::kIconButton);
     /// A one-line text field on a well, on a new child object.
     static pv::UITextInput& AddTextInput(pv::SceneObject& parent, std::string name, pv::Vector2 position,
                                          pv::Vector2 size, std::int32_t placeholderCode,
@@ -131,6 +136,11 @@ public:
     /// Face colour and caption colour of a button kind.
     static pv::Color FaceColor(ButtonKind kind);
     static pv::Color CaptionColor(ButtonKind kind);
+    /// Shows the flag of a country code: two ASCII letters, or no flag at all.
+    static void SetFlag(pv::UIImage& image, std::string_view country);
+    /// A flag picture (hidden while it has no flag).
+    static pv::UIImage& AddFlag(pv::SceneObject& parent, std::string name, pv::Vector2 position,
+                                pv::Vector2 size = {24.0f, 16.5f});
     /// The caption label of a button built by the kit, or null.
     static pv::UILabel* CaptionOf(const pv::UIButton& button);
 };

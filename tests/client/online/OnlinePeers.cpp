@@ -113,6 +113,7 @@ RecordingPeer::RecordingPeer(std::string target) : m_target(std::move(target))
 
 RecordingPeer::~RecordingPeer()
 {
+    ReleaseHeld();
     m_server.stop();
     m_thread.join();
 }
@@ -151,6 +152,15 @@ std::vector<std::string> RecordingPeer::Commands() const
     return commands;
 }
 
+void RecordingPeer::ReleaseHeld()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+    }
+    m_released.notify_all();
+}
+
 void RecordingPeer::ClearRecord()
 {
     const std::lock_guard lock(m_mutex);
@@ -174,6 +184,13 @@ void RecordingPeer::Answer(const httplib::Request& request, httplib::Response& r
     }
     if (scripted)
     {
+        if (scripted->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delayMs));
+        if (scripted->held)
+        {
+            std::unique_lock lock(m_mutex);
+            m_released.wait(lock, [this] { return m_bReleased; });
+        }
         response.status = scripted->status;
         response.set_header("PDO-ERRORCODE", "00000");
         response.set_header("PDO-DATAROWS", "1");

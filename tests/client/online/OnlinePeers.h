@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -62,7 +63,9 @@ private:
 struct ScriptedReply
 {
     int status = 200;
-    std::string text; ///< reply text, sent gzip-compressed with the success envelope
+    std::string text;  ///< reply text, sent gzip-compressed with the success envelope
+    int delayMs = 0;   ///< wall-clock wait before answering
+    bool held = false; ///< answered only once the test calls ReleaseHeld()
 };
 
 /// Records every form posted to it; forwards it to the target server, or answers it with the next scripted
@@ -89,12 +92,16 @@ public:
     std::vector<std::string> Commands() const;
     /// Forgets what was received.
     void ClearRecord();
+    /// Lets every held reply go (and those that come later).
+    void ReleaseHeld();
 
 private:
     void Answer(const httplib::Request& request, httplib::Response& response);
 
     std::string m_target;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_bReleased = false;
     std::vector<FormFields> m_forms;
     std::map<std::string, std::deque<ScriptedReply>> m_scripts;
     httplib::Server m_server;
