@@ -33,22 +33,23 @@ constexpr pv::Vector2 kNameSize{230.0f, 34.0f};
 constexpr float kAchievementsX = 132.0f;
 constexpr float kSettingsX = 192.0f;
 
-constexpr float kPrismY = 286.0f;
-constexpr pv::Vector2 kPrismSize{200.0f, 120.0f};
-constexpr float kTitleY = 222.0f;
-constexpr float kSubtitleY = 188.0f;
+constexpr float kPrismY = 294.0f;
+constexpr pv::Vector2 kPrismSize{184.0f, 110.0f};
+constexpr float kTitleY = 216.0f;
+constexpr float kSubtitleY = 180.0f;
 
-constexpr float kBoardY = 32.0f;
+constexpr float kBoardY = 22.0f;
 constexpr pv::Vector2 kBoardPanel{414.0f, 282.0f};
 constexpr float kPageWidth = 412.0f; // distance between the two boards on the slider
 constexpr pv::Vector2 kPageView{408.0f, 278.0f};
-constexpr float kBoardHeaderY = 116.0f;
-constexpr float kBoardFirstRowY = 80.0f;
-constexpr float kBoardRowStep = 33.0f;
-constexpr pv::Vector2 kBoardRow{372.0f, 30.0f};
-constexpr float kBoardMineY = -90.0f;
-constexpr float kBoardStatusY = 14.0f;
-constexpr float kBoardButtonY = -120.0f;
+constexpr float kBoardHeaderY = 123.0f;
+constexpr float kBoardCaptionY = 102.0f;
+constexpr float kBoardFirstRowY = 73.0f;
+constexpr float kBoardRowStep = 31.0f;
+constexpr pv::Vector2 kBoardRow{372.0f, 28.0f};
+constexpr float kBoardMineY = -84.0f;
+constexpr float kBoardStatusY = 12.0f;
+constexpr float kBoardButtonY = -121.0f;
 constexpr float kArrowX = 178.0f;
 constexpr float kSlideSeconds = 0.3f;
 constexpr float kRankX = -162.0f;
@@ -117,16 +118,16 @@ pv::SceneObject& AddTitle(pv::SceneObject& canvas)
                         {.text = "Prism Volley",
                          .textCode = TextCode::kGameTitle,
                          .position = {0, kTitleY},
-                         .size = {430, 60},
-                         .fontSize = 50.0f,
+                         .size = {430, 58},
+                         .fontSize = 46.0f,
                          .color = {0.85f, 0.97f, 1.0f, 1.0f},
                          .wrap = false});
     ScreenKit::AddLabel(title, "Subtitle",
                         {.text = "Bounce the lasers, break the blocks!",
                          .textCode = TextCode::kGameSubtitle,
                          .position = {0, kSubtitleY},
-                         .size = {420, 28},
-                         .fontSize = 18.0f,
+                         .size = {420, 24},
+                         .fontSize = 16.0f,
                          .color = kTextDim});
     return title;
 }
@@ -139,20 +140,18 @@ void AddBoard(pv::SceneObject& slider, const std::string& prefix, float x, std::
     ScreenKit::AddLabel(page, prefix + "Mode",
                         {.text = modeName,
                          .textCode = modeCode,
-                         .position = {-92, kBoardHeaderY},
-                         .size = {170, 30},
+                         .position = {0, kBoardHeaderY},
+                         .size = {300, 28},
                          .fontSize = 22.0f,
                          .color = prefix == "Time_" ? kAccentWarm : kAccent,
-                         .align = pv::TextAlign::Right,
                          .wrap = false});
     ScreenKit::AddLabel(page, prefix + "Weekly",
                         {.text = "Weekly Top 5",
                          .textCode = TextCode::kLobbyWeeklyTop,
-                         .position = {82, kBoardHeaderY},
-                         .size = {150, 30},
-                         .fontSize = 17.0f,
+                         .position = {0, kBoardCaptionY},
+                         .size = {300, 20},
+                         .fontSize = 14.0f,
                          .color = kTextDim,
-                         .align = pv::TextAlign::Left,
                          .wrap = false});
     const char* medals[] = {"medal_1", "medal_2", "medal_3"};
     for (int i = 0; i < 5; ++i)
@@ -265,9 +264,9 @@ pv::SceneObject& AddTopRanking(pv::SceneObject& canvas, const pv::Ref<MenuContro
 
     MainGridViewScroller& scroller = slider.AddComponent<MainGridViewScroller>();
     pv::UIButton& left =
-        ScreenKit::AddIconButton(top, "Left Arrow", "art/icon_prev", {-kArrowX, kBoardHeaderY}, {22, 34});
+        ScreenKit::AddIconButton(top, "Left Arrow", "art/icon_prev", {-kArrowX, kBoardHeaderY - 9}, {24, 36});
     pv::UIButton& right =
-        ScreenKit::AddIconButton(top, "Right Arrow", "art/icon_next", {kArrowX, kBoardHeaderY}, {22, 34});
+        ScreenKit::AddIconButton(top, "Right Arrow", "art/icon_next", {kArrowX, kBoardHeaderY - 9}, {24, 36});
     scroller.leftArrowButton = &left;
     scroller.rightArrowButton = &right;
     const pv::Ref<MainGridViewScroller> slide(&scroller);

@@ -105,8 +105,17 @@ void RankingPopupUI::init(GameCore::MenuController& pMenuController,
         ScreenText::SetText(*name,
                             GameCore::MenuController::DisplayName(CDefine::strName, CDefine::lUserSeq));
     if (!CDefine::strName.empty())
+    {
         if (pv::SceneObject* edit = FindInPopup("Edit Button"))
             edit->SetActive(false);
+        // Alone, the close button takes the middle of the row.
+        if (pv::SceneObject* closeButton = FindInPopup("Close Button"))
+        {
+            pv::Vector3 at = closeButton->GetTransform().GetLocalPosition();
+            at.x = 0.0f;
+            closeButton->GetTransform().SetLocalPosition(at);
+        }
+    }
 }
 
 void RankingPopupUI::OnStart()

@@ -65,7 +65,9 @@ pv::UILabel& ScreenKit::AddLabel(pv::SceneObject& parent, std::string name, cons
     label.SetColor(def.color);
     label.SetAlignment(def.align, def.vertical);
     label.SetWrap(def.wrap);
-    label.SetFont(ScreenText::Face());
+    // The Latin face hands text of another script to that script's face, so names from anywhere draw;
+    // labels with a text code take the language's face when their text is filled in.
+    label.SetFont(pv::FontFace::Latin);
     Register(label, def.textCode);
     return label;
 }
@@ -147,7 +149,7 @@ pv::UITextInput& ScreenKit::AddTextInput(pv::SceneObject& parent, std::string na
     pv::UITextStyle style = input.GetStyle();
     style.fontSize = ScreenStyle::kBodySize + 2.0f;
     style.color = ScreenStyle::kText;
-    style.face = ScreenText::Face();
+    style.face = pv::FontFace::Latin; // a typed name may be in any script
     input.SetStyle(style);
     input.SetPlaceholderColor(ScreenStyle::kTextDim.WithAlpha(0.8f));
     const std::string text = placeholderCode != 0 ? ScreenText::Get(placeholderCode) : std::string();

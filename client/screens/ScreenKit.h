@@ -8,9 +8,10 @@
 //     10001301}); UIButton& yes = ScreenKit::AddButton(*popup.panel, "Yes", {.captionCode = 10001302,
 //     .position = {-80, -70}}); yes.AddClickListener([this] { ExitApplication(); });
 //
-// A label given a text code shows that code's text in the current language from the screen's first frame
-// (LocalizedText, found above the label; AddCanvas and AddPopup add one); until then, and for a code the
-// table lacks, it shows the text it was given.
+// A label given a text code shows that code's text in the current language, in the language's face, from the
+// screen's first frame (LocalizedText, found above the label; AddCanvas and AddPopup add one); until then,
+// and for a code the table lacks, it shows the text it was given. Other labels and text fields use the Latin
+// face, which hands text of another script (a player's name) to that script's face.
 
 #include "client/screens/ScreenStyle.h"
 #include "engine/core/Color.h"
