@@ -3,6 +3,7 @@
 #include "client/core/CDefine.h"
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/CWebManager.h"
 #include "client/online/ReplyReader.h"
 #include "client/screens/MenuController.h"
@@ -139,6 +140,7 @@ void SetNickNameUI::Send()
     form.AddField("cmd", "nickname")
         .AddField("userseq", CDefine::lUserSeq)
         .AddField("nick", input->GetText());
+    AccountSecret::AddTo(form);
     web->StartSend(
         CDefine::ACCOUNT_URL, std::move(form),
         [popup = pv::Ref<SetNickNameUI>(this)](const std::string& data) { HandleReply(popup, data); }, false,

@@ -7,7 +7,9 @@
 #include "client/online/GzipDecoder.h"
 #include "client/platform/AndroidManager.h"
 #include "client/tables/CLanguageControl.h"
+#include "client/tables/UnicodeText.h"
 #include "engine/core/Log.h"
+#include "server/app/AccountSecrets.h"
 
 #include <algorithm>
 
@@ -98,6 +100,39 @@ LocalAccountServer::LocalAccountServer(const std::filesystem::path& folder,
 }
 
 LocalAccountServer::~LocalAccountServer() = default;
+
+TestAccount LocalAccountServer::AddAccount(const std::string& deviceId, const std::string& country,
+                                           const std::string& nick)
+{
+    TestAccount account;
+    account.secret = pv::server::AccountSecrets::Generate();
+    pv::server::Storage& store = m_app->Store();
+    account.userSeq =
+        store.Login(deviceId, 0, country, "en", pv::server::AccountSecrets::Hash(account.secret))
+            .account.userSeq;
+    if (!nick.empty())
+        store.SetNickname(account.userSeq, nick, UnicodeText::ToLower(nick));
+    return account;
+}
+
+bool LocalAccountServer::Submit(const TestAccount& account, int mode, int score, std::int32_t weekKey,
+                                int timer) const
+{
+    httplib::Client client(Base());
+    const std::string body =
+        "cmd=inputrank&userseq=" + std::to_string(account.userSeq) + "&score=" + std::to_string(score) +
+        "&timer=" + std::to_string(timer) + "&unscaledtimer=" + std::to_string(timer) +
+        "&servertimer=&platform=11&version=1&count=0&storetype=0&weekkey=" + std::to_string(weekKey) +
+        "&modetype=" + std::to_string(mode) + "&secret=" + account.secret;
+    const auto reply = client.Post("/prism_volley/index.php", body, "application/x-www-form-urlencoded");
+    return reply && reply->status == 200;
+}
+
+void LocalAccountServer::UseOnClient(const TestAccount& account)
+{
+    CDefine::lUserSeq = account.userSeq;
+    CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, account.secret);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -294,6 +329,7 @@ void OnlineClient::ResetAccountState()
     CDefine::SetCurrentVersionName("1.0.0");
     CDefine::SetServerVersionName("1.0.0");
     CDefine::SetPackageName("");
+    CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, "");
     CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
     language.SetDefaultLang(LANG_KOR, "en");
     CRankingWeek::ResetRun();

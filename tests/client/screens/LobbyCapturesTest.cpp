@@ -22,7 +22,6 @@
 #include "tests/client/screens/LobbyFixture.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 namespace
 {
@@ -46,27 +45,12 @@ const Player kPlayers[] = {
     {"Hans", "DE", 0, 2400, 0},
 };
 
-/// Submits a best for a player to the server, as the game's end would.
-void Submit(const pv::test::LocalAccountServer& server, std::int64_t user, int mode, int score,
-            std::int32_t week)
-{
-    httplib::Client client(server.Base());
-    const std::string body =
-        "cmd=inputrank&userseq=" + std::to_string(user) + "&score=" + std::to_string(score) +
-        "&timer=600&unscaledtimer=610&servertimer=&platform=11&version=1&count=0&storetype=0"
-        "&weekkey=" +
-        std::to_string(week) + "&modetype=" + std::to_string(mode);
-    const auto reply = client.Post("/prism_volley/index.php", body, "application/x-www-form-urlencoded");
-    ASSERT_TRUE(reply && reply->status == 200);
-}
-
 /// A server whose boards hold the players above this week and last week, and "Neon Fox" for this device.
 class PopulatedServer
 {
 public:
     explicit PopulatedServer(const std::filesystem::path& folder) : server(folder)
     {
-        pv::server::Storage& store = server.App().Store();
         const auto now = server.Clock().Now();
         const pv::server::RankingCalendar& calendar = server.App().Ranking().Calendar();
         week = calendar.WeekKeyAt(now);
@@ -74,24 +58,23 @@ public:
         int n = 0;
         for (const Player& p : kPlayers)
         {
-            const std::int64_t user =
-                store.Login("device-" + std::to_string(++n), 0, p.country, "en").account.userSeq;
-            store.SetNickname(user, p.nick, "nick-" + std::to_string(n));
+            const pv::test::TestAccount player =
+                server.AddAccount("device-" + std::to_string(++n), p.country, p.nick);
             if (p.lastWeek > 0)
             {
                 server.Clock().Set(now - days{7});
-                Submit(server, user, 0, p.lastWeek, last);
+                EXPECT_TRUE(server.Submit(player, 0, p.lastWeek, last));
                 server.Clock().Set(now);
             }
             if (p.challenge > 0)
-                Submit(server, user, 0, p.challenge, week);
+                EXPECT_TRUE(server.Submit(player, 0, p.challenge, week));
             if (p.timeAttack > 0)
-                Submit(server, user, 1, p.timeAttack, week);
+                EXPECT_TRUE(server.Submit(player, 1, p.timeAttack, week));
         }
-        me = store.Login("device-me", 0, "US", "en").account.userSeq;
-        store.SetNickname(me, "Neon Fox", "neon fox");
+        const pv::test::TestAccount mine = server.AddAccount("device-me", "US", "Neon Fox");
+        me = mine.userSeq;
         server.Clock().Set(now - days{7});
-        Submit(server, me, 0, 8200, last);
+        EXPECT_TRUE(server.Submit(mine, 0, 8200, last));
         server.Clock().Set(now);
     }
 

@@ -126,8 +126,7 @@ TEST_F(NicknamePopupTest, AFirstStartLogsInTakesANameAndShowsItOnTheBoardAfterAG
 
     // Another player holds a name already (names are unique without regard to case).
     pv::server::Storage& store = server.App().Store();
-    const std::int64_t other = store.Login("device-other", 0, "JP", "ja").account.userSeq;
-    store.SetNickname(other, "Taken", "taken");
+    server.AddAccount("device-other", "JP", "Taken");
 
     SetNickNameUI& popup = OpenPopup();
     Type(popup, "TAKEN");
