@@ -63,13 +63,6 @@ void SetLabel(const pv::Engine& engine, const std::string& name, std::string_vie
         ScreenText::SetText(*label, text);
 }
 
-/// A text of the table, or the given English text when the table has none.
-std::string TextOr(std::int32_t code, std::string_view english)
-{
-    std::string text = ScreenText::Get(code);
-    return text.empty() ? std::string(english) : text;
-}
-
 /// Applies the ranking reply to a lobby, or only the week rule once the lobby is gone.
 void HandleRankingReply(const pv::Ref<MenuController>& lobby, const std::string& data)
 {
@@ -249,7 +242,7 @@ void MenuController::UpdateBoardStatus(std::size_t slot, bool received)
         return;
     m_bBoardOffline[slot] = true;
     SetLabel(GetEngine(), slot == 0 ? "Challenge_Status" : "Time_Status",
-             TextOr(TextCode::kServiceNoNetwork, "No network connection"));
+             ScreenText::GetOr(TextCode::kServiceNoNetwork, "No network connection"));
 }
 
 bool MenuController::IsVideoReady()
@@ -348,7 +341,7 @@ std::string MenuController::DisplayName(const std::string& nick, std::int64_t us
 {
     if (!nick.empty())
         return nick;
-    return TextOr(TextCode::kPlayerPrefix, "Player") + std::to_string(userSeq);
+    return ScreenText::GetOr(TextCode::kPlayerPrefix, "Player") + std::to_string(userSeq);
 }
 
 void MenuController::GetMainRank(std::int32_t iModeType)
@@ -478,7 +471,7 @@ void MenuController::StartChallengeMode(const std::string& modeName)
     {
         const std::int32_t code =
             modeName == "Challenge" ? TextCode::kModeTitleChallenge : TextCode::kModeTitleTimeAttack;
-        ScreenText::SetText(*title, TextOr(code, modeName + " Mode"));
+        ScreenText::SetText(*title, ScreenText::GetOr(code, modeName + " Mode"));
         switch (CSingleton<CLanguageControl>::Instance().GetDefaultLang())
         {
         case LANG_KOR:
@@ -631,8 +624,8 @@ void MenuController::VibrationOnOff()
 
 std::string MenuController::VibrationCaption(std::int32_t stored)
 {
-    return stored != 0 ? TextOr(TextCode::kVibrationOn, "Vibration On")
-                       : TextOr(TextCode::kVibrationOff, "Vibration Off");
+    return stored != 0 ? ScreenText::GetOr(TextCode::kVibrationOn, "Vibration On")
+                       : ScreenText::GetOr(TextCode::kVibrationOff, "Vibration Off");
 }
 
 void MenuController::RefreshVibrationCaption()

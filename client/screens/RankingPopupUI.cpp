@@ -40,12 +40,6 @@ void HandleReply(const pv::Ref<RankingPopupUI>& popup, const std::string& data)
         CRankingWeek::Apply(reply.user->strWeekly);
 }
 
-std::string TextOr(std::int32_t code, std::string_view english)
-{
-    std::string text = ScreenText::Get(code);
-    return text.empty() ? std::string(english) : text;
-}
-
 stRankData UserLine(std::int32_t rank, std::int32_t points)
 {
     stRankData line;
@@ -142,18 +136,7 @@ void RankingPopupUI::OnStart()
 
 pv::SceneObject* RankingPopupUI::FindInPopup(std::string_view name) const
 {
-    // Depth first over the popup's own objects only: a lobby may hold other objects of these names.
-    std::vector<pv::SceneObject*> pending{&GetObject()};
-    while (!pending.empty())
-    {
-        pv::SceneObject* object = pending.back();
-        pending.pop_back();
-        if (object->GetName() == name && !object->IsDestroying())
-            return object;
-        for (std::size_t i = object->GetChildCount(); i > 0; --i)
-            pending.push_back(&object->GetChild(i - 1));
-    }
-    return nullptr;
+    return ScreenKit::FindIn(GetObject(), name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -175,9 +158,9 @@ std::string RankingPopupUI::CountdownText(const DateTime& t)
     const double span = SecondsToReset(t);
     const bool hours = span > 3600.0;
     const auto number = static_cast<std::int64_t>(std::floor(hours ? span / 3600.0 : span));
-    return TextOr(TextCode::kRankingResetPrefix, "Reset : -") + std::to_string(number) +
-           (hours ? TextOr(TextCode::kRankingResetHours, " HOURS")
-                  : TextOr(TextCode::kRankingResetSeconds, " SECOND(S)"));
+    return ScreenText::GetOr(TextCode::kRankingResetPrefix, "Reset : -") + std::to_string(number) +
+           (hours ? ScreenText::GetOr(TextCode::kRankingResetHours, " HOURS")
+                  : ScreenText::GetOr(TextCode::kRankingResetSeconds, " SECOND(S)"));
 }
 
 void RankingPopupUI::OnUpdate()

@@ -13,6 +13,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UITextInput.h"
 
+#include <vector>
+
 namespace
 {
 constexpr const char* kCaptionName = "Text";
@@ -231,4 +233,19 @@ pv::UIImage& ScreenKit::AddFlag(pv::SceneObject& parent, std::string name, pv::V
     pv::UIImage& flag = AddImage(parent, std::move(name), {.sprite = "", .position = position, .size = size});
     flag.SetHideWithoutSprite(true);
     return flag;
+}
+
+pv::SceneObject* ScreenKit::FindIn(pv::SceneObject& root, std::string_view name)
+{
+    std::vector<pv::SceneObject*> pending{&root};
+    while (!pending.empty())
+    {
+        pv::SceneObject* object = pending.back();
+        pending.pop_back();
+        if (object->GetName() == name && !object->IsDestroying())
+            return object;
+        for (std::size_t i = object->GetChildCount(); i > 0; --i)
+            pending.push_back(&object->GetChild(i - 1));
+    }
+    return nullptr;
 }

@@ -142,6 +142,9 @@ public:
     /// A flag picture (hidden while it has no flag).
     static pv::UIImage& AddFlag(pv::SceneObject& parent, std::string name, pv::Vector2 position,
                                 pv::Vector2 size = {24.0f, 16.5f});
+    /// The first object of that name in a screen's own tree (depth first, root included), or null: a popup
+    /// looks its parts up inside itself, since the lobby may hold other objects of those names.
+    static pv::SceneObject* FindIn(pv::SceneObject& root, std::string_view name);
     /// The caption label of a button built by the kit, or null.
     static pv::UILabel* CaptionOf(const pv::UIButton& button);
 };

@@ -7,6 +7,7 @@
 #include "client/online/CWebManager.h"
 #include "client/online/ReplyReader.h"
 #include "client/screens/MenuController.h"
+#include "client/screens/ScreenKit.h"
 #include "client/tables/CTableForbiddenNames.h"
 #include "client/tables/UnicodeText.h"
 #include "engine/core/Log.h"
@@ -35,22 +36,6 @@ std::vector<char32_t> CodePoints(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();)
         points.push_back(UnicodeText::DecodeUtf8(text, pos));
     return points;
-}
-
-/// The named object among the popup's own objects.
-pv::SceneObject* FindIn(pv::SceneObject& root, std::string_view name)
-{
-    std::vector<pv::SceneObject*> pending{&root};
-    while (!pending.empty())
-    {
-        pv::SceneObject* object = pending.back();
-        pending.pop_back();
-        if (object->GetName() == name)
-            return object;
-        for (std::size_t i = object->GetChildCount(); i > 0; --i)
-            pending.push_back(&object->GetChild(i - 1));
-    }
-    return nullptr;
 }
 
 void HandleReply(const pv::Ref<SetNickNameUI>& popup, const std::string& data)
@@ -112,8 +97,8 @@ void SetNickNameUI::Init(GameCore::MenuController& parent)
     GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
     m_menuConstroller = pv::Ref<GameCore::MenuController>(&parent);
     CSingleton<Table::CTableForbiddenNames>::Instance().LoadFromFile();
-    invalidAlramObj = FindIn(GetObject(), "alramText");
-    sendButtonObj = FindIn(GetObject(), "Send Button");
+    invalidAlramObj = ScreenKit::FindIn(GetObject(), "alramText");
+    sendButtonObj = ScreenKit::FindIn(GetObject(), "Send Button");
     if (pv::SceneObject* warning = invalidAlramObj.Get())
         warning->SetActive(false);
     if (pv::SceneObject* send = sendButtonObj.Get())

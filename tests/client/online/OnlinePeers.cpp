@@ -10,6 +10,7 @@
 #include "client/tables/UnicodeText.h"
 #include "engine/core/Log.h"
 #include "server/app/AccountSecrets.h"
+#include "server/http/PercentCoding.h"
 
 #include <algorithm>
 
@@ -17,34 +18,9 @@ namespace pv::test
 {
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string DecodeComponent(std::string_view text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '+')
-            out += ' ';
-        else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                 HexValue(text[i + 2]) >= 0)
-        {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
+    return pv::server::PercentCoding::Decode(text, true).value_or(std::string(text));
 }
 } // namespace
 
