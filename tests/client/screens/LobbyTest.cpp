@@ -5,6 +5,7 @@
 #include "client/core/CSingletonScene.h"
 #include "client/online/CRankingWeek.h"
 #include "client/platform/AdManager.h"
+#include "client/screens/MainGridViewScroller.h"
 #include "client/screens/MenuController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -485,4 +486,49 @@ TEST(LobbyTest, GoingBackToTheLobbyRunsTheClockAgain)
     EXPECT_EQ(CDefine::iEnterMainMenuCount, 2);
 }
 
+} // namespace
+
+namespace
+{
+/// Notes, late in every frame (after the frame hooks, before the settings are written), whether the frame
+/// changed the settings store.
+class SettingsWriteProbe : public pv::Component
+{
+public:
+    void OnLateUpdate() override { writes += GetEngine().GetSettings().IsDirty() ? 1 : 0; }
+    int writes = 0;
+};
+
+TEST(LobbySliderTest, TheBoardsSlideBetweenTwoPositionsAndRememberTheOneShown)
+{
+    LobbyFixture lobby;
+    CDefine::SetSettingInt(CDefine::KEY_SCROLLVIEW, 1);
+    lobby.OpenLobby();
+    MainGridViewScroller& slider = *lobby.harness->FindObjectOfType<MainGridViewScroller>();
+    pv::Transform& at = slider.GetTransform();
+    EXPECT_FLOAT_EQ(slider.myPositionLeftX, -slider.myPositionRightX);
+    EXPECT_GT(slider.myPositionLeftX, 0.0f);
+    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionRightX) << "it opens where it was left";
+    lobby.harness->StepFrames(1);
+    EXPECT_TRUE(slider.leftArrowButton->GetObject().IsActiveSelf());
+    EXPECT_FALSE(slider.rightArrowButton->GetObject().IsActiveSelf());
+
+    slider.MoveToLeft(0.3f);
+    lobby.harness->StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionLeftX * 1.1f) << "the overshoot stays";
+    EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_SCROLLVIEW), 0);
+    EXPECT_TRUE(slider.rightArrowButton->GetObject().IsActiveSelf());
+    EXPECT_FALSE(slider.leftArrowButton->GetObject().IsActiveSelf());
+
+    // At rest nothing is written, frame after frame.
+    SettingsWriteProbe& probe =
+        lobby.harness->GetEngine().CreateObject("Probe").AddComponent<SettingsWriteProbe>();
+    lobby.harness->StepFrames(30);
+    EXPECT_EQ(probe.writes, 0);
+    // Nor for a slider without travel, which stands at both ends at once.
+    at.SetLocalPosition({0.0f, 0.0f, 0.0f});
+    slider.myPositionLeftX = slider.myPositionRightX = 0.0f;
+    lobby.harness->StepFrames(30);
+    EXPECT_EQ(probe.writes, 0);
+}
 } // namespace
