@@ -9,7 +9,7 @@ PACKAGES=(
   # engine
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libbox2d-dev libfontconfig-dev
   # client
-  libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev
+  libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev libicu-dev
   # server
   libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   # tests and benchmarks
