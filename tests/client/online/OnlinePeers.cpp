@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "server/app/AccountSecrets.h"
 #include "server/http/PercentCoding.h"
+#include "server/rules/NicknamePolicy.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ TestAccount LocalAccountServer::AddAccount(const std::string& deviceId, const st
         store.Login(deviceId, 0, country, "en", pv::server::AccountSecrets::Hash(account.secret))
             .account.userSeq;
     if (!nick.empty())
-        store.SetNickname(account.userSeq, nick, UnicodeText::ToLower(nick));
+        store.SetNickname(account.userSeq, nick, pv::server::NicknamePolicy::UniqueKey(nick));
     return account;
 }
 
