@@ -40,23 +40,27 @@ constexpr pv::Vector2 kVideoImage{0.0f, 14.0f};
 constexpr pv::Vector2 kDeclineButton{0.0f, -160.0f};
 constexpr pv::Vector2 kVideoSkipButton{0.0f, -290.0f};
 
+constexpr const char* kLobbyStub = "Lobby Stub";
+
 class PlayScreensTest : public ::testing::Test
 {
 protected:
     ~PlayScreensTest() override { SceneRun::SetLanguage(LANG_ENG); }
 
-    /// The play scene (Challenge unless said otherwise).
+    /// The play scene (Challenge unless said otherwise) with a stand-in lobby to leave to.
     void Open(RunSetup setup = {})
     {
         if (setup.params.empty())
             setup.params["mode"] = "Challenge";
         SceneRun::SetLanguage(LANG_ENG);
         ASSERT_TRUE(run.Open(setup));
+        if (!run.Engine().IsSceneRegistered(PauseController::kLobbyScene))
+            run.Engine().RegisterScene(PauseController::kLobbyScene,
+                                       [](pv::Scene& scene) { scene.CreateObject(kLobbyStub); });
         run.Frames(2);
         ASSERT_NE(Pause(), nullptr);
     }
 
-    bool InLobby() const { return run.Engine().GetActiveScene().GetName() == PauseController::kLobbyScene; }
     PauseController* Pause() const { return CSingletonScene<PauseController>::Instance(); }
     ResultController* Result() const
     {
@@ -182,7 +186,7 @@ TEST_F(PlayScreensTest, RestartAndMainMenuRunTheClockAgainAndLeave)
     Pause()->ToLoby();
     EXPECT_EQ(TimeScale(), 1.0f);
     run.Frames(2);
-    EXPECT_TRUE(InLobby());
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 // ---- continue ------------------------------------------------------------------------------------------
@@ -201,7 +205,7 @@ TEST_F(PlayScreensTest, BackAtTheContinuePopupShowsTheResultAndEndsTheGameAndThe
     run.Back();
     EXPECT_EQ(TimeScale(), 1.0f);
     run.Frames(2);
-    EXPECT_TRUE(InLobby());
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 TEST_F(PlayScreensTest, DeclineButtonShowsTheResultAndTwoBackKeysLeave)
@@ -212,10 +216,11 @@ TEST_F(PlayScreensTest, DeclineButtonShowsTheResultAndTwoBackKeysLeave)
     EXPECT_TRUE(Shown(Pause()->resultPopup));
     EXPECT_EQ(GameManager::blockMaxValue, 0) << "the game-over step ran";
     run.Back();
-    EXPECT_FALSE(InLobby()) << "the first back key only arms the second";
+    EXPECT_NE(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene)
+        << "the first back key only arms the second";
     run.Back();
     run.Frames(2);
-    EXPECT_TRUE(InLobby());
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 TEST_F(PlayScreensTest, FinishedMainServiceVideoContinuesWithABombAndLeavesTheStoredBombsAlone)
