@@ -3,6 +3,7 @@
 #include "client/effects/AudioPlayer.h"
 #include "client/effects/ToggleMusicImage.h"
 #include "client/effects/ToggleSoundImage.h"
+#include "client/screens/AttractMode.h"
 #include "client/screens/ClipView.h"
 #include "client/screens/GameCenterIconController.h"
 #include "client/screens/MainGridViewScroller.h"
@@ -625,4 +626,5 @@ void LobyScene::Build(pv::Scene& scene)
           &controller.UpdateObj, &controller.ReviewPopupObj})
         (*popup)->SetActive(false);
     AddCover(scene, controller);
+    controllerObject.AddComponent<AttractMode>().lobby = lobby;
 }
