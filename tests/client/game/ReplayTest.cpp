@@ -133,11 +133,12 @@ TEST(ReplayRunTest, ARecordedGameReplaysToTheSameReportAndAnotherVersionIsRefuse
 {
     pv::testing::TempDir folder;
     const auto in = [&](const char* name) { return "'" + (folder.GetPath() / name).string() + "'"; };
-    ASSERT_EQ(RunGame("--param mode=Challenge --seed 21 --seconds 60 --autoplay --no-draw --record " +
+    ASSERT_EQ(RunGame("--scene GamePlayScene --param mode=Challenge --seed 21 --seconds 60 --autoplay "
+                      "--no-draw --record " +
                       in("game.replay") + " --report " + in("recorded.json") + " --data-dir " + in("d1")),
               0);
-    ASSERT_EQ(RunGame("--replay " + in("game.replay") + " --report " + in("replayed.json") + " --data-dir " +
-                      in("d2")),
+    ASSERT_EQ(RunGame("--replay " + in("game.replay") + " --no-draw --report " + in("replayed.json") +
+                      " --data-dir " + in("d2")),
               0);
     const std::string recorded = Slurp(folder.GetPath() / "recorded.json");
     ASSERT_FALSE(recorded.empty());
