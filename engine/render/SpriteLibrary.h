@@ -60,6 +60,9 @@ public:
     /// Adds (or replaces) a sprite covering the whole texture; the library takes the texture.
     const Sprite* Add(std::string name, TexturePtr texture, SpriteBorder border = {}, float density = 1.0f);
 
+    /// True for a texture the library holds (it stays unchanged for the library's life).
+    bool Owns(const SDL_Texture* texture) const { return m_owned.contains(texture); }
+
     /// Changes the folder flag pictures are read from (for tests and other installs).
     void SetFlagFolder(std::string folder) { m_flagFolder = std::move(folder); }
 
@@ -80,6 +83,7 @@ private:
     SDL_Renderer* m_renderer;
     std::string m_flagFolder = kDefaultFlagFolder;
     std::vector<TexturePtr> m_textures;
+    std::unordered_set<const SDL_Texture*> m_owned; // the textures of m_textures
     Names m_sprites;
     std::unordered_set<std::string, Hash, std::equal_to<>> m_missing;
 };
