@@ -1,11 +1,16 @@
 #include "client/game/ScoreManager.h"
 
-#include "client/core/CDefine.h"
 #include "client/core/CSingleton.h"
+#include "client/core/CSingletonScene.h"
 #include "client/game/GameManager.h"
+#include "client/online/CWebManager.h"
 #include "client/tables/CAchieveControl.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/ui/UILabel.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -18,7 +23,21 @@ void ReportAchievement(stAchieve::e_Type type, const BigInt& total)
     if (!id.empty())
         achievements.SocialReportProgress(id, 100.0);
 }
+
+BigInt StoredBigInt(const SettingKey& key)
+{
+    return MakeBigInt(CDefine::GetSettingInt(key));
+}
 } // namespace
+
+const ScoreManager::ModeKeys ScoreManager::kChallengeKeys{CDefine::KEY_BEST, CDefine::KEY_NORMAL_TIMER,
+                                                          CDefine::KEY_SCALED_TIMER, CDefine::KEY_SERVER_TIMER,
+                                                          0};
+const ScoreManager::ModeKeys ScoreManager::kTimeAttackKeys{
+    CDefine::KEY_TIMEATTACK_BEST, CDefine::KEY_TIMEATTACK_NORMAL_TIMER, CDefine::KEY_TIMEATTACK_SCALED_TIMER,
+    CDefine::KEY_TIMEATTACK_SERVER_TIMER, 1};
+
+// ---- scoring ---------------------------------------------------------------------------------------------
 
 void ScoreManager::AddScore(const std::string& scoreClause, const BigInt& getScore)
 {
@@ -46,8 +65,122 @@ void ScoreManager::AddScore(const std::string& scoreClause, const BigInt& getSco
     totalScore += getScore;
 }
 
+// ---- stored values ---------------------------------------------------------------------------------------
+
+std::int32_t ScoreManager::ToStoredInt(const BigInt& value, std::string_view what)
+{
+    if (const std::optional<std::int32_t> fits = BigIntToInt32(value))
+        return *fits;
+    const std::int32_t clamped = value > 0 ? std::numeric_limits<std::int32_t>::max()
+                                           : std::numeric_limits<std::int32_t>::min();
+    pv::Log::Warning("ScoreManager: " + std::string(what) + " " + BigIntText::ToDecimal(value) +
+                     " is beyond the 32-bit store; stored as " + std::to_string(clamped));
+    return clamped;
+}
+
+std::int32_t ScoreManager::WholeSeconds(float seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    const double value = seconds;
+    double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(std::clamp(whole, kMin, kMax));
+}
+
+std::string ScoreManager::ServerSpanText(Ticks span)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(span, Ticks{0}));
+    return DateTime(std::chrono::duration_cast<Ticks>(seconds)).ToString();
+}
+
+const ScoreManager::ModeKeys* ScoreManager::CurrentModeKeys()
+{
+    if (GameManager::isChallengeMode)
+        return &kChallengeKeys;
+    if (GameManager::isTimeAttackMode)
+        return &kTimeAttackKeys;
+    return nullptr;
+}
+
+void ScoreManager::LoadSavedTotalScore()
+{
+    totalBouncedLaser = StoredBigInt(CDefine::KEY_TOTAL_BOUNCED);
+    totalKilledEnemies = StoredBigInt(CDefine::KEY_TOTAL_KILLED);
+    totalBreakedBricks = StoredBigInt(CDefine::KEY_TOTAL_BRICKS);
+}
+
+void ScoreManager::SaveTotalScore()
+{
+    SaveNewTotalScore();
+}
+
+void ScoreManager::SaveNewTotalScore()
+{
+    CDefine::SetSettingInt(CDefine::KEY_TOTAL_BOUNCED, ToStoredInt(totalBouncedLaser, "the bounced-laser total"));
+    CDefine::SetSettingInt(CDefine::KEY_TOTAL_KILLED, ToStoredInt(totalKilledEnemies, "the enemy total"));
+    CDefine::SetSettingInt(CDefine::KEY_TOTAL_BRICKS, ToStoredInt(totalBreakedBricks, "the brick total"));
+}
+
+bool ScoreManager::ForgetClearedBest()
+{
+    if (CDefine::GetSettingInt(CDefine::KEY_WEEK) == s_iWeekAtStart)
+        return false;
+    s_iWeekAtStart = CDefine::GetSettingInt(CDefine::KEY_WEEK);
+    savedHighScore = 0;
+    if (ScoreManager* current = s_current.Get(); current != nullptr && !GameManager::isGameOver)
+        current->ShowBest(totalScore);
+    return true;
+}
+
+// ---- the end of a game -----------------------------------------------------------------------------------
+
+void ScoreManager::SaveFinalScore()
+{
+    if (bFinalScoreSaved)
+    {
+        pv::Log::Warning("ScoreManager: this game's final score is already saved");
+        return;
+    }
+    bFinalScoreSaved = true;
+    const ModeKeys* keys = CurrentModeKeys();
+    pv::Engine* engine = pv::Engine::Current();
+    if (keys == nullptr || engine == nullptr)
+    {
+        pv::Log::Info("ScoreManager: a game of neither mode; no best, totals or ranking to save");
+        return;
+    }
+    SaveTotalScore();
+    const pv::Clock& clock = engine->GetClock();
+    const std::int32_t normalTime = WholeSeconds(static_cast<float>(clock.GetTime()) - normalSTime);
+    const std::int32_t realTime = WholeSeconds(static_cast<float>(clock.GetRealTime()) - scaledSTime);
+    const CWebManager* web = CSingletonScene<CWebManager>::newInstance();
+    const std::string serverTime = ServerSpanText(web != nullptr ? web->GetServerTime() - serverSTime : Ticks{0});
+    ForgetClearedBest();
+    if (totalScore > savedHighScore)
+        StoreBest(*keys, normalTime, realTime, serverTime);
+}
+
+void ScoreManager::StoreBest(const ModeKeys& keys, std::int32_t normalTime, std::int32_t realTime,
+                             const std::string& serverTime)
+{
+    CDefine::SetSettingInt(keys.best, ToStoredInt(totalScore, "the score"));
+    CDefine::SetSettingInt(keys.normalTimer, normalTime);
+    CDefine::SetSettingInt(keys.scaledTimer, realTime);
+    CDefine::SetSettingText(keys.serverTimer, serverTime);
+}
+
+// ---- the play scene --------------------------------------------------------------------------------------
+
 void ScoreManager::OnStart()
 {
+    s_current = this;
+    bFinalScoreSaved = false;
+    iRankSubmissions = 0;
     bouncedLaser = 0;
     killedEnemies = 0;
     breakedBricks = 0;
@@ -55,6 +188,9 @@ void ScoreManager::OnStart()
     const pv::Clock& clock = GetEngine().GetClock();
     normalSTime = static_cast<float>(clock.GetTime());
     scaledSTime = static_cast<float>(clock.GetRealTime());
+    if (const CWebManager* web = CSingletonScene<CWebManager>::newInstance())
+        serverSTime = web->GetServerTime();
+    s_iWeekAtStart = CDefine::GetSettingInt(CDefine::KEY_WEEK);
     if (pv::UILabel* label = scoreDisplay.Get())
         label->SetText("Score : " + BigIntText::ToDecimal(totalScore));
     std::string bestKey;
@@ -71,16 +207,23 @@ void ScoreManager::OnStart()
     if (bestKey.empty())
         return;
     savedHighScore = GetEngine().GetSettings().GetInt(bestKey, 0);
-    if (pv::UILabel* label = highScoreDisplay.Get())
-        label->SetText(sKeyString + BigIntText::ToDecimal(savedHighScore));
+    ShowBest(savedHighScore);
+    LoadSavedTotalScore();
 }
 
 void ScoreManager::OnPhysicsStep()
 {
     CSingleton<CAchieveControl>::Instance().RefreshAchieve();
+    ForgetClearedBest();
     if (GameManager::isGameOver)
         return;
     ShowScore();
+}
+
+void ScoreManager::ShowBest(const BigInt& best)
+{
+    if (pv::UILabel* label = highScoreDisplay.Get())
+        label->SetText(sKeyString + BigIntText::ToDecimal(best));
 }
 
 void ScoreManager::ShowScore()
@@ -94,8 +237,5 @@ void ScoreManager::ShowScore()
     if (pv::UILabel* label = scoreDisplay.Get())
         label->SetText("Score : " + score);
     if (totalScore > savedHighScore)
-    {
-        if (pv::UILabel* label = highScoreDisplay.Get())
-            label->SetText(sKeyString + score);
-    }
+        ShowBest(totalScore);
 }
