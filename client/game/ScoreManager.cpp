@@ -3,7 +3,10 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/game/GameManager.h"
+#include "client/online/CRankingCommand.h"
+#include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
+#include "client/platform/AnalyticsManager.h"
 #include "client/tables/CAchieveControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -163,6 +166,80 @@ void ScoreManager::SaveFinalScore()
     ForgetClearedBest();
     if (totalScore > savedHighScore)
         StoreBest(*keys, normalTime, realTime, serverTime);
+    if (AnalyticsManager* analytics = CSingletonScene<AnalyticsManager>::newInstance())
+        analytics->Log("Check_Global_Ranking", "Result Window", std::int32_t{1});
+    SubmitBest(*keys);
+}
+
+void ScoreManager::SubmitBest(const ModeKeys& keys)
+{
+    CWebManager* web = CSingletonScene<CWebManager>::newInstance();
+    if (web == nullptr)
+        return;
+    // The form carries the mode's stored best and its times, not this game's score.
+    CRankingCommand::Send(*web, keys.modeType, &ScoreManager::ResponseRangeRankingData);
+    ++iRankSubmissions;
+}
+
+void ScoreManager::ResponseRangeRankingData(const std::string& data)
+{
+    const std::optional<ReplyReader> reply = ReplyReader::Parse(data);
+    if (!reply)
+    {
+        pv::Log::Error("ScoreManager: the ranking reply is not JSON");
+        return;
+    }
+    for (std::size_t m = 0; m < reply->Count(); ++m)
+    {
+        try
+        {
+            const ReplyReader::Member member = reply->At(m);
+            for (std::size_t r = 0; r < member.Count(); ++r)
+                ReadRecord(member, r);
+        }
+        catch (const ReplyFormatError& error)
+        {
+            pv::Log::Error(std::string("ScoreManager: a ranking reply member skipped: ") + error.what());
+        }
+    }
+}
+
+void ScoreManager::ReadRecord(const ReplyReader::Member& member, std::size_t index)
+{
+    try
+    {
+        const ReplyReader::Record record = member.At(index);
+        if (record.Section() == "USERRANKDATA")
+            ReadUserRankData(record);
+    }
+    catch (const ReplyFormatError& error)
+    {
+        pv::Log::Error(std::string("ScoreManager: a ranking record skipped: ") + error.what());
+    }
+}
+
+void ScoreManager::DeliverWeeklyRank(std::int32_t rank)
+{
+    pv::Engine* engine = pv::Engine::Current();
+    const pv::SceneObject* popup = engine != nullptr ? engine->Find(kResultPopupName) : nullptr;
+    if (popup == nullptr)
+    {
+        pv::Log::Info("ScoreManager: no \"" + std::string(kResultPopupName) + "\" to show weekly rank " +
+                      std::to_string(rank));
+        return;
+    }
+}
+
+void ScoreManager::ReadUserRankData(const ReplyReader::Record& record)
+{
+    const std::string rankText = record.Text("ThisWeekRank");
+    const std::optional<std::int32_t> rank = ReplyReader::ParseInt32(rankText);
+    if (!rank)
+        pv::Log::Error("ScoreManager: \"ThisWeekRank\" is not a number: \"" + rankText.substr(0, 32) + "\"");
+    else
+        DeliverWeeklyRank(*rank);
+    if (CRankingWeek::Apply(record) == CRankingWeek::EWeekCheck::NewWeek)
+        ForgetClearedBest();
 }
 
 void ScoreManager::StoreBest(const ModeKeys& keys, std::int32_t normalTime, std::int32_t realTime,

@@ -12,6 +12,7 @@
 #include "client/core/BigInt.h"
 #include "client/core/CDefine.h"
 #include "client/online/DateTime.h"
+#include "client/online/ReplyReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -38,6 +39,8 @@ public:
     };
     static const ModeKeys kChallengeKeys;
     static const ModeKeys kTimeAttackKeys;
+    /// The result screen's object, which receives the weekly rank.
+    static constexpr const char* kResultPopupName = "Result Poopup";
 
     // ---- scene fields -------------------------------------------------------------------------------
     /// "Best : " followed by the best score.
@@ -80,6 +83,10 @@ public:
     static void SaveNewTotalScore();
     /// Reads the three totals from the settings store.
     static void LoadSavedTotalScore();
+    /// The reply handler of the ranking submission: the "USERRANKDATA" record's "ThisWeekRank" goes to the
+    /// result screen and its "Weekly" to the week rule. A missing result screen or a rank that is not a
+    /// number is skipped (logged); the week rule runs all the same.
+    static void ResponseRangeRankingData(const std::string& data);
 
     /// The stored form of a score or total: the value, clamped to the 32-bit range (logged when clamped).
     static std::int32_t ToStoredInt(const BigInt& value, std::string_view what);
@@ -98,6 +105,10 @@ private:
     /// Once the week key differs from the one stored when the game began, the stored bests were cleared
     /// for a new ranking week: the best to beat is 0.
     static bool ForgetClearedBest();
+    static void SubmitBest(const ModeKeys& keys);
+    static void ReadRecord(const ReplyReader::Member& member, std::size_t index);
+    static void DeliverWeeklyRank(std::int32_t rank);
+    static void ReadUserRankData(const ReplyReader::Record& record);
     static void StoreBest(const ModeKeys& keys, std::int32_t normalTime, std::int32_t realTime,
                           const std::string& serverTime);
     void ShowScore();

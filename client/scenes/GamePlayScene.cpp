@@ -15,6 +15,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/ShootingModuleController.h"
 #include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayEndOfGame.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
@@ -323,4 +324,5 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
+    PlayEndOfGame::Build(scene, field);
 }
