@@ -5,6 +5,7 @@
 #include "client/effects/CameraControl.h"
 #include "client/effects/CameraShake.h"
 #include "client/effects/ExplosionEffect.h"
+#include "client/game/AutoPlayer.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/ControlStick.h"
 #include "client/game/DesktopBarKeys.h"
@@ -195,6 +196,13 @@ void AddControlStick(pv::SceneObject& field, pv::SceneObject& bar, pv::SceneObje
     control.swipeBar = bar.GetRef();
     control.slowmodeGuideObj = guide.GetRef();
     stick.AddComponent<DesktopBarKeys>().swipeBar = bar.GetRef();
+    if (AutoPlayer::requested)
+    {
+        auto& autoplay = stick.AddComponent<AutoPlayer>();
+        autoplay.swipeBar = bar.GetRef();
+        autoplay.fieldHalfWidth = kFieldHalfWidth;
+        autoplay.laserRadius = kLaserRadius;
+    }
 }
 
 void AddGameOverLine(pv::SceneObject& field)

@@ -1,6 +1,7 @@
 #include "client/scenes/GameRunner.h"
 
 #include "client/core/CScene.h"
+#include "client/game/AutoPlayer.h"
 #include "client/scenes/GameScenes.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
@@ -36,6 +37,7 @@ bool GameRunner::Init()
         if (pv::RenderSystem* render = engine.GetSystem<pv::RenderSystem>())
             render->SetDrawEnabled(false);
     }
+    AutoPlayer::requested = m_options.autoplay;
     GameScenes::RegisterGameScenes(engine);
     if (!m_options.params.empty())
         CScene::Clear();

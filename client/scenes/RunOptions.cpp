@@ -81,6 +81,10 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args
         {
             options.noDraw = true;
         }
+        else if (arg == "--autoplay")
+        {
+            options.autoplay = true;
+        }
         else
         {
             engineArgs.emplace_back(arg);
@@ -105,5 +109,6 @@ std::string RunOptions::Usage()
            "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
            "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
            "  --no-draw             headless: skip drawing; visibility is still worked out\n"
-           "  --report FILE         write the run's facts as one JSON object\n";
+           "  --report FILE         write the run's facts as one JSON object\n"
+           "  --autoplay            the game plays itself, through the touches a finger makes\n";
 }

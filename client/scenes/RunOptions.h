@@ -6,6 +6,7 @@
 //   --seconds S         headless: stop after S seconds of game time (or when the game ends)
 //   --no-draw           headless: skip drawing (visibility is still worked out), for fast simulations
 //   --report FILE       headless: write the run's facts as one JSON object
+//   --autoplay          the game plays itself (through the same touches a finger makes)
 
 #include "engine/app/AppOptions.h"
 
@@ -22,6 +23,7 @@ struct RunOptions
     std::map<std::string, std::string> params;
     double seconds = 0.0;
     bool noDraw = false;
+    bool autoplay = false;
     std::filesystem::path report;
     std::filesystem::path capture;
 
