@@ -4,6 +4,7 @@
 #include "client/game/SwipeBarController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 
@@ -51,4 +52,6 @@ void BombExecutor::ShowCount()
 {
     if (pv::UILabel* label = bombCountText.Get())
         label->SetText(BigIntText::ToDecimal(gotBombs));
+    if (pv::SceneObject* badge = bombCountBadge.Get())
+        badge->SetActive(gotBombs > 0);
 }

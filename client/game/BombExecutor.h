@@ -13,6 +13,7 @@ class SwipeBarController;
 
 namespace pv
 {
+class SceneObject;
 class UIButton;
 class UILabel;
 } // namespace pv
@@ -28,8 +29,9 @@ public:
     pv::Ref<SwipeBarController> swipeBar;
     /// The bomb button: usable while a bomb is available in this scene.
     pv::Ref<pv::UIButton> myBombButton;
-    /// Shows gotBombs on the button; may be absent.
+    /// Shows gotBombs on the button, on a badge shown while it is above 0; both may be absent.
     pv::Ref<pv::UILabel> bombCountText;
+    pv::Ref<pv::SceneObject> bombCountBadge;
 
     /// The button's press: one bomb fewer (never below 0) in the store, the button spent, the blast.
     void ExecuteBombInGame();

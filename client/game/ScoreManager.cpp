@@ -253,6 +253,13 @@ void ScoreManager::StoreBest(const ModeKeys& keys, std::int32_t normalTime, std:
 
 // ---- the play scene --------------------------------------------------------------------------------------
 
+void ScoreManager::OnCreate()
+{
+    // A new play scene is a new game, also before its first frame.
+    bFinalScoreSaved = false;
+    iRankSubmissions = 0;
+}
+
 void ScoreManager::OnStart()
 {
     s_current = this;

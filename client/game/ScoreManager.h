@@ -98,6 +98,7 @@ public:
     /// The keys of the mode being played, or nullptr when the game is of neither mode.
     static const ModeKeys* CurrentModeKeys();
 
+    void OnCreate() override;
     void OnStart() override;
     void OnPhysicsStep() override;
 

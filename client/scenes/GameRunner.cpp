@@ -2,6 +2,9 @@
 
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameOverChecker.h"
+#include "client/game/SwipeBarController.h"
 #include "client/scenes/GameScenes.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
@@ -59,13 +62,44 @@ bool GameRunner::IsFinished() const
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
+    const std::string_view state = RunReport::GameState(engine);
+    if (state == RunReport::kStateGameOver)
+        return true;
+    // An offer nobody answers ends the run once the popup has opened (a few frames of real time).
+    if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() &&
+        m_offerFrames >= kOfferOpenFrames)
+        return true;
     return m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
 }
 
 bool GameRunner::AfterFrame()
 {
     m_report.AfterFrame(GetEngine());
+    AnswerContinue();
+    m_offerFrames = RunReport::GameState(GetEngine()) == RunReport::kStateContinueOffered ? m_offerFrames + 1 : 0;
     return !IsFinished();
+}
+
+void GameRunner::AnswerContinue()
+{
+    pv::Engine& engine = GetEngine();
+    GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
+    if (m_options.continueAnswer.empty() || checker == nullptr || !checker->IsContinueOffered())
+        return;
+    checker->ToBeContinueMenu->SetActive(false);
+    if (m_options.continueAnswer == "decline")
+    {
+        // The continue screen's decline: the game ends here.
+        GameManager::GameOvered();
+        return;
+    }
+    // The continue screen's video, watched to its end: the continue is used, a bomb clears the field at
+    // the bar and the game goes on.
+    ++GameManager::isGameContinuedCount;
+    GameManager::isGameOver = false;
+    if (SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>())
+        bar->UseBombInGame();
+    engine.GetClock().SetTimeScale(1.0f);
 }
 
 bool GameRunner::StepFrame()

@@ -1,8 +1,10 @@
 #pragma once
 // The game executable's runner: opens the window (or the offscreen target with --headless), registers the
 // game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run ends
-// after --seconds of game time, when the game is over, or at a frame cap (so a clock frozen at time scale 0
-// never holds it), then writes the capture and the report. Tests drive the same runner frame by frame.
+// after --seconds of game time, when the game is over, when the continue offer shows and --continue gives no
+// answer to it, or at a frame cap (so a clock frozen at time scale 0 never holds it), then writes the capture
+// and the report. With --continue the runner answers the offer as the continue screen's buttons do.
+// Tests drive the same runner frame by frame.
 
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
@@ -42,10 +44,15 @@ public:
 
 private:
     bool AfterFrame();
+    /// Answers a continue offer that shows with the --continue answer.
+    void AnswerContinue();
     bool WriteCapture() const;
     bool WriteReport() const;
 
     RunOptions m_options;
     std::unique_ptr<pv::App> m_app;
     RunReport m_report;
+    /// Frames the continue offer has shown unanswered, and how many a run lets it open before it ends.
+    int m_offerFrames = 0;
+    static constexpr int kOfferOpenFrames = 20;
 };

@@ -186,7 +186,8 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
         ScreenKit::AddButton(canvas, PlayEndOfGame::kBombButtonName,
                              {.position = kBombAt, .size = kBombSize, .kind = ButtonKind::Ghost});
     pv::SceneObject& object = button.GetObject();
-    ScreenKit::AddImage(object, "Icon", {.sprite = "art/bomb", .size = kBombSize});
+    pv::UIImage& icon = ScreenKit::AddImage(object, "Icon", {.sprite = "art/bomb", .size = kBombSize});
+    button.SetTargetElement(&icon); // the icon dims while the button is spent
     pv::UIImage& badge = ScreenKit::AddImage(
         object, "Badge", {.sprite = "circle", .position = kBombCountAt, .size = kBombCountSize, .color = ScreenStyle::kGold});
     pv::UILabel& count = ScreenKit::AddLabel(badge.GetObject(), "Count",
@@ -198,6 +199,7 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
     executor.myBombButton = &button;
     executor.swipeBar = bar;
     executor.bombCountText = &count;
+    executor.bombCountBadge = badge.GetObject().GetRef();
     return object;
 }
 

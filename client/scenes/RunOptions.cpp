@@ -40,7 +40,7 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args
     {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--scene" || arg == "--param" || arg == "--seconds" ||
-                                arg == "--report" || arg == "--capture";
+                                arg == "--report" || arg == "--capture" || arg == "--continue";
         if (takesValue && i + 1 >= args.size())
         {
             error = arg + " needs a value";
@@ -81,6 +81,15 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args
         {
             options.noDraw = true;
         }
+        else if (arg == "--continue")
+        {
+            options.continueAnswer = args[++i];
+            if (options.continueAnswer != "decline" && options.continueAnswer != "video")
+            {
+                error = "--continue needs \"decline\" or \"video\", not \"" + options.continueAnswer + "\"";
+                return std::nullopt;
+            }
+        }
         else if (arg == "--autoplay")
         {
             options.autoplay = true;
@@ -110,5 +119,7 @@ std::string RunOptions::Usage()
            "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
            "  --no-draw             headless: skip drawing; visibility is still worked out\n"
            "  --report FILE         write the run's facts as one JSON object\n"
-           "  --autoplay            the game plays itself, through the touches a finger makes\n";
+           "  --autoplay            the game plays itself, through the touches a finger makes\n"
+           "  --continue ANSWER     headless: answer the continue offer, decline or video (else the run ends\n"
+           "                        when the offer shows)\n";
 }

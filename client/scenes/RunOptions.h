@@ -7,6 +7,8 @@
 //   --no-draw           headless: skip drawing (visibility is still worked out), for fast simulations
 //   --report FILE       headless: write the run's facts as one JSON object
 //   --autoplay          the game plays itself (through the same touches a finger makes)
+//   --continue ANSWER   headless: answer the continue offer with "decline" or "video" (without it a run ends
+//                       when the offer shows)
 
 #include "engine/app/AppOptions.h"
 
@@ -24,6 +26,8 @@ struct RunOptions
     double seconds = 0.0;
     bool noDraw = false;
     bool autoplay = false;
+    /// The answer to the continue offer: "decline", "video", or empty (the run ends at the offer).
+    std::string continueAnswer;
     std::filesystem::path report;
     std::filesystem::path capture;
 

@@ -99,6 +99,8 @@ protected:
         Open(mode);
         Manager().patternData = pattern;
     }
+    /// Takes the game-over line away, for tests that fill the field faster than a game would last.
+    void WithoutGameOverLine() { Engine().Find("Field/GameOverLine")->SetActive(false); }
     /// An empty field: rows that hold nothing.
     void OpenEmpty() { OpenWithPattern(Pattern({{1, 0, 0}})); }
 
