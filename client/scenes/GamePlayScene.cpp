@@ -16,6 +16,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/ShootingModuleController.h"
 #include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayEffects.h"
 #include "client/scenes/PlayEndOfGame.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlaySounds.h"
@@ -313,12 +314,13 @@ void GamePlayScene::Build(pv::Scene& scene)
     pv::Engine& engine = scene.GetEngine();
     GameStats::Reset();
     SetUpPhysics(engine);
-    CameraShake::isGameOver = [] { return GameManager::isGameOver; };
-    const PlayTemplates templates = PlayTemplates::Make(engine);
+    PlayTemplates templates = PlayTemplates::Make(engine);
+    PlayEffects::AddGridPushes(templates);
     const PlaySounds sounds = PlaySounds::Load(engine);
 
     pv::SceneObject& camera = AddCamera(scene);
     const Hud hud = AddHud(scene);
+    PlayEffects::Build(scene, camera);
     // Everything on the field hangs under one root at the field's top edge, so the screen adaption shrinks
     // it as a whole, towards the score strip, on screens taller than the design.
     pv::SceneObject& field = scene.CreateObject("Field");

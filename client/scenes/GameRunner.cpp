@@ -6,11 +6,16 @@
 #include "client/game/GameOverChecker.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/GameScenes.h"
+#include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+
+#include <SDL2/SDL.h>
 
 #include <fstream>
 
@@ -22,6 +27,62 @@ GameRunner::GameRunner(RunOptions options) : m_options(std::move(options))
         m_options.app.frames = m_options.FrameCap();
 }
 
+bool GameRunner::LoadReplay()
+{
+    m_replay = ReplayFile::Load(m_options.replay, m_error);
+    if (!m_replay)
+    {
+        pv::Log::Error("prismvolley: " + m_error);
+        return false;
+    }
+    // The recorded game decides what is played; its own touches replay, so nothing plays for it.
+    m_options.scene = m_replay->scene;
+    m_options.params = m_replay->params;
+    m_options.app.seed = m_replay->seed;
+    m_options.app.width = m_replay->width;
+    m_options.app.height = m_replay->height;
+    m_options.app.frames = static_cast<int>(m_replay->frames.size());
+    m_options.seconds = 0.0;
+    m_options.autoplay = false;
+    return true;
+}
+
+double GameRunner::NextReplayFrame()
+{
+    if (!m_options.app.headless)
+    {
+        // A window watching a replay listens to its close button only.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+            GetEngine().RequestQuit();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    if (m_replayFrame >= m_replay->frames.size())
+        return 1.0 / 60.0;
+    const ReplayFrame& frame = m_replay->frames[m_replayFrame++];
+    pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
+    for (const ReplayFrame::Event& event : frame.events)
+        input.InjectRecorded(event.event, event.cancel);
+    return frame.realDelta;
+}
+
+void GameRunner::StartRecording()
+{
+    ReplayFile& replay = m_recording.emplace();
+    replay.gameVersion = ReplayFile::CurrentGameVersion();
+    replay.scene = m_options.scene;
+    replay.params = m_options.params;
+    replay.seed = m_options.app.seed;
+    replay.width = m_options.app.width;
+    replay.height = m_options.app.height;
+    pv::InputSystem::Of(GetEngine())
+        .GetInput()
+        .AddRecordListener(
+            [this](const SDL_Event& event, bool cancel) {
+                m_recordedEvents.push_back({event, cancel});
+            });
+}
+
 GameRunner::~GameRunner() = default;
 
 pv::Engine& GameRunner::GetEngine() const
@@ -31,6 +92,11 @@ pv::Engine& GameRunner::GetEngine() const
 
 bool GameRunner::Init()
 {
+    if (!m_options.replay.empty() && !LoadReplay())
+        return false;
+    // The game's own read-out (FPSDisplay, surviving scenes) takes the place of the engine's.
+    PlayEffects::showFrameRate = m_options.app.showFps;
+    m_options.app.showFps = false;
     m_app = std::make_unique<pv::App>(m_options.app, "Prism Volley");
     if (!m_app->Init())
         return false;
@@ -51,29 +117,44 @@ bool GameRunner::Init()
         pv::Log::Error("prismvolley: no scene \"" + m_options.scene + "\"");
         return false;
     }
+    if (m_replay)
+    {
+        pv::InputSystem::Of(engine).GetInput().SetPollSdl(false);
+        m_app->SetRealDeltaSource([this] { return NextReplayFrame(); });
+    }
+    if (!m_options.record.empty())
+        StartRecording();
     m_app->SetFrameCallback([this] { return AfterFrame(); });
     return true;
 }
 
 bool GameRunner::IsFinished() const
 {
-    if (!m_options.app.headless)
-        return false;
+    if (m_replay)
+        return m_replayFrame >= m_replay->frames.size();
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
-    const std::string_view state = RunReport::GameState(engine);
-    if (state == RunReport::kStateGameOver)
-        return true;
-    // An offer nobody answers ends the run once the popup has opened (a few frames of real time).
-    if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() &&
-        m_offerFrames >= kOfferOpenFrames)
-        return true;
-    return m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
+    if (m_options.app.headless)
+    {
+        const std::string_view state = RunReport::GameState(engine);
+        if (state == RunReport::kStateGameOver)
+            return true;
+        // An offer nobody answers ends the run once the popup has opened (a few frames of real time).
+        if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() &&
+            m_offerFrames >= kOfferOpenFrames)
+            return true;
+    }
+    return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
 }
 
 bool GameRunner::AfterFrame()
 {
+    if (m_recording)
+    {
+        m_recording->frames.push_back({m_app->GetLastRealDelta(), std::move(m_recordedEvents)});
+        m_recordedEvents.clear();
+    }
     m_report.AfterFrame(GetEngine());
     AnswerContinue();
     m_offerFrames = RunReport::GameState(GetEngine()) == RunReport::kStateContinueOffered ? m_offerFrames + 1 : 0;
@@ -119,7 +200,8 @@ bool GameRunner::Finish()
 {
     const bool captured = m_options.capture.empty() || WriteCapture();
     const bool reported = m_options.report.empty() || WriteReport();
-    return captured && reported;
+    const bool recorded = !m_recording || WriteReplay();
+    return captured && reported && recorded;
 }
 
 bool GameRunner::WriteCapture() const
@@ -136,6 +218,15 @@ bool GameRunner::WriteCapture() const
         std::filesystem::create_directories(path.parent_path(), ec);
     }
     return render->GetDevice().SavePng(path.string());
+}
+
+bool GameRunner::WriteReplay()
+{
+    std::string error;
+    if (m_recording->Save(m_options.record, error))
+        return true;
+    pv::Log::Error("prismvolley: " + error);
+    return false;
 }
 
 bool GameRunner::WriteReport() const

@@ -7,6 +7,7 @@
 #include "client/game/GameLayers.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayEffects.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
@@ -36,7 +37,8 @@ using namespace PlayLayout;
 constexpr pv::Vector2 kTimerAt{0.0f, 370.0f};
 constexpr pv::Vector2 kTimerSize{90.0f, 28.0f};
 constexpr float kTimerFontSize = 22.0f;
-/// The large last five seconds, in the middle of the field.
+/// The large last five seconds, in the middle of the field (field children are placed relative to the
+/// field's anchor at its top edge).
 constexpr pv::Vector2 kLastFiveAt{0.0f, 0.6f};
 constexpr float kLastFiveFontSize = 3.2f;
 constexpr pv::Color kLastFiveColour{1.0f, 0.36f, 0.5f, 0.92f};
@@ -108,7 +110,9 @@ pv::Template ShockwaveTemplate()
                             sprite.SetSortingOrder(kBlastOrder);
                             root.GetTransform().SetLocalScale({ShockwaveScript::kRestScale, ShockwaveScript::kRestScale,
                                                                ShockwaveScript::kRestScale});
-                            root.AddComponent<ShockwaveScript>().speed = kShockwaveSpeed;
+                            auto& ring = root.AddComponent<ShockwaveScript>();
+                            ring.speed = kShockwaveSpeed;
+                            PlayEffects::DressBombRing(ring);
                             // One wave, then the ring rests invisible: it goes once the wave is over.
                             root.GetEngine().DestroyAfter(root, kShockwaveLife);
                         });
@@ -119,7 +123,7 @@ pv::Template ShockwaveTemplate()
 pv::SceneObject& AddLastFive(pv::SceneObject& field)
 {
     pv::SceneObject& object = field.CreateChild(PlayEndOfGame::kLastFiveName);
-    object.GetTransform().SetLocalPosition({kLastFiveAt.x, kLastFiveAt.y, 0.0f});
+    object.GetTransform().SetLocalPosition({kLastFiveAt.x, kLastFiveAt.y - kFieldAnchorY, 0.0f});
     auto& text = object.AddComponent<pv::TextLabel>();
     text.SetFontSize(kLastFiveFontSize);
     text.SetColor(kLastFiveColour);
@@ -206,7 +210,7 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
 void AddWarningArea(pv::SceneObject& field, pv::SceneObject& warning, pv::SceneObject& button)
 {
     pv::SceneObject& area = field.CreateChild(PlayEndOfGame::kWarningAreaName);
-    area.GetTransform().SetLocalPosition({0.0f, kGameOverLineY + kWarningHeight * 0.5f, 0.0f});
+    area.GetTransform().SetLocalPosition({0.0f, kGameOverLineY + kWarningHeight * 0.5f - kFieldAnchorY, 0.0f});
     area.SetLayer(GameLayers::kBombWarning);
     area.AddComponent<pv::BoxCollider>(pv::Vector2{2.0f * kFieldHalfWidth, kWarningHeight}).SetTrigger(true);
     auto& notifier = area.AddComponent<BombNotifier>();

@@ -95,12 +95,14 @@ void App::StepOneFrame(double realDelta, bool last)
                                      }
                                  });
     }
-    if (m_options.headless)
+    if (m_options.headless && !m_deltaSource)
     {
+        m_lastRealDelta = m_engine->GetConfig().headlessFrameTime;
         m_engine->StepFixedFrame();
     }
     else
     {
+        m_lastRealDelta = realDelta;
         m_engine->StepFrame(realDelta);
     }
     m_device->Present();
@@ -109,6 +111,10 @@ void App::StepOneFrame(double realDelta, bool last)
 
 double App::TakeRealDelta()
 {
+    if (m_deltaSource)
+    {
+        return m_deltaSource();
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double delta = m_lastCounter == 0 ? 1.0 / 60.0
                                             : static_cast<double>(now - m_lastCounter) /

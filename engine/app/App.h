@@ -38,6 +38,11 @@ public:
     /// stop; writes the capture of the last frame of the limit when asked. Returns the process exit code (0,
     /// or 1 when the capture failed).
     int Run();
+    /// Replaces the measured time between frames (a replay): every frame, also headless, takes its real time
+    /// from the source. Empty: measured (window) or the fixed frame time (headless).
+    void SetRealDeltaSource(std::function<double()> source) { m_deltaSource = std::move(source); }
+    /// The real time the last frame was stepped with, seconds.
+    double GetLastRealDelta() const { return m_lastRealDelta; }
     /// Called after every frame Run() steps; returning false ends Run() after that frame.
     void SetFrameCallback(std::function<bool()> callback) { m_frameCallback = std::move(callback); }
 
@@ -69,6 +74,8 @@ private:
     std::uint64_t m_lastCounter = 0; // performance counter at the end of the last frame (0: none yet)
     bool m_captureOk = true;
     std::function<bool()> m_frameCallback;
+    std::function<double()> m_deltaSource;
+    double m_lastRealDelta = 0.0;
 };
 
 } // namespace pv
