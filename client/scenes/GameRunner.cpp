@@ -5,6 +5,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/SwipeBarController.h"
+#include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
@@ -107,6 +108,10 @@ bool GameRunner::Init()
             render->SetDrawEnabled(false);
     }
     AutoPlayer::requested = m_options.autoplay;
+    // Placeholder ads close by themselves when nobody is there to press their close button.
+    DesktopAdSettings ads = m_options.ads;
+    ads.autoClose = m_options.app.headless;
+    AdServices::UseDesktop(ads);
     GameScenes::RegisterGameScenes(engine);
     if (!m_options.params.empty())
         CScene::Clear();

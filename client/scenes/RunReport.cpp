@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -79,9 +80,20 @@ std::string_view RunReport::GameState(const pv::Engine& engine)
 void RunReport::AfterFrame(const pv::Engine& engine)
 {
     ++m_frames;
+    SampleTimeline(engine);
     if (const CObjectPoolingManager* pool = CObjectPoolingManager::instance())
         m_maxLasersInFlight = std::max(m_maxLasersInFlight, pool->CountActive());
     m_maxLiveObjects = std::max(m_maxLiveObjects, engine.GetObjectCount());
+}
+
+void RunReport::SampleTimeline(const pv::Engine& engine)
+{
+    const double now = engine.GetClock().GetTime();
+    if (now < m_nextSample)
+        return;
+    const BigInt& score = ScoreManager::totalScore;
+    m_timeline.emplace_back(m_nextSample, score.fits_slong_p() ? score.get_si() : INT64_MAX);
+    m_nextSample += kTimelineStep;
 }
 
 nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
@@ -115,6 +127,10 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["turret_beams"] = GameStats::turretBeams;
     report["live_objects"] = engine.GetObjectCount();
     report["max_live_objects"] = m_maxLiveObjects;
+    nlohmann::ordered_json timeline = nlohmann::ordered_json::array();
+    for (const auto& [seconds, score] : m_timeline)
+        timeline.push_back({seconds, score});
+    report["score_timeline"] = std::move(timeline);
     if (stage)
     {
         report["stage"] = StagePlayManager::iPlayingStage;
