@@ -1,18 +1,14 @@
 #include "client/game/BombEffectManager.h"
 
 #include "client/effects/AudioPlayer.h"
+#include "client/game/SceneLookups.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
 void BombEffectManager::OnCreate()
 {
-    if (!m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(GetEngine()))
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
     timer = 2.0f;
     m_sprite = GetObject().GetComponent<pv::SpriteRenderer>();
     if (pv::SpriteRenderer* sprite = m_sprite.Get())

@@ -2,6 +2,7 @@
 
 #include "client/core/CSingleton.h"
 #include "client/effects/AudioPlayer.h"
+#include "client/game/SceneLookups.h"
 #include "client/effects/MusicController.h"
 #include "client/game/GameManager.h"
 #include "client/tables/CLanguageControl.h"
@@ -9,7 +10,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TriggerContact.h"
-#include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/UILabel.h"
 
@@ -38,11 +38,7 @@ std::string GameOverChecker::FormatTimer(std::int32_t seconds)
 
 void GameOverChecker::OnCreate()
 {
-    if (!m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(GetEngine()))
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
     if (pv::SceneObject* lastFive = LastFiveSceond.Get())
     {
         lastFive->SetActive(false);

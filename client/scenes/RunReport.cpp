@@ -67,9 +67,10 @@ nlohmann::ordered_json BestStored(bool stage)
 
 std::string_view RunReport::GameState(const pv::Engine& engine)
 {
-    const StagePlayManager* stage = engine.FindObjectOfType<StagePlayManager>();
-    if (ScoreManager::bFinalScoreSaved ||
-        (stage != nullptr && StagePlayManager::eResult != StagePlayManager::EStageResult::Playing))
+    // A stage game is over once the stage has its result (a frame after its final score is saved).
+    if (engine.FindObjectOfType<StagePlayManager>() != nullptr
+            ? StagePlayManager::eResult != StagePlayManager::EStageResult::Playing
+            : ScoreManager::bFinalScoreSaved)
         return kStateGameOver;
     const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
     if (checker != nullptr && checker->IsContinueOffered())
