@@ -114,16 +114,21 @@ public:
 
     /// Best result of each stage of the stage mode: "cleared,best score" (stage n at index n - 1).
     static constexpr std::array<SettingKey, 30> KEY_STAGE_RECORDS = {{
-        {"Stage 1 : ", SettingKind::Text},  {"Stage 2 : ", SettingKind::Text},  {"Stage 3 : ", SettingKind::Text},
-        {"Stage 4 : ", SettingKind::Text},  {"Stage 5 : ", SettingKind::Text},  {"Stage 6 : ", SettingKind::Text},
-        {"Stage 7 : ", SettingKind::Text},  {"Stage 8 : ", SettingKind::Text},  {"Stage 9 : ", SettingKind::Text},
-        {"Stage 10 : ", SettingKind::Text}, {"Stage 11 : ", SettingKind::Text}, {"Stage 12 : ", SettingKind::Text},
-        {"Stage 13 : ", SettingKind::Text}, {"Stage 14 : ", SettingKind::Text}, {"Stage 15 : ", SettingKind::Text},
-        {"Stage 16 : ", SettingKind::Text}, {"Stage 17 : ", SettingKind::Text}, {"Stage 18 : ", SettingKind::Text},
-        {"Stage 19 : ", SettingKind::Text}, {"Stage 20 : ", SettingKind::Text}, {"Stage 21 : ", SettingKind::Text},
-        {"Stage 22 : ", SettingKind::Text}, {"Stage 23 : ", SettingKind::Text}, {"Stage 24 : ", SettingKind::Text},
-        {"Stage 25 : ", SettingKind::Text}, {"Stage 26 : ", SettingKind::Text}, {"Stage 27 : ", SettingKind::Text},
-        {"Stage 28 : ", SettingKind::Text}, {"Stage 29 : ", SettingKind::Text}, {"Stage 30 : ", SettingKind::Text},
+        {"Stage 1 : ", SettingKind::Text},  {"Stage 2 : ", SettingKind::Text},
+        {"Stage 3 : ", SettingKind::Text},  {"Stage 4 : ", SettingKind::Text},
+        {"Stage 5 : ", SettingKind::Text},  {"Stage 6 : ", SettingKind::Text},
+        {"Stage 7 : ", SettingKind::Text},  {"Stage 8 : ", SettingKind::Text},
+        {"Stage 9 : ", SettingKind::Text},  {"Stage 10 : ", SettingKind::Text},
+        {"Stage 11 : ", SettingKind::Text}, {"Stage 12 : ", SettingKind::Text},
+        {"Stage 13 : ", SettingKind::Text}, {"Stage 14 : ", SettingKind::Text},
+        {"Stage 15 : ", SettingKind::Text}, {"Stage 16 : ", SettingKind::Text},
+        {"Stage 17 : ", SettingKind::Text}, {"Stage 18 : ", SettingKind::Text},
+        {"Stage 19 : ", SettingKind::Text}, {"Stage 20 : ", SettingKind::Text},
+        {"Stage 21 : ", SettingKind::Text}, {"Stage 22 : ", SettingKind::Text},
+        {"Stage 23 : ", SettingKind::Text}, {"Stage 24 : ", SettingKind::Text},
+        {"Stage 25 : ", SettingKind::Text}, {"Stage 26 : ", SettingKind::Text},
+        {"Stage 27 : ", SettingKind::Text}, {"Stage 28 : ", SettingKind::Text},
+        {"Stage 29 : ", SettingKind::Text}, {"Stage 30 : ", SettingKind::Text},
     }};
 
     /// The keys above the stage records, in table order.
@@ -154,8 +159,8 @@ public:
         KEY_REVIEW,
     };
     /// The whole registry: the keys in table order, then the stage records.
-    static constexpr std::array<SettingKey, BASE_SETTINGS.size() + KEY_STAGE_RECORDS.size()> SETTINGS_REGISTRY =
-        JoinSettingKeys(BASE_SETTINGS, KEY_STAGE_RECORDS);
+    static constexpr std::array<SettingKey, BASE_SETTINGS.size() + KEY_STAGE_RECORDS.size()>
+        SETTINGS_REGISTRY = JoinSettingKeys(BASE_SETTINGS, KEY_STAGE_RECORDS);
     /// The registry entry of a key text, or nullptr when the game does not use that key.
     static const SettingKey* FindSettingKey(std::string_view key);
 

@@ -2,9 +2,9 @@
 
 #include "client/core/CSingleton.h"
 #include "client/effects/AudioPlayer.h"
-#include "client/game/SceneLookups.h"
 #include "client/effects/MusicController.h"
 #include "client/game/GameManager.h"
+#include "client/game/SceneLookups.h"
 #include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
@@ -172,7 +172,8 @@ void GameOverChecker::SetPopupTexts()
         headline->SetText(
             texts.GetText(timeUp ? TextCode::kContinueHeadlineTimeUp : TextCode::kContinueHeadlineBlock));
     if (pv::UILabel* offer = oneMoreBombText.Get())
-        offer->SetText(texts.GetText(timeUp ? TextCode::kContinueOfferTimeUp : TextCode::kContinueOfferBlock));
+        offer->SetText(
+            texts.GetText(timeUp ? TextCode::kContinueOfferTimeUp : TextCode::kContinueOfferBlock));
 }
 
 pv::Sequence GameOverChecker::FinalSequence(float wait)
@@ -207,7 +208,8 @@ pv::Sequence GameOverChecker::Countdown()
 
 void GameOverChecker::SetLastFiveVisible(bool visible)
 {
-    if (pv::SceneObject* lastFive = LastFiveSceond.Get(); lastFive != nullptr && lastFive->IsActiveSelf() != visible)
+    if (pv::SceneObject* lastFive = LastFiveSceond.Get();
+        lastFive != nullptr && lastFive->IsActiveSelf() != visible)
         lastFive->SetActive(visible);
 }
 

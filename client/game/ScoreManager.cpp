@@ -3,6 +3,7 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/game/GameManager.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/UILabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,9 +35,8 @@ BigInt StoredBigInt(const SettingKey& key)
 }
 } // namespace
 
-const ScoreManager::ModeKeys ScoreManager::kChallengeKeys{CDefine::KEY_BEST, CDefine::KEY_NORMAL_TIMER,
-                                                          CDefine::KEY_SCALED_TIMER, CDefine::KEY_SERVER_TIMER,
-                                                          0};
+const ScoreManager::ModeKeys ScoreManager::kChallengeKeys{
+    CDefine::KEY_BEST, CDefine::KEY_NORMAL_TIMER, CDefine::KEY_SCALED_TIMER, CDefine::KEY_SERVER_TIMER, 0};
 const ScoreManager::ModeKeys ScoreManager::kTimeAttackKeys{
     CDefine::KEY_TIMEATTACK_BEST, CDefine::KEY_TIMEATTACK_NORMAL_TIMER, CDefine::KEY_TIMEATTACK_SCALED_TIMER,
     CDefine::KEY_TIMEATTACK_SERVER_TIMER, 1};
@@ -74,8 +75,8 @@ std::int32_t ScoreManager::ToStoredInt(const BigInt& value, std::string_view wha
 {
     if (const std::optional<std::int32_t> fits = BigIntToInt32(value))
         return *fits;
-    const std::int32_t clamped = value > 0 ? std::numeric_limits<std::int32_t>::max()
-                                           : std::numeric_limits<std::int32_t>::min();
+    const std::int32_t clamped =
+        value > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
     pv::Log::Warning("ScoreManager: " + std::string(what) + " " + BigIntText::ToDecimal(value) +
                      " is beyond the 32-bit store; stored as " + std::to_string(clamped));
     return clamped;
@@ -124,7 +125,8 @@ void ScoreManager::SaveTotalScore()
 
 void ScoreManager::SaveNewTotalScore()
 {
-    CDefine::SetSettingInt(CDefine::KEY_TOTAL_BOUNCED, ToStoredInt(totalBouncedLaser, "the bounced-laser total"));
+    CDefine::SetSettingInt(CDefine::KEY_TOTAL_BOUNCED,
+                           ToStoredInt(totalBouncedLaser, "the bounced-laser total"));
     CDefine::SetSettingInt(CDefine::KEY_TOTAL_KILLED, ToStoredInt(totalKilledEnemies, "the enemy total"));
     CDefine::SetSettingInt(CDefine::KEY_TOTAL_BRICKS, ToStoredInt(totalBreakedBricks, "the brick total"));
 }
@@ -162,7 +164,8 @@ void ScoreManager::SaveFinalScore()
     const std::int32_t normalTime = WholeSeconds(static_cast<float>(clock.GetTime()) - normalSTime);
     const std::int32_t realTime = WholeSeconds(static_cast<float>(clock.GetRealTime()) - scaledSTime);
     const CWebManager* web = CSingletonScene<CWebManager>::newInstance();
-    const std::string serverTime = ServerSpanText(web != nullptr ? web->GetServerTime() - serverSTime : Ticks{0});
+    const std::string serverTime =
+        ServerSpanText(web != nullptr ? web->GetServerTime() - serverSTime : Ticks{0});
     ForgetClearedBest();
     if (totalScore > savedHighScore)
         StoreBest(*keys, normalTime, realTime, serverTime);
@@ -176,8 +179,16 @@ void ScoreManager::SubmitBest(const ModeKeys& keys)
     CWebManager* web = CSingletonScene<CWebManager>::newInstance();
     if (web == nullptr)
         return;
-    // The form carries the mode's stored best and its times, not this game's score.
-    CRankingCommand::Send(*web, keys.modeType, &ScoreManager::ResponseRangeRankingData);
+    // The form carries the mode's stored best and its times, not this game's score, signed with the
+    // account's secret.
+    WebForm form = CRankingCommand::MakeForm(keys.modeType);
+    const auto& fields = form.Fields();
+    if (std::none_of(fields.begin(), fields.end(),
+                     [](const WebForm::Field& field) { return field.first == AccountSecret::kFormField; }))
+        AccountSecret::AddTo(form);
+    web->StartSequence(web->Send(CDefine::ACCOUNT_URL, std::move(form),
+                                 &ScoreManager::ResponseRangeRankingData, false, CRankingCommand::kProcessNum,
+                                 0.0f));
     ++iRankSubmissions;
 }
 

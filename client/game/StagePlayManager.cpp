@@ -93,6 +93,11 @@ void StagePlayManager::OnStart()
         checker->gameOverMenu = nullptr;
     if (pv::SceneObject* panel = resultPanel.Get())
         panel->SetActive(false);
+    // The best to beat is the stage's own (the score keeper found no mode best to read).
+    ScoreManager::savedHighScore = StageRecords::Read(iPlayingStage).value_or(stStageRecord{}).iBestScore;
+    if (const ScoreManager* score = GetObject().GetComponent<ScoreManager>())
+        SetLabel(score->highScoreDisplay,
+                 ScoreManager::sKeyString + BigIntText::ToDecimal(ScoreManager::savedHighScore));
     ShowRows();
 }
 
@@ -120,7 +125,8 @@ void StagePlayManager::OnUpdate()
 bool StagePlayManager::IsEndUnderWay() const
 {
     const GameOverChecker* checker = overChecker.Get();
-    return GameManager::isGameOver || (checker != nullptr && (checker->bGoGameOver || checker->IsContinueOffered()));
+    return GameManager::isGameOver ||
+           (checker != nullptr && (checker->bGoGameOver || checker->IsContinueOffered()));
 }
 
 void StagePlayManager::ShowRows()

@@ -56,7 +56,8 @@ stStageRecord StageRecords::Add(std::int32_t stage, bool cleared, const BigInt& 
     const SettingKey* key = KeyOf(stage);
     if (key == nullptr)
     {
-        pv::Log::Error("StageRecords: stage " + std::to_string(stage) + " has no settings key; result not kept");
+        pv::Log::Error("StageRecords: stage " + std::to_string(stage) +
+                       " has no settings key; result not kept");
         return after;
     }
     CDefine::SetSettingText(*key, ToText(after));

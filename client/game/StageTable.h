@@ -1,8 +1,9 @@
 #pragma once
 // The stage mode's table, the text resource "stages" (assets/stages.csv): one line per row of a stage, with
 // the columns "Stage" (the stage's number), "Interval" (its row interval in seconds), and the pattern layout
-// "No", "Enemies", "Bricks". A stage's lines are contiguous and the stages come in rising order. A line that breaks these rules is logged and skipped; a stage whose lines disagree on the interval
-// keeps its first line's.
+// "No", "Enemies", "Bricks". A stage's lines are contiguous and the stages come in rising order. A line that
+// breaks these rules is logged and skipped; a stage whose lines disagree on the interval keeps its first
+// line's.
 
 #include "client/game/stStage.h"
 #include "client/tables/CSVReader.h"

@@ -6,7 +6,7 @@
 
 struct stStageRecord
 {
-    bool bCleared = false;      ///< the stage has been cleared at least once
+    bool bCleared = false;       ///< the stage has been cleared at least once
     std::int32_t iBestScore = 0; ///< the best score of any try
     bool operator==(const stStageRecord&) const = default;
 };

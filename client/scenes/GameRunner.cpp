@@ -4,6 +4,7 @@
 #include "client/game/AutoPlayer.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
+#include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
@@ -142,12 +143,14 @@ bool GameRunner::IsFinished() const
         return true;
     if (m_options.app.headless)
     {
+        // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
+        // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
+        // that no reply can change what the report says.
         const std::string_view state = RunReport::GameState(engine);
-        if (state == RunReport::kStateGameOver)
+        const bool settled = m_endFrames >= kPopupOpenFrames;
+        if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
             return true;
-        // An offer nobody answers ends the run once the popup has opened (a few frames of real time).
-        if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() &&
-            m_offerFrames >= kOfferOpenFrames)
+        if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() && settled)
             return true;
     }
     return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
@@ -162,7 +165,7 @@ bool GameRunner::AfterFrame()
     }
     m_report.AfterFrame(GetEngine());
     AnswerContinue();
-    m_offerFrames = RunReport::GameState(GetEngine()) == RunReport::kStateContinueOffered ? m_offerFrames + 1 : 0;
+    m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
 }
 

@@ -68,7 +68,8 @@ private:
     std::vector<ReplayFrame::Event> m_recordedEvents;
     std::optional<ReplayFile> m_replay;
     std::size_t m_replayFrame = 0;
-    /// Frames the continue offer has shown unanswered, and how many a run lets it open before it ends.
-    int m_offerFrames = 0;
-    static constexpr int kOfferOpenFrames = 20;
+    /// Frames the game has been over or the continue offer has shown, and how many a run lets its popup
+    /// open before it ends.
+    int m_endFrames = 0;
+    static constexpr int kPopupOpenFrames = 20;
 };

@@ -12,6 +12,7 @@
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenStyle.h"
+#include "client/screens/ScreenText.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -37,12 +38,12 @@ using namespace PlayLayout;
 constexpr pv::Vector2 kTimerAt{0.0f, 370.0f};
 constexpr pv::Vector2 kTimerSize{90.0f, 28.0f};
 constexpr float kTimerFontSize = 22.0f;
-/// The large last five seconds, in the middle of the field (field children are placed relative to the
-/// field's anchor at its top edge).
+/// The large last five seconds, in the middle of the field behind the blocks and the lasers, so the play
+/// stays readable through them (field children are placed relative to the field's anchor at its top edge).
 constexpr pv::Vector2 kLastFiveAt{0.0f, 0.6f};
-constexpr float kLastFiveFontSize = 3.2f;
-constexpr pv::Color kLastFiveColour{1.0f, 0.36f, 0.5f, 0.92f};
-constexpr int kLastFiveOrder = 60;
+constexpr float kLastFiveFontSize = 2.8f;
+constexpr pv::Color kLastFiveColour{1.0f, 0.36f, 0.5f, 0.8f};
+constexpr int kLastFiveOrder = 5;
 /// The continue popup.
 constexpr pv::Vector2 kContinuePanel{370.0f, 250.0f};
 constexpr pv::Vector2 kOfferAt{0.0f, 10.0f};
@@ -108,7 +109,8 @@ pv::Template ShockwaveTemplate()
                             sprite.SetColor(kShockwaveColour);
                             sprite.SetBlendMode(pv::BlendMode::Additive);
                             sprite.SetSortingOrder(kBlastOrder);
-                            root.GetTransform().SetLocalScale({ShockwaveScript::kRestScale, ShockwaveScript::kRestScale,
+                            root.GetTransform().SetLocalScale({ShockwaveScript::kRestScale,
+                                                               ShockwaveScript::kRestScale,
                                                                ShockwaveScript::kRestScale});
                             auto& ring = root.AddComponent<ShockwaveScript>();
                             ring.speed = kShockwaveSpeed;
@@ -140,11 +142,16 @@ struct ContinuePopup
 
 ContinuePopup AddContinuePopup(pv::SceneObject& canvas)
 {
-    const PopupParts parts = ScreenKit::AddPopup(
-        canvas, PlayEndOfGame::kContinuePopupName,
-        {.size = kContinuePanel, .titleCode = TextCode::kContinueHeadlineBlock, .rim = ScreenStyle::kAccentWarm});
+    // The texts are there from the first frame the popup shows (its labels' language pass runs a frame
+    // later, at the popup's first start).
+    const PopupParts parts = ScreenKit::AddPopup(canvas, PlayEndOfGame::kContinuePopupName,
+                                                 {.size = kContinuePanel,
+                                                  .title = ScreenText::Get(TextCode::kContinueHeadlineBlock),
+                                                  .titleCode = TextCode::kContinueHeadlineBlock,
+                                                  .rim = ScreenStyle::kAccentWarm});
     pv::UILabel& offer = ScreenKit::AddLabel(*parts.panel, "Offer",
-                                             {.textCode = TextCode::kContinueOfferBlock,
+                                             {.text = ScreenText::Get(TextCode::kContinueOfferBlock),
+                                              .textCode = TextCode::kContinueOfferBlock,
                                               .position = kOfferAt,
                                               .size = kOfferSize,
                                               .color = ScreenStyle::kGold});
@@ -152,7 +159,8 @@ ContinuePopup AddContinuePopup(pv::SceneObject& canvas)
     return {parts.root, parts.title, &offer};
 }
 
-void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject& field, const PlaySounds& sounds)
+void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject& field,
+                const PlaySounds& sounds)
 {
     pv::UILabel& timer = ScreenKit::AddLabel(canvas, PlayEndOfGame::kTimerName,
                                              {.position = kTimerAt,
@@ -178,8 +186,9 @@ void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject&
 
 pv::SceneObject& AddWarningImage(pv::SceneObject& canvas)
 {
-    pv::UIImage& glow = ScreenKit::AddImage(canvas, PlayEndOfGame::kBombWarningName,
-                                            {.sprite = "art/bomb_warning", .position = kBombAt, .size = kWarningSize});
+    pv::UIImage& glow =
+        ScreenKit::AddImage(canvas, PlayEndOfGame::kBombWarningName,
+                            {.sprite = "art/bomb_warning", .position = kBombAt, .size = kWarningSize});
     glow.SetEnabled(false);
     return glow.GetObject();
 }
@@ -193,7 +202,8 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
     pv::UIImage& icon = ScreenKit::AddImage(object, "Icon", {.sprite = "art/bomb", .size = kBombSize});
     button.SetTargetElement(&icon); // the icon dims while the button is spent
     pv::UIImage& badge = ScreenKit::AddImage(
-        object, "Badge", {.sprite = "circle", .position = kBombCountAt, .size = kBombCountSize, .color = ScreenStyle::kGold});
+        object, "Badge",
+        {.sprite = "circle", .position = kBombCountAt, .size = kBombCountSize, .color = ScreenStyle::kGold});
     pv::UILabel& count = ScreenKit::AddLabel(badge.GetObject(), "Count",
                                              {.size = kBombCountSize,
                                               .fontSize = ScreenStyle::kCaptionSize,
@@ -210,7 +220,8 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
 void AddWarningArea(pv::SceneObject& field, pv::SceneObject& warning, pv::SceneObject& button)
 {
     pv::SceneObject& area = field.CreateChild(PlayEndOfGame::kWarningAreaName);
-    area.GetTransform().SetLocalPosition({0.0f, kGameOverLineY + kWarningHeight * 0.5f - kFieldAnchorY, 0.0f});
+    area.GetTransform().SetLocalPosition(
+        {0.0f, kGameOverLineY + kWarningHeight * 0.5f - kFieldAnchorY, 0.0f});
     area.SetLayer(GameLayers::kBombWarning);
     area.AddComponent<pv::BoxCollider>(pv::Vector2{2.0f * kFieldHalfWidth, kWarningHeight}).SetTrigger(true);
     auto& notifier = area.AddComponent<BombNotifier>();

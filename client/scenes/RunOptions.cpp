@@ -139,7 +139,7 @@ std::string RunOptions::Usage()
            "  --autoplay            the game plays itself, through the touches a finger makes\n"
            "  --record FILE         write the game's seed and input log as a replay when the run ends\n"
            "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n"
-           "  --continue ANSWER     headless: answer the continue offer, decline or video (else the run ends\n"
-           "                        when the offer shows)\n" +
+           "  --continue ANSWER     headless: answer the continue offer, decline or video\n"
+           "                        (without it the run ends when the offer shows)\n" +
            DesktopAdFlags::Help();
 }

@@ -4,9 +4,9 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/GameStats.h"
+#include "client/game/ScoreManager.h"
 #include "client/game/StagePlayManager.h"
 #include "client/game/StageRecords.h"
-#include "client/game/ScoreManager.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -113,7 +113,8 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["best_stored"] = BestStored(stage);
     report["continues"] = GameManager::isGameContinuedCount;
     const char* reason = state != kStatePlaying ? ReasonText(GameOverChecker::eEndReason) : nullptr;
-    report["game_over_reason"] = reason != nullptr ? nlohmann::ordered_json(reason) : nlohmann::ordered_json();
+    report["game_over_reason"] =
+        reason != nullptr ? nlohmann::ordered_json(reason) : nlohmann::ordered_json();
     report["inputrank_sent"] = ScoreManager::iRankSubmissions > 0;
     report["game_over"] = GameManager::isGameOver;
     report["time_scale"] = engine.GetClock().GetTimeScale();

@@ -1,5 +1,6 @@
 #include "client/scenes/StageListScene.h"
 
+#include "client/core/CSingleton.h"
 #include "client/effects/AudioPlayer.h"
 #include "client/game/StageBatch.h"
 #include "client/game/StageManager.h"
@@ -8,6 +9,7 @@
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenStyle.h"
+#include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,8 +30,8 @@ namespace
 constexpr pv::Vector2 kTitleAt{0.0f, 346.0f};
 constexpr pv::Vector2 kTitleSize{400.0f, 50.0f};
 /// The grid of stage buttons scrolls inside this viewport, five to a row.
-constexpr pv::Vector2 kListAt{0.0f, -14.0f};
-constexpr pv::Vector2 kListSize{430.0f, 600.0f};
+constexpr pv::Vector2 kListAt{0.0f, -12.0f};
+constexpr pv::Vector2 kListSize{430.0f, 612.0f};
 constexpr int kColumns = 5;
 constexpr float kColumnStep = 84.0f;
 constexpr float kRowHeight = 100.0f;
@@ -42,7 +44,7 @@ constexpr float kNumberFontSize = 30.0f;
 constexpr pv::Vector2 kMarkAt{0.0f, -14.0f};
 constexpr pv::Vector2 kBestAt{0.0f, -32.0f};
 constexpr pv::Vector2 kSmallLine{72.0f, 18.0f};
-constexpr float kSmallFontSize = 13.0f;
+constexpr float kSmallFontSize = 15.0f;
 constexpr pv::Vector2 kBackAt{0.0f, -356.0f};
 constexpr float kCameraHeight = 10.0f;
 
@@ -76,7 +78,8 @@ ButtonKind KindOf(const std::optional<stStageRecord>& record)
     return record->bCleared ? ButtonKind::Offer : ButtonKind::Primary;
 }
 
-void AddStageButton(pv::SceneObject& row, const stStage& stage, int column, const std::function<void()>& click)
+void AddStageButton(pv::SceneObject& row, const stStage& stage, int column,
+                    const std::function<void()>& click)
 {
     const std::optional<stStageRecord> record = StageRecords::Read(stage.iNumber);
     const ButtonKind kind = KindOf(record);
@@ -107,7 +110,7 @@ void AddStageButton(pv::SceneObject& row, const stStage& stage, int column, cons
                              .wrap = false});
     }
     ScreenKit::AddLabel(object, "Best",
-                        {.text = record ? std::to_string(record->iBestScore) : "-",
+                        {.text = record ? std::to_string(record->iBestScore) : "",
                          .position = kBestAt,
                          .size = kSmallLine,
                          .fontSize = kSmallFontSize,
@@ -119,7 +122,8 @@ void AddStageButton(pv::SceneObject& row, const stStage& stage, int column, cons
 
 void AddStageGrid(pv::SceneObject& canvas, const std::function<void()>& click)
 {
-    pv::UIScrollList& list = ScreenKit::AddNode(canvas, "StageList", kListAt).AddComponent<pv::UIScrollList>();
+    pv::UIScrollList& list =
+        ScreenKit::AddNode(canvas, "StageList", kListAt).AddComponent<pv::UIScrollList>();
     list.SetSize(kListSize);
     list.SetPadding(kListPadding, kListPadding);
     pv::SceneObject& content = list.GetObject().CreateChild("Content");
@@ -145,8 +149,11 @@ void AddStageGrid(pv::SceneObject& canvas, const std::function<void()>& click)
 
 void AddBackButton(pv::SceneObject& canvas, const std::function<void()>& click)
 {
-    pv::UIButton& back = ScreenKit::AddButton(
-        canvas, "Back", {.caption = "Back", .captionCode = TextCode::kBack, .position = kBackAt, .kind = ButtonKind::Secondary});
+    pv::UIButton& back = ScreenKit::AddButton(canvas, "Back",
+                                              {.caption = "Back",
+                                               .captionCode = TextCode::kBack,
+                                               .position = kBackAt,
+                                               .kind = ButtonKind::Secondary});
     back.AddClickListener(click);
     back.AddClickListener(
         [self = back.GetObject().GetRef()]
@@ -160,6 +167,7 @@ void AddBackButton(pv::SceneObject& canvas, const std::function<void()>& click)
 void StageListScene::Build(pv::Scene& scene)
 {
     pv::Engine& engine = scene.GetEngine();
+    CSingleton<CLanguageControl>::Instance().LoadFromFile();
     pv::SceneObject& camera = AddCamera(scene);
     const std::function<void()> click = ClickSound(engine, camera);
     scene.CreateObject("StageManager").AddComponent<StageManager>();

@@ -50,13 +50,14 @@ pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
 }
 
 /// A click that plays the click sound, then runs an operation of the scene's StagePlayManager.
-std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager, void (StagePlayManager::*operation)())
+std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager,
+                                void (StagePlayManager::*operation)())
 {
     pv::Ref<AudioPlayer> audio;
     if (const pv::SceneObject* camera = FindRoot(scene, "Main Camera"))
         audio = camera->GetComponent<AudioPlayer>();
-    return [audio, clip = PlaySounds::Load(scene.GetEngine()).click, self = pv::Ref<StagePlayManager>(manager),
-            operation]
+    return [audio, clip = PlaySounds::Load(scene.GetEngine()).click,
+            self = pv::Ref<StagePlayManager>(manager), operation]
     {
         if (AudioPlayer* player = audio.Get())
             player->PlayInstance(clip);
@@ -67,16 +68,21 @@ std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager, voi
 
 void AddResultPanel(pv::Scene& scene, pv::SceneObject& canvas, StagePlayManager& manager)
 {
-    const PopupParts popup = ScreenKit::AddPopup(canvas, StagePlayScene::kResultPopupName,
-                                                 {.size = kPanelSize, .title = " ", .rim = ScreenStyle::kGold});
+    const PopupParts popup =
+        ScreenKit::AddPopup(canvas, StagePlayScene::kResultPopupName,
+                            {.size = kPanelSize, .title = " ", .rim = ScreenStyle::kGold});
     manager.resultPanel = popup.root->GetRef();
     manager.resultTitle = popup.title;
     manager.resultScore = &ScreenKit::AddLabel(
-        *popup.panel, "Score", {.position = kScoreAt, .size = kLineSize, .fontSize = ScreenStyle::kBodySize + 4.0f});
+        *popup.panel, "Score",
+        {.position = kScoreAt, .size = kLineSize, .fontSize = ScreenStyle::kBodySize + 4.0f});
     manager.resultBest = &ScreenKit::AddLabel(
         *popup.panel, "Best", {.position = kBestAt, .size = kLineSize, .color = ScreenStyle::kGold});
-    pv::UIButton& next = ScreenKit::AddButton(
-        *popup.panel, "Next", {.caption = "Next Stage", .captionCode = TextCode::kStageNext, .position = kNextAt, .kind = ButtonKind::Offer});
+    pv::UIButton& next = ScreenKit::AddButton(*popup.panel, "Next",
+                                              {.caption = "Next Stage",
+                                               .captionCode = TextCode::kStageNext,
+                                               .position = kNextAt,
+                                               .kind = ButtonKind::Offer});
     next.AddClickListener(OnManager(scene, manager, &StagePlayManager::NextStage));
     manager.nextButton = &next;
     pv::UIButton& retry = ScreenKit::AddButton(*popup.panel, "Retry",
