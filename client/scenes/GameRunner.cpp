@@ -2,6 +2,10 @@
 
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameOverChecker.h"
+#include "client/game/ScoreManager.h"
+#include "client/game/SwipeBarController.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
@@ -137,6 +141,18 @@ bool GameRunner::IsFinished() const
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
+    if (m_options.app.headless && m_options.stopAtGameEnd)
+    {
+        // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
+        // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
+        // that no reply can change what the report says.
+        const std::string_view state = RunReport::GameState(engine);
+        const bool settled = m_endFrames >= kPopupOpenFrames;
+        if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
+            return true;
+        if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() && settled)
+            return true;
+    }
     return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
 }
 
@@ -148,7 +164,31 @@ bool GameRunner::AfterFrame()
         m_recordedEvents.clear();
     }
     m_report.AfterFrame(GetEngine());
+    AnswerContinue();
+    m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
+}
+
+void GameRunner::AnswerContinue()
+{
+    pv::Engine& engine = GetEngine();
+    GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
+    if (m_options.continueAnswer.empty() || checker == nullptr || !checker->IsContinueOffered())
+        return;
+    checker->ToBeContinueMenu->SetActive(false);
+    if (m_options.continueAnswer == "decline")
+    {
+        // The continue screen's decline: the game ends here.
+        GameManager::GameOvered();
+        return;
+    }
+    // The continue screen's video, watched to its end: the continue is used, a bomb clears the field at
+    // the bar and the game goes on.
+    ++GameManager::isGameContinuedCount;
+    GameManager::isGameOver = false;
+    if (SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>())
+        bar->UseBombInGame();
+    engine.GetClock().SetTimeScale(1.0f);
 }
 
 bool GameRunner::StepFrame()

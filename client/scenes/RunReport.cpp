@@ -2,8 +2,11 @@
 
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
+#include "client/game/GameOverChecker.h"
 #include "client/game/GameStats.h"
 #include "client/game/ScoreManager.h"
+#include "client/game/StagePlayManager.h"
+#include "client/game/StageRecords.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -18,7 +21,62 @@ nlohmann::ordered_json Number(const BigInt& value)
         return static_cast<std::int64_t>(value.get_si());
     return BigIntText::ToDecimal(value);
 }
+
+const char* ReasonText(GameOverChecker::EEndReason reason)
+{
+    switch (reason)
+    {
+    case GameOverChecker::EEndReason::Line:
+        return "line";
+    case GameOverChecker::EEndReason::Time:
+        return "time";
+    case GameOverChecker::EEndReason::StageCleared:
+        return "stage_cleared";
+    case GameOverChecker::EEndReason::None:
+        break;
+    }
+    return nullptr;
+}
+
+const char* StageResultText(StagePlayManager::EStageResult result)
+{
+    switch (result)
+    {
+    case StagePlayManager::EStageResult::Cleared:
+        return "cleared";
+    case StagePlayManager::EStageResult::Failed:
+        return "failed";
+    case StagePlayManager::EStageResult::Missing:
+        return "missing";
+    case StagePlayManager::EStageResult::Playing:
+        break;
+    }
+    return "playing";
+}
+
+/// The stored best of the game's mode (a stage's best for a stage game), or null for neither.
+nlohmann::ordered_json BestStored(bool stage)
+{
+    if (stage)
+        return StageRecords::Read(StagePlayManager::iPlayingStage).value_or(stStageRecord{}).iBestScore;
+    if (const ScoreManager::ModeKeys* keys = ScoreManager::CurrentModeKeys())
+        return CDefine::GetSettingInt(keys->best);
+    return nullptr;
+}
 } // namespace
+
+std::string_view RunReport::GameState(const pv::Engine& engine)
+{
+    // A stage game is over once the stage has its result (a frame after its final score is saved).
+    if (engine.FindObjectOfType<StagePlayManager>() != nullptr
+            ? StagePlayManager::eResult != StagePlayManager::EStageResult::Playing
+            : ScoreManager::bFinalScoreSaved)
+        return kStateGameOver;
+    const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
+    if (checker != nullptr && checker->IsContinueOffered())
+        return kStateContinueOffered;
+    return kStatePlaying;
+}
 
 void RunReport::AfterFrame(const pv::Engine& engine)
 {
@@ -49,6 +107,15 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["max_lasers_in_flight"] = m_maxLasersInFlight;
     report["pool_size"] = pool != nullptr ? pool->poolingObjectsList.size() : 0;
     report["score"] = Number(ScoreManager::totalScore);
+    const std::string_view state = GameState(engine);
+    const bool stage = engine.FindObjectOfType<StagePlayManager>() != nullptr;
+    report["state"] = state;
+    report["best_stored"] = BestStored(stage);
+    report["continues"] = GameManager::isGameContinuedCount;
+    const char* reason = state != kStatePlaying ? ReasonText(GameOverChecker::eEndReason) : nullptr;
+    report["game_over_reason"] =
+        reason != nullptr ? nlohmann::ordered_json(reason) : nlohmann::ordered_json();
+    report["inputrank_sent"] = ScoreManager::iRankSubmissions > 0;
     report["game_over"] = GameManager::isGameOver;
     report["time_scale"] = engine.GetClock().GetTimeScale();
     report["game_seconds"] = engine.GetClock().GetTime();
@@ -66,5 +133,10 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     for (const auto& [seconds, score] : m_timeline)
         timeline.push_back({seconds, score});
     report["score_timeline"] = std::move(timeline);
+    if (stage)
+    {
+        report["stage"] = StagePlayManager::iPlayingStage;
+        report["stage_result"] = StageResultText(StagePlayManager::eResult);
+    }
     return report;
 }
