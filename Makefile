@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench bench-server format clean
+.PHONY: all deps configure build test run bench bench-server balance format clean
 
 all: build
 
@@ -26,6 +26,10 @@ run: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD_DIR)
+
+# Plays 50 seeds of each mode with the autoplay and with a still bar; writes build/balance/balance.md and .png.
+balance: build
+	@python3 scripts/balance.py --build $(BUILD_DIR)
 
 bench-server: build
 	@bash scripts/bench-server.sh $(BUILD_DIR)

@@ -23,7 +23,8 @@ PLAYERS = {"autoplay": ["--autoplay"], "still bar": []}
 def run_game(build, mode, seed, seconds, extra):
     with tempfile.TemporaryDirectory() as folder:
         report = os.path.join(folder, "report.json")
-        command = [os.path.join(build, "bin", "prismvolley"), "--headless", "--no-draw", "--param", f"mode={mode}",
+        command = [os.path.join(build, "bin", "prismvolley"), "--headless", "--no-draw", "--scene", "GamePlayScene",
+                   "--param", f"mode={mode}",
                    "--seed", str(seed), "--seconds", str(seconds), "--continue", "decline", "--report", report,
                    "--data-dir", os.path.join(folder, "data")] + extra
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -36,6 +37,7 @@ def peak_memory_mb(build, seconds):
     """Peak resident memory of one autoplay Challenge game, from GNU time's maximum resident set size."""
     with tempfile.TemporaryDirectory() as folder:
         command = ["/usr/bin/time", "-f", "%M", os.path.join(build, "bin", "prismvolley"), "--headless",
+                   "--scene", "GamePlayScene",
                    "--autoplay", "--param", "mode=Challenge", "--seed", "7", "--seconds", str(seconds),
                    "--continue", "decline", "--data-dir", os.path.join(folder, "data")]
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
