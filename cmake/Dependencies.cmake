@@ -5,6 +5,10 @@
 #   client : PkgConfig::CURL ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::PUGIXML PkgConfig::GMPXX
 #            PkgConfig::PCRE2
 #   server : PkgConfig::HTTPLIB ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3 PostgreSQL::PostgreSQL
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)

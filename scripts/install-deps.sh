@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev redis-server wrk curl
   # art and fonts
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
+  # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test
+  emscripten dpkg-dev m4 python3-fonttools chromium chromium-driver
 )
 
 missing=()

@@ -177,7 +177,8 @@ pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, Rep
             co_return;
         }
     }
-    const std::optional<std::string> bytes = GzipDecoder::Decompress(response.body);
+    const std::optional<std::string> bytes = response.inflated ? std::optional<std::string>(response.body)
+                                                               : GzipDecoder::Decompress(response.body);
     if (!bytes)
     {
         pv::Log::Error("CWebManager: reply of process " + std::to_string(iProcessNum) + " from " + url +

@@ -15,15 +15,6 @@ void GlobalInitOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) {
-                                                  return std::tolower(static_cast<unsigned char>(x)) ==
-                                                         std::tolower(static_cast<unsigned char>(y));
-                                              });
-}
-
 std::string_view TrimView(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -37,19 +28,6 @@ std::string_view TrimView(std::string_view s)
     return s;
 }
 } // namespace
-
-const std::string* HttpResponse::Header(std::string_view name) const
-{
-    const std::string* found = nullptr;
-    for (const auto& [key, value] : headers)
-    {
-        if (EqualsNoCase(key, name))
-        {
-            found = &value;
-        }
-    }
-    return found;
-}
 
 struct HttpClient::Request
 {

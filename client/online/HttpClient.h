@@ -1,6 +1,9 @@
 #pragma once
 // Non-blocking HTTP client over libcurl's multi interface. `Poll` is called once per frame on the main
 // thread; it moves every transfer forward without waiting and collects the finished ones.
+// In a web page the browser's fetch serves it (web/HttpClient.cpp): exchanges move and finish in the
+// browser's event loop between frames, the browser inflates gzip replies itself (`inflated`), and it sends
+// no header that browsers reserve for themselves (Accept-Encoding among them).
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,7 @@ struct HttpResponse
     std::string errorText;                                    ///< empty on success (2xx/3xx)
     std::vector<std::pair<std::string, std::string>> headers; ///< in arrival order, names as sent
     std::string body;                                         ///< the bytes exactly as received
+    bool inflated = false; ///< the transport already undid the content encoding (a browser does)
 
     /// The value of the last header of that name, compared without regard to case; null when absent.
     const std::string* Header(std::string_view name) const;
@@ -55,7 +59,7 @@ public:
 
 private:
     struct Request;
-    void* m_multi = nullptr;
+    void* m_multi = nullptr; // libcurl's multi handle (unused by the browser's fetch)
     RequestId m_nextId = 1;
     std::unordered_map<RequestId, std::unique_ptr<Request>> m_requests;
 };

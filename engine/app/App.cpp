@@ -12,6 +12,10 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pv
 {
 
@@ -93,7 +97,7 @@ void App::StepOneFrame(double realDelta, bool last)
                                      }
                                  });
     }
-    if (m_options.headless)
+    if (UsesFixedStep())
     {
         m_engine->StepFixedFrame();
     }
@@ -125,6 +129,39 @@ bool App::StepFrame()
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+void App::BrowserFrame()
+{
+    const int limit = m_options.FrameLimit();
+    if (m_engine->IsQuitRequested() || (limit > 0 && m_framesRun >= limit))
+    {
+        emscripten_cancel_main_loop();
+        EM_ASM(
+            {
+                if (Module.pvStopped)
+                    Module.pvStopped($0);
+            },
+            m_framesRun);
+        return;
+    }
+    StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+    if (m_framesRun == 1)
+    {
+        EM_ASM({
+            if (Module.pvFirstFrame)
+                Module.pvFirstFrame();
+        });
+    }
+}
+
+int App::Run()
+{
+    // The browser calls the frame at the display's rate; the call throws to leave main() with the
+    // objects on its stack alive, so nothing after it runs.
+    emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->BrowserFrame(); }, this, 0, 1);
+    return 0;
+}
+#else
 int App::Run()
 {
     const int limit = m_options.FrameLimit();
@@ -150,5 +187,6 @@ int App::Run()
     }
     return m_captureOk ? 0 : 1;
 }
+#endif
 
 } // namespace pv

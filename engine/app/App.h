@@ -4,6 +4,8 @@
 // steps frames: windowed, with the real time between frames, paced to the clock's target frame rate
 // (unless it is 0); headless, with the engine's fixed frame time, so runs repeat exactly. Each frame is
 // presented after the engine has finished it (captures are written at its end, before presenting).
+// In a web page the browser drives the frames (emscripten_set_main_loop, at the display's rate): Run()
+// hands the loop over and does not return; the page's canvas, sized by its style sheet, is the window.
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/BodyPoseSource.h"
@@ -51,6 +53,12 @@ public:
 private:
     void StepOneFrame(double realDelta, bool last);
     double TakeRealDelta();
+    /// True when frames advance by the fixed frame time (headless, or asked for with --fixed-step).
+    bool UsesFixedStep() const { return m_options.headless || m_options.fixedStep; }
+#ifdef __EMSCRIPTEN__
+    /// One frame of the browser's loop; ends the loop at the frame limit or when the engine quits.
+    void BrowserFrame();
+#endif
 
     AppOptions m_options;
     std::string m_title;

@@ -10,6 +10,8 @@
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
 //   --software            window with the software renderer
+//   --fixed-step          windowed frames advance by the fixed frame time, as headless ones do, so a run
+//                         that is watched repeats exactly
 //   --seed N              random seed
 //   --help
 
@@ -37,6 +39,7 @@ struct AppOptions
     bool neverSleep = false;
     bool showFps = false;
     bool software = false;
+    bool fixedStep = false;
     std::uint64_t seed = 1;
     bool help = false;
 

@@ -1,0 +1,71 @@
+// Starts an engine program in the page: the canvas, the program's arguments from the address's query
+// (?seed=7&frames=600 gives --seed 7 --frames 600; ?fixed-step gives --fixed-step), the data folder /data
+// kept in IndexedDB, and the page's side of the engine's hooks:
+//   Module.pvPersistData()  copy /data to IndexedDB (after a settings save or a capture)
+//   Module.pvFirstFrame()   the first frame is on the screen (window.pvFirstFrameMs: ms since navigation)
+//   Module.pvStopped(n)     the program stopped after n frames (window.pvStoppedFrames)
+// Every line the program prints goes to the console, where the browser test reads it.
+"use strict";
+
+function queryArguments(search) {
+  const args = [];
+  for (const [key, value] of new URLSearchParams(search)) {
+    args.push("--" + key);
+    if (value !== "") args.push(value);
+  }
+  return args;
+}
+
+function persister(module) {
+  let running = false;
+  let again = false;
+  const run = () => {
+    running = true;
+    module.FS.syncfs(false, (error) => {
+      if (error) console.error("page: saving the data folder failed: " + error);
+      running = false;
+      if (again) {
+        again = false;
+        run();
+      }
+    });
+  };
+  // Saves asked for while one runs are folded into one more.
+  return () => (running ? (again = true) : run());
+}
+
+var Module = {
+  canvas: document.getElementById("canvas"),
+  arguments: queryArguments(window.location.search),
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  preRun: [
+    () => {
+      const fs = Module.FS;
+      fs.mkdir("/data");
+      fs.mount(Module.IDBFS, {}, "/data");
+      Module.addRunDependency("data-folder");
+      fs.syncfs(true, (error) => {
+        if (error) console.error("page: reading the data folder failed: " + error);
+        Module.removeRunDependency("data-folder");
+      });
+    },
+  ],
+  setStatus: (text) => {
+    const status = document.getElementById("status");
+    if (status) status.textContent = text;
+  },
+  pvFirstFrame: () => {
+    window.pvFirstFrameMs = performance.now();
+    document.getElementById("status")?.remove();
+    console.log("page: first frame after " + Math.round(window.pvFirstFrameMs) + " ms");
+  },
+  pvStopped: (frames) => {
+    window.pvStoppedFrames = frames;
+    console.log("page: stopped after " + frames + " frames");
+  },
+};
+Module.pvPersistData = persister(Module);
+
+// A context menu or a page scroll would take the touch away from the game.
+document.addEventListener("contextmenu", (event) => event.preventDefault());
