@@ -1,4 +1,7 @@
-// The game executable. Until the game's scenes arrive it offers the platform diagnostics:
+// The game executable.
+//   prismvolley [--scene NAME] [--param KEY=VALUE ...]                  play in a window
+//   prismvolley --headless --scene NAME --param k=v --seed N --seconds S [--no-draw] [--capture PNG]
+//               [--report JSON] [--data-dir DIR]                         a headless run (tests, tools)
 //   prismvolley --print-device-facts [--data-dir DIR]   the desktop plug-in's device-facts text
 //   prismvolley --list-alarms [--data-dir DIR]          the local notifications kept in the data folder
 
@@ -7,8 +10,11 @@
 #include "client/platform/desktop/DesktopAlarmStore.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "client/platform/desktop/DesktopPluginFlags.h"
+#include "client/scenes/GameRunner.h"
+#include "client/scenes/RunOptions.h"
 #include "engine/core/Paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -18,7 +24,9 @@ namespace
 {
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: prismvolley --print-device-facts | --list-alarms [options]\n"
+    out << "usage: prismvolley [options]                 play\n"
+        << "       prismvolley --print-device-facts | --list-alarms [options]\n"
+        << RunOptions::Usage()
         << "  --print-device-facts    print package|version name|version code|country|logger count|device "
            "id\n"
         << "  --list-alarms           list the local notifications kept in the data folder\n"
@@ -31,13 +39,14 @@ std::int64_t UnixNow()
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-} // namespace
 
-int main(int argc, char** argv)
+bool Has(const std::vector<std::string>& args, const char* flag)
 {
-    // assets/client.conf (or --config=PATH), then PV_<KEY> variables, then --key=value flags.
-    const std::vector<std::string> args = CDefine::ConfigureFromRun(std::vector<std::string>(argv + 1, argv + argc));
+    return std::find(args.begin(), args.end(), flag) != args.end();
+}
 
+int RunDiagnostic(const std::vector<std::string>& args)
+{
     DesktopPluginSettings settings;
     settings.dataDir = pv::Paths::DefaultDataDir();
     settings.accountUrl = CDefine::ACCOUNT_URL;
@@ -48,34 +57,49 @@ int main(int argc, char** argv)
         std::cerr << "prismvolley: " << problem << "\n";
     if (!problems.empty() || rest.size() != 1)
     {
-        if (rest.size() == 1 && rest[0] == "--has-game")
-            return 1;
         PrintUsage(std::cerr);
         return 2;
     }
-
-    const std::string& command = rest[0];
-    if (command == "--print-device-facts")
+    if (rest[0] == "--print-device-facts")
     {
         DesktopPlugin plugin(settings);
         std::cout << plugin.DeviceFacts() << "\n";
         return 0;
     }
-    if (command == "--list-alarms")
+    std::cout << DesktopAlarmStore::Format(DesktopAlarmStore(settings.dataDir).List(), UnixNow());
+    return 0;
+}
+
+int RunGame(const std::vector<std::string>& args)
+{
+    std::string error;
+    std::optional<RunOptions> options = RunOptions::Parse(args, error);
+    if (!options)
     {
-        std::cout << DesktopAlarmStore::Format(DesktopAlarmStore(settings.dataDir).List(), UnixNow());
-        return 0;
+        std::cerr << "prismvolley: " << error << "\n";
+        PrintUsage(std::cerr);
+        return 2;
     }
-    if (command == "--has-game")
-    {
-        std::cerr << "prismvolley: the game's scenes are not built yet\n";
-        return 1;
-    }
-    if (command == "--help" || command == "-h")
+    if (options->app.help)
     {
         PrintUsage(std::cout);
         return 0;
     }
-    PrintUsage(std::cerr);
-    return 2;
+    GameRunner runner(std::move(*options));
+    if (!runner.Init())
+        return 1;
+    return runner.Run();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // assets/client.conf (or --config=PATH), then PV_<KEY> variables, then --key=value flags.
+    const std::vector<std::string> args =
+        CDefine::ConfigureFromRun(std::vector<std::string>(argv + 1, argv + argc));
+    if (Has(args, "--has-game"))
+        return 0;
+    if (Has(args, "--print-device-facts") || Has(args, "--list-alarms"))
+        return RunDiagnostic(args);
+    return RunGame(args);
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/HapticsSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FpsOverlay.h"
@@ -69,6 +70,7 @@ bool App::Init()
     m_render->SetDrawPoseSource(&m_poses);
     m_render->SetNeverSleep(m_options.neverSleep);
     m_engine->AddSystem<AudioSystem>(AudioSettings{.headless = m_options.headless});
+    m_engine->AddSystem<HapticsSystem>(HapticsSettings{.headless = m_options.headless});
     if (m_options.showFps)
     {
         m_fps = std::make_unique<FpsOverlay>();
@@ -170,6 +172,10 @@ int App::Run()
     {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+        if (m_frameCallback && !m_frameCallback())
+        {
+            break;
+        }
         if (!m_options.headless)
         {
             const int target = m_engine->GetClock().GetTargetFrameRate();

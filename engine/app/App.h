@@ -11,6 +11,7 @@
 #include "engine/app/BodyPoseSource.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,9 +36,12 @@ public:
 
     /// Opens the target and builds the engine; false (logged) when the target cannot be opened.
     bool Init();
-    /// Runs frames until the engine asks to quit or the frame limit is reached; writes the capture of the
-    /// last frame when asked. Returns the process exit code (0, or 1 when the capture failed).
+    /// Runs frames until the engine asks to quit, the frame limit is reached or the frame callback says
+    /// stop; writes the capture of the last frame of the limit when asked. Returns the process exit code (0,
+    /// or 1 when the capture failed).
     int Run();
+    /// Called after every frame Run() steps; returning false ends Run() after that frame.
+    void SetFrameCallback(std::function<bool()> callback) { m_frameCallback = std::move(callback); }
 
     /// Runs one frame now (fixed frame time when headless, the real time since the last frame otherwise;
     /// no pacing) and presents it. False, without running, once the engine has asked to quit.
@@ -72,6 +76,7 @@ private:
     int m_framesRun = 0;
     std::uint64_t m_lastCounter = 0; // performance counter at the end of the last frame (0: none yet)
     bool m_captureOk = true;
+    std::function<bool()> m_frameCallback;
 };
 
 } // namespace pv

@@ -202,6 +202,9 @@ void Input::Handle(const Pending& pending)
     case SDL_KEYDOWN:
         HandleKey(e.key);
         break;
+    case SDL_KEYUP:
+        ReleaseKey(e.key.keysym.sym);
+        break;
     case SDL_TEXTINPUT:
         if (m_textInput)
         {
@@ -268,6 +271,10 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event)
 
 void Input::HandleKey(const SDL_KeyboardEvent& event)
 {
+    if (!IsKeyDown(event.keysym.sym) && m_heldCount < kMaxHeldKeys)
+    {
+        m_held[static_cast<std::size_t>(m_heldCount++)] = event.keysym.sym;
+    }
     if (m_keyCount < kMaxKeysPerFrame)
     {
         m_keys[static_cast<std::size_t>(m_keyCount++)] = event.keysym.sym;
@@ -293,6 +300,7 @@ void Input::SetPauseState(bool focused, bool minimised, bool background)
     if (paused)
     {
         CancelAll();
+        m_heldCount = 0; // a key released while the window has no focus sends no release
     }
     m_paused = paused;
     if (m_pauseChangeCount < static_cast<int>(m_pauseChanges.size()))
@@ -537,6 +545,22 @@ Vector2 Input::MouseToPixels(std::uint32_t windowId, int x, int y) const
 
 // ---- keys and text ----------------------------------------------------------------------------------
 
+bool Input::IsKeyDown(SDL_Keycode key) const
+{
+    return std::find(m_held.begin(), m_held.begin() + m_heldCount, key) != m_held.begin() + m_heldCount;
+}
+
+void Input::ReleaseKey(SDL_Keycode key)
+{
+    const auto end = m_held.begin() + m_heldCount;
+    const auto it = std::find(m_held.begin(), end, key);
+    if (it != end)
+    {
+        *it = m_held[static_cast<std::size_t>(m_heldCount - 1)];
+        --m_heldCount;
+    }
+}
+
 bool Input::KeyPressedThisFrame(SDL_Keycode key) const
 {
     return std::find(m_keys.begin(), m_keys.begin() + m_keyCount, key) != m_keys.begin() + m_keyCount;
@@ -708,6 +732,26 @@ void Input::InjectKey(SDL_Keycode key)
     Queue(e);
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;
+    Queue(e);
+}
+
+void Input::InjectKeyDown(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Queue(e);
+}
+
+void Input::InjectKeyUp(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     Queue(e);
 }
 

@@ -56,6 +56,8 @@ public:
     static constexpr int kMaxTouches = 10;
     /// Keys remembered per frame.
     static constexpr int kMaxKeysPerFrame = 32;
+    /// Keys tracked as held at once.
+    static constexpr int kMaxHeldKeys = 16;
 
     Input();
 
@@ -109,6 +111,9 @@ public:
     bool BackPressedThisFrame() const { return m_back; }
     /// The key went down (or repeated) this frame.
     bool KeyPressedThisFrame(SDL_Keycode key) const;
+    /// True while the key is held (from its press to its release; every key is released when the
+    /// application pauses).
+    bool IsKeyDown(SDL_Keycode key) const;
     /// Keys that went down (or repeated) this frame, in order.
     std::span<const SDL_Keycode> KeysThisFrame() const
     {
@@ -162,6 +167,10 @@ public:
     void InjectWheel(float notches);
     /// A key goes down and up.
     void InjectKey(SDL_Keycode key);
+    /// A key goes down and stays held until InjectKeyUp.
+    void InjectKeyDown(SDL_Keycode key);
+    /// A held key is released.
+    void InjectKeyUp(SDL_Keycode key);
     /// The back key (Escape).
     void InjectBack() { InjectKey(SDLK_ESCAPE); }
     /// Typed UTF-8 text (split into SDL-sized pieces on character boundaries).
@@ -214,6 +223,7 @@ private:
     void Handle(const Pending& pending);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleKey(const SDL_KeyboardEvent& event);
+    void ReleaseKey(SDL_Keycode key);
     /// False when the operation must wait for the next frame.
     bool ApplyPointer(PointerOp op, std::int64_t id, Vector2 position);
     void CancelAll();
@@ -248,6 +258,8 @@ private:
 
     std::array<SDL_Keycode, kMaxKeysPerFrame> m_keys{};
     int m_keyCount = 0;
+    std::array<SDL_Keycode, kMaxHeldKeys> m_held{};
+    int m_heldCount = 0;
     bool m_back = false;
     bool m_textInput = false;
     std::string m_text;

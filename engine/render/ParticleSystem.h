@@ -66,6 +66,8 @@ public:
     Vector2 GetPosition(int index) const;
     /// Current opacity of live particle i.
     float GetAlpha(int index) const;
+    /// Tint live particle i was emitted with.
+    Color GetTint(int index) const { return At(index).tint; }
 
     /// Advances every particle by `ticks` (fractions allowed) and removes the finished ones.
     void Advance(float ticks);

@@ -52,6 +52,15 @@ SDL_Renderer* RenderSystem::GetSdlRenderer() const
 void RenderSystem::OnAttach(Engine& engine)
 {
     m_engine = &engine;
+    m_sprites->LoadArtFolder(engine.GetConfig().assetsDir / "art", ArtScale());
+}
+
+float RenderSystem::ArtScale() const
+{
+    // Twice the output's density (at least that of a 800-pixel-high output), so art stays smooth when drawn
+    // larger than its design size.
+    const float byHeight = static_cast<float>(m_device.Height()) / 800.0f;
+    return 2.0f * std::max({1.0f, m_device.PixelDensity(), byHeight});
 }
 
 void RenderSystem::UpdateScreenSize()
@@ -203,10 +212,23 @@ void RenderSystem::SortDrawList()
 void RenderSystem::OnDraw()
 {
     UpdateScreenSize();
-    const CameraView view = GetMainView();
-    const Camera* camera = GetMainCamera();
-    m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
+    PrepareRenderers();
+    if (m_drawEnabled)
+    {
+        DrawWorldAndOverlays();
+    }
+}
 
+void RenderSystem::DrawNow()
+{
+    UpdateScreenSize();
+    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    SortDrawList();
+    DrawWorldAndOverlays();
+}
+
+void RenderSystem::PrepareRenderers()
+{
     // Preparing may enable or disable renderers, so walk a copy.
     m_drawList.assign(m_renderers.begin(), m_renderers.end());
     for (Renderer* renderer : m_drawList)
@@ -218,6 +240,13 @@ void RenderSystem::OnDraw()
         }
     }
     SortDrawList();
+}
+
+void RenderSystem::DrawWorldAndOverlays()
+{
+    const CameraView view = GetMainView();
+    const Camera* camera = GetMainCamera();
+    m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
     m_drawnCount = 0;
     for (Renderer* renderer : m_drawList)
     {

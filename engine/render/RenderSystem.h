@@ -53,6 +53,8 @@ public:
     SDL_Renderer* GetSdlRenderer() const;
     /// Named sprites: built-in shapes, flags, and any a game adds.
     SpriteLibrary& GetSprites() { return *m_sprites; }
+    /// Texture pixels per design pixel that art files are rasterised at.
+    float ArtScale() const;
     /// Paints more shapes at the output's pixel density.
     const SpriteFactory& GetSpriteFactory() const { return *m_factory; }
     /// The font faces.
@@ -71,6 +73,14 @@ public:
     Camera* GetMainCamera() const;
     /// The main camera's view (a 10-unit view at the origin when there is no camera).
     CameraView GetMainView() const;
+
+    /// Whether frames are drawn (true by default). Off, a frame still prepares its renderers and works out
+    /// visibility from the main camera exactly as a drawn frame does, but draws nothing: simulations run far
+    /// faster than real time and behave the same.
+    void SetDrawEnabled(bool enabled) { m_drawEnabled = enabled; }
+    bool IsDrawEnabled() const { return m_drawEnabled; }
+    /// Draws the world and the overlays now, outside the frame (a capture of a frame that was not drawn).
+    void DrawNow();
 
     /// Keeps the display awake while the game runs (true) or lets it sleep as the desktop decides (false).
     void SetNeverSleep(bool neverSleep);
@@ -124,6 +134,8 @@ private:
 
     void UpdateScreenSize();
     void SortDrawList();
+    void PrepareRenderers();
+    void DrawWorldAndOverlays();
 
     RenderDevice& m_device;
     Engine* m_engine = nullptr;
@@ -143,6 +155,7 @@ private:
     int m_screenHeight = 0;
     int m_drawnCount = 0;
     bool m_neverSleep = false;
+    bool m_drawEnabled = true;
 };
 
 } // namespace pv

@@ -5,8 +5,10 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <system_error>
 
 namespace pv
 {
@@ -14,7 +16,20 @@ namespace pv
 namespace
 {
 constexpr std::string_view kFlagPrefix = "nation/flag_";
+
+/// An SVG file rasterised at its own size (0 x 0) or at the given one; null when it cannot be read.
+SDL_Surface* LoadSvgSurface(const std::filesystem::path& file, int width, int height)
+{
+    SDL_RWops* source = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (source == nullptr)
+    {
+        return nullptr;
+    }
+    SDL_Surface* surface = width > 0 ? IMG_LoadSizedSVG_RW(source, width, height) : IMG_LoadSVG_RW(source);
+    SDL_RWclose(source);
+    return surface;
 }
+} // namespace
 
 SpriteLibrary::SpriteLibrary(SDL_Renderer* renderer, const SpriteFactory& factory) : m_renderer(renderer)
 {
@@ -105,6 +120,80 @@ const Sprite* SpriteLibrary::Get(std::string_view name)
     }
     m_missing.emplace(name);
     return nullptr;
+}
+
+const Sprite* SpriteLibrary::Get(std::string_view name, std::string_view fallback)
+{
+    if (const auto it = m_sprites.find(name); it != m_sprites.end())
+    {
+        return &it->second;
+    }
+    if (!m_missing.contains(name))
+    {
+        Log::Warning("sprite: no sprite \"" + std::string(name) + "\", drawing \"" + std::string(fallback) +
+                     "\" instead");
+        m_missing.emplace(name);
+    }
+    return Get(fallback);
+}
+
+int SpriteLibrary::LoadArtFolder(const std::filesystem::path& folder, float scale)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".svg")
+        {
+            files.push_back(entry.path());
+        }
+    }
+    if (ec)
+    {
+        Log::Warning("sprite: no art folder " + folder.string() + ": " + ec.message());
+        return 0;
+    }
+    std::sort(files.begin(), files.end());
+    int loaded = 0;
+    for (const auto& file : files)
+    {
+        if (LoadSvg(std::string(kArtPrefix) + file.stem().string(), file, scale) != nullptr)
+        {
+            ++loaded;
+        }
+    }
+    return loaded;
+}
+
+const Sprite* SpriteLibrary::LoadSvg(std::string name, const std::filesystem::path& file, float scale)
+{
+    // The natural size comes from a first rasterisation at 1:1; small files make that cheap.
+    SurfacePtr natural(LoadSvgSurface(file, 0, 0));
+    if (!natural || natural->w <= 0 || natural->h <= 0)
+    {
+        Log::Warning("sprite: cannot read art " + file.string() + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SurfacePtr surface = std::move(natural);
+    const int width = std::max(1, static_cast<int>(std::lround(surface->w * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(surface->h * scale)));
+    if (width != surface->w || height != surface->h)
+    {
+        SurfacePtr sized(LoadSvgSurface(file, width, height));
+        if (sized)
+        {
+            surface = std::move(sized);
+        }
+    }
+    TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+    if (!texture)
+    {
+        Log::Warning("sprite: cannot make a texture of " + file.string() + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    return Add(std::move(name), std::move(texture), {}, scale);
 }
 
 const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view code)

@@ -6,10 +6,16 @@
 // Built-in names: "white" (solid square), "box" (rounded box, sliced), "button" (button face, sliced),
 // "circle", "ring", "glow", "spark" (stretched glow for particles), "arrow", "capsule", "medal_1", "medal_2",
 // "medal_3".
+//
+// Art: LoadArtFolder() rasterises every SVG file of a folder once, through SDL_image's SVG loader, as
+// "art/<file name without .svg>". A file's width and height are design pixels; it is rasterised at that size
+// times the art scale, so it stays sharp at the output's resolution. A file that cannot be read logs a line
+// and is left out; Get(name, fallback) then hands out the fallback shape.
 
 #include "engine/render/SdlHandles.h"
 #include "engine/render/Sprite.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +43,17 @@ public:
 
     /// The sprite called `name`; null for an empty name, and null (logged once per name) when there is none.
     const Sprite* Get(std::string_view name);
+    /// The sprite called `name`, else (logged once per name) the sprite called `fallback`.
+    const Sprite* Get(std::string_view name, std::string_view fallback);
+
+    /// Prefix of the names of art loaded by LoadArtFolder().
+    static constexpr std::string_view kArtPrefix = "art/";
+    /// Rasterises every "*.svg" file of `folder` (not its sub-folders) at `scale` texture pixels per design
+    /// pixel, as "art/<stem>", in file-name order. Returns the number loaded; broken files are logged and
+    /// skipped, a missing folder is logged once.
+    int LoadArtFolder(const std::filesystem::path& folder, float scale);
+    /// Rasterises one SVG file as the sprite `name`; null (logged) when it cannot be read.
+    const Sprite* LoadSvg(std::string name, const std::filesystem::path& file, float scale);
 
     /// Adds (or replaces) a sprite covering the whole texture; the library takes the texture.
     const Sprite* Add(std::string name, TexturePtr texture, SpriteBorder border = {}, float density = 1.0f);

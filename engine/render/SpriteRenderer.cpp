@@ -16,6 +16,12 @@ void SpriteRenderer::SetSprite(std::string_view name)
     m_sprite = system != nullptr ? system->GetSprites().Get(name) : nullptr;
 }
 
+void SpriteRenderer::SetSprite(std::string_view name, std::string_view fallback)
+{
+    RenderSystem* system = GetEngine().GetSystem<RenderSystem>();
+    m_sprite = system != nullptr ? system->GetSprites().Get(name, fallback) : nullptr;
+}
+
 WorldRect SpriteRenderer::GetBounds() const
 {
     Vector2 position;

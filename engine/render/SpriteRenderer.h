@@ -23,6 +23,9 @@ public:
     void SetSprite(const Sprite* sprite) { m_sprite = sprite; }
     /// Sets the sprite by name from the render system's library (none when the name is unknown).
     void SetSprite(std::string_view name);
+    /// Sets the sprite by name, or the sprite called `fallback` when there is none (art with a plain shape
+    /// to fall back to).
+    void SetSprite(std::string_view name, std::string_view fallback);
 
     /// Size in world units before the object's scale (1 x 1 by default).
     Vector2 GetSize() const { return m_size; }

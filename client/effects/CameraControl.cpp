@@ -1,0 +1,40 @@
+#include "client/effects/CameraControl.h"
+
+#include "client/game/GameManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+float CameraControl::ScaleFor(int width, int height)
+{
+    const float ratio = static_cast<float>(height) / static_cast<float>(std::max(1, width));
+    return std::max(1.0f, ratio / (v2Resolution.y / v2Resolution.x));
+}
+
+void CameraControl::OnStart()
+{
+    int width = 0;
+    int height = 0;
+    if (const pv::RenderSystem* render = GetEngine().GetSystem<pv::RenderSystem>())
+    {
+        width = render->GetScreenWidth();
+        height = render->GetScreenHeight();
+    }
+    else
+    {
+        const pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
+        width = input.ScreenWidth();
+        height = input.ScreenHeight();
+    }
+    GameManager::fScreenScaleRatio = static_cast<float>(height) / static_cast<float>(std::max(1, width));
+    GameManager::fScale = ScaleFor(width, height);
+    if (pv::SceneObject* flexible = flexibleObject.Get())
+    {
+        const pv::Vector3 scale = flexible->GetTransform().GetLocalScale();
+        const float shrink = 1.0f - GameManager::fScale;
+        flexible->GetTransform().SetLocalScale({scale.x + shrink, scale.y + shrink, scale.z});
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A camera shake on the main camera. Each Begin starts its own per-frame sequence that places the camera at
+// a random offset around its rest position (full strength for three quarters of the shake, then fading
+// out); the first shake to finish puts the camera back at rest. A shake also ends, with the camera back at
+// rest, in a frame whose time is 0 (paused, slow motion stopped) and once the game is over.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Vector3.h"
+
+#include <functional>
+
+namespace pv
+{
+class Camera;
+}
+
+class CameraShake : public pv::Component
+{
+public:
+    /// Tells whether the game is over (the play scene binds it to the round's game-over flag; unset: never).
+    static inline std::function<bool()> isGameOver;
+
+    /// Factor on every requested magnitude.
+    float globalMagDampener = 0.8f;
+    /// Factor on every requested duration.
+    float globalDurDampener = 1.0f;
+    /// The camera shaken: this object's camera.
+    pv::Ref<pv::Camera> cameraToShake;
+
+    /// Starts a shake of duration seconds (game time) and magnitude world units, unless the time scale is 0.
+    void Begin(float duration, float magnitude);
+    /// Where the camera rests between shakes.
+    const pv::Vector3& GetRestPosition() const { return m_restPosition; }
+
+    /// Takes this object's camera and remembers its position as the rest position.
+    void OnCreate() override;
+
+private:
+    pv::Sequence Shake(float duration, float magnitude);
+    void PlaceCamera(const pv::Vector3& position) const;
+    static bool GameIsOver() { return isGameOver && isGameOver(); }
+
+    pv::Vector3 m_restPosition{};
+};

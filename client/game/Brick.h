@@ -1,0 +1,108 @@
+#pragma once
+// A numbered brick in the marching rows. Lasers, module shots and turret beams take hits off its number; at
+// zero it breaks with a flash, a sound, a small shake, an explosion and points. Every itemDropNumber-th
+// broken brick turns into a laser item instead of vanishing: an arrow that fires its turret when a laser
+// touches it and vanishes at its third row step. A bomb breaks any brick at once.
+
+#include "client/core/BigInt.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/SequenceHandle.h"
+#include "engine/core/Template.h"
+
+#include <cstdint>
+#include <memory>
+
+class AudioPlayer;
+class CameraShake;
+class GameManager;
+class TurretLaserController;
+
+namespace pv
+{
+class SceneObject;
+class SpriteRenderer;
+class TextLabel;
+} // namespace pv
+
+class Brick : public pv::Component
+{
+public:
+    enum class LaserItemDirection
+    {
+        UpDown = 0,
+        LeftRight = 1
+    };
+
+    /// Radius of the trigger circle a laser item gets, in the brick's own units.
+    static constexpr float kLaserItemRadius = 0.3f;
+
+    LaserItemDirection laserDirection = LaserItemDirection::UpDown;
+    /// The brick's turret beam.
+    pv::Ref<TurretLaserController> Turret;
+    /// Row steps taken as a laser item.
+    std::int32_t willbeDestroy = 0;
+    /// Every this-many broken bricks, the breaking one turns into a laser item; 0: never.
+    std::int32_t itemDropNumber = 0;
+    static inline pv::Ref<AudioPlayer> m_Audio;
+    static inline pv::Ref<CameraShake> m_CameraShake;
+    static inline pv::Ref<GameManager> GAME_MANAGER;
+    /// The hit flash.
+    pv::Template hitEffector;
+    std::shared_ptr<const pv::AudioClip> hitSound;
+    std::shared_ptr<const pv::AudioClip> explosionSound;
+    /// Points for breaking the brick.
+    BigInt brickClashScore = 100;
+    /// Wait between row steps (the row interval, taken at start).
+    float movingTimer = 3.0f;
+    /// Remaining hits, shown on the label.
+    std::int32_t myNumber = 0;
+    /// The number label (child 0).
+    pv::Ref<pv::TextLabel> textBox;
+    pv::SequenceHandle movingSequence;
+    pv::SequenceHandle destroyEffectSequence;
+
+    /// Turns the brick into a laser item.
+    void ChangeToLaserTurret();
+    /// Breaks the brick at once, whatever its number (a bomb).
+    void BombExecution();
+    /// The colour of a draw of 1 to 4.
+    static pv::Color ColourFor(int draw);
+    /// The brick's number for a row number and a draw of 0 to 9: a tenth in one brick of five on rows that
+    /// are multiples of 10.
+    static std::int32_t NumberFor(std::int32_t rowNumber, int draw);
+    /// True once the brick has broken (it breaks at most once).
+    bool IsBroken() const { return m_broken; }
+    /// True while the brick is a laser item whose arrow shows.
+    bool IsLaserItem() const;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnStart() override;
+    void OnCollisionEnter(const pv::Collision& collision) override;
+    void OnTriggerEnter(const pv::TriggerContact& contact) override;
+    void OnBecameInvisible() override;
+
+private:
+    void TakeHits(std::int32_t hits, bool breakBelowOne);
+    void AfterHit();
+    void CallEffector();
+    void DisableBricks();
+    void DestroyBricks();
+    void FireTurret();
+    void ShowNumber();
+    void DisableSolidCollider();
+    void LeaveRegistry();
+    pv::Sequence Steps(float firstWait);
+    pv::Sequence RemoveFlash(pv::Ref<pv::SceneObject> flash);
+    pv::Sequence RemoveAfterVanish();
+
+    pv::Ref<pv::SpriteRenderer> m_sprite;
+    pv::Ref<pv::SceneObject> m_lastFlash;
+    pv::Color m_colour = pv::Color::White();
+    bool m_broken = false;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// The round controller of the play scene. It reads the mode from the scene parameters, loads the mode's
+// pattern table, measures the spawn grid and fills its top row with new enemies and bricks on a timer. It
+// also holds the class-wide round state the other gameplay objects share; that state outlives the play
+// scene, and each game resets what it needs.
+
+#include "client/tables/CSVReader.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Template.h"
+#include "engine/core/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Brick;
+class Enemy;
+
+namespace pv
+{
+class SceneObject;
+class UILabel;
+} // namespace pv
+
+class GameManager : public pv::Component
+{
+public:
+    /// What a slot of the spawn grid receives.
+    enum class State
+    {
+        None = 0,
+        Enemy = 1,
+        Brick = 2
+    };
+
+    // ---- scene fields -------------------------------------------------------------------------------
+    /// Shows the mode name followed by " Mode"; may be absent.
+    pv::Ref<pv::UILabel> gameMode;
+    /// Enemy templates, chosen uniformly.
+    std::vector<pv::Template> gameObjectEnemy;
+    /// Brick templates (at least two); the first is the common brick.
+    std::vector<pv::Template> gameObjectBrick;
+    /// The spawn grid; found by the tag "SpawnPosition" when left empty.
+    pv::Ref<pv::SceneObject> spawnObject;
+    /// Delay from the start of the game to the first row, seconds.
+    float firstCreateTime = 0.15f;
+    /// The mode's pattern table.
+    std::vector<CSVRow> patternData;
+
+    // ---- class-wide round state ----------------------------------------------------------------------
+    static inline bool isGameOver = false;
+    static inline std::int32_t isGameContinuedCount = 0;
+    static inline float fScreenScaleRatio = 0.0f;
+    static inline float fScale = 0.0f;
+    static inline float fDistanceX = 0.0f;
+    static inline float fDistanceY = 0.0f;
+    static inline float firstMove = 0.4f;
+    static inline float movingDuration = 0.175f;
+    static inline bool isChallengeMode = false;
+    static inline bool isTimeAttackMode = false;
+    static inline float createTime = 0.0f;
+    static inline std::int32_t blockCounter = 0;
+    static inline std::int32_t blockMaxValue = 0;
+    static inline std::int32_t destroyedEnemies = 0;
+    static inline std::int32_t destroyedBricks = 0;
+    /// Enemies currently enabled (each keeps itself in the list).
+    static inline std::vector<pv::Ref<Enemy>> EnemyMoves;
+    /// Bricks currently enabled.
+    static inline std::vector<pv::Ref<Brick>> BrickMoves;
+
+    // ---- operations ----------------------------------------------------------------------------------
+    /// Sets the object's local scale to one grid cell (|fDistanceX|, |fDistanceY|, 0).
+    static void ResizeObjectByDistance(pv::SceneObject& obj);
+    /// Adds (1 - fScale, 1 - fScale, 0) to the object's local scale (smaller on screens taller than 16:9).
+    static void ResizeObjectByScale(pv::SceneObject& obj);
+    /// 10: one vibration; 7: one light tick; nothing when the "Vibration" setting is 0 or for other values.
+    static void VibrateExecution(std::int64_t time);
+    /// Freezes the game clock (time scale 0).
+    void PauseCurrentRoundEntities();
+    /// Runs the game clock again (time scale 1).
+    void ResumeCurrentRoundEntities();
+    /// The game-over step: the game has ended; Challenge freezes the clock; the final score is saved.
+    static void GameOvered();
+
+    /// The pattern row used for the n-th spawn (0-based): past the table's end its last row repeats, its
+    /// "No" growing by one per spawn.
+    static CSVRow PatternRowFor(const std::vector<CSVRow>& table, std::int32_t index);
+
+    void OnCreate() override;
+    void OnStart() override;
+
+private:
+    pv::Sequence RowTimer(float firstWait);
+    void ReadMode();
+    void MeasureGrid();
+    void SpawnRow();
+    void FillSlots(std::vector<State>& slots, std::int32_t count, State code);
+    pv::SceneObject* CreateBlock(State code, const pv::Vector3& position);
+
+    bool m_loggedPastTable = false;
+};

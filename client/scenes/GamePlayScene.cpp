@@ -1,0 +1,318 @@
+#include "client/scenes/GamePlayScene.h"
+
+#include "client/core/CSingleton.h"
+#include "client/effects/AudioPlayer.h"
+#include "client/effects/CameraControl.h"
+#include "client/effects/CameraShake.h"
+#include "client/effects/ExplosionEffect.h"
+#include "client/game/CObjectPoolingManager.h"
+#include "client/game/ControlStick.h"
+#include "client/game/DesktopBarKeys.h"
+#include "client/game/GameLayers.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameStats.h"
+#include "client/game/Laser.h"
+#include "client/game/ScoreManager.h"
+#include "client/game/ShootingModuleController.h"
+#include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayLayout.h"
+#include "client/scenes/PlaySounds.h"
+#include "client/scenes/PlayTemplates.h"
+#include "client/tables/CLanguageControl.h"
+#include "engine/core/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
+
+#include <string>
+
+namespace
+{
+using namespace PlayLayout;
+
+constexpr pv::Color kBackground{0.015f, 0.02f, 0.07f, 1.0f};
+constexpr pv::Color kNeon{0.3f, 0.85f, 1.0f, 1.0f};
+constexpr pv::PhysicsMaterial kBouncy{.friction = 0.0f, .restitution = 1.0f};
+constexpr int kFieldOrder = 0;
+constexpr int kBarOrder = 50;
+constexpr int kGunOrder = 49;
+// Text code of the slow-motion guide.
+constexpr std::int32_t kGuideText = 10002010;
+
+// ---- world ------------------------------------------------------------------------------------------------
+
+void SetUpPhysics(pv::Engine& engine)
+{
+    pv::PhysicsWorld& world = pv::PhysicsWorld::Of(engine);
+    world.SetGravity({0.0f, 0.0f});
+    world.SetLayerMatrix(GameLayers::PlayMatrix());
+}
+
+pv::SceneObject& AddCamera(pv::Scene& scene)
+{
+    pv::SceneObject& object = scene.CreateObject("Main Camera");
+    object.GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+    auto& camera = object.AddComponent<pv::Camera>();
+    camera.SetViewHeight(kViewHeight);
+    camera.SetBackgroundColor(kBackground);
+    object.AddComponent<AudioPlayer>();
+    object.AddComponent<CameraShake>();
+    return object;
+}
+
+pv::SceneObject& AddChild(pv::SceneObject& parent, const char* name, pv::Vector2 at)
+{
+    pv::SceneObject& child = parent.CreateChild(name);
+    child.GetTransform().SetLocalPosition({at.x, at.y, 0.0f});
+    return child;
+}
+
+void AddWall(pv::SceneObject& field, const char* name, pv::Vector2 centre, pv::Vector2 size)
+{
+    pv::SceneObject& wall = AddChild(field, name, centre);
+    wall.SetLayer(GameLayers::kWall);
+    auto& sprite = wall.AddComponent<pv::SpriteRenderer>();
+    sprite.SetSprite(size.x > size.y ? "art/wall_top" : "art/wall_side", "white");
+    sprite.SetSize(size);
+    sprite.SetColor(kNeon);
+    sprite.SetSortingOrder(kFieldOrder);
+    wall.AddComponent<pv::BoxCollider>(size).SetMaterial(kBouncy);
+}
+
+void AddWalls(pv::SceneObject& field)
+{
+    const float sideX = kFieldHalfWidth + kWallThickness * 0.5f;
+    const float bottom = -kViewHeight * 0.5f - 1.0f; // the side walls reach below the view
+    const float top = kFieldTop + kWallThickness;
+    const float sideHeight = top - bottom;
+    AddWall(field, "LeftWall", {-sideX, (top + bottom) * 0.5f}, {kWallThickness, sideHeight});
+    AddWall(field, "RightWall", {sideX, (top + bottom) * 0.5f}, {kWallThickness, sideHeight});
+    AddWall(field, "TopWall", {0.0f, kFieldTop + kWallThickness * 0.5f},
+            {2.0f * (kFieldHalfWidth + kWallThickness), kWallThickness});
+}
+
+void AddSpawnGrid(pv::SceneObject& field)
+{
+    pv::SceneObject& grid = AddChild(field, "SpawnPosition", {0.0f, 0.0f});
+    grid.SetTag("SpawnPosition");
+    for (int i = 0; i < kSlots; ++i)
+    {
+        const float x = -kFieldHalfWidth + kCellWidth * (static_cast<float>(i) + 0.5f);
+        AddChild(grid, ("Slot" + std::to_string(i)).c_str(), {x, kTopRowY});
+    }
+    AddChild(grid, "NextRow", {-kFieldHalfWidth + kCellWidth * 0.5f, kTopRowY - kCellHeight});
+}
+
+void AddGuns(pv::SceneObject& bar, const PlayTemplates& templates, const PlaySounds& sounds,
+             SwipeBarController& controller)
+{
+    pv::SceneObject& guns = AddChild(bar, "ShootingModules", {0.0f, 0.0f});
+    for (const float side : {-1.0f, 1.0f})
+    {
+        pv::SceneObject& gun = AddChild(guns, side < 0.0f ? "LeftGun" : "RightGun", {side * 0.42f, 0.02f});
+        auto& sprite = gun.AddComponent<pv::SpriteRenderer>();
+        sprite.SetSprite("art/gun", "capsule");
+        sprite.SetSize({0.12f, 0.2f});
+        sprite.SetSortingOrder(kGunOrder);
+    }
+    auto& modules = guns.AddComponent<ShootingModuleController>();
+    modules.ShootableLaser = templates.moduleShot;
+    modules.shotSound = sounds.moduleShot;
+    controller.shootingModuleCon = &modules;
+}
+
+void AddBarLooks(pv::SceneObject& bar)
+{
+    auto& animator = bar.AddComponent<pv::Animator>();
+    animator.AddBool(std::string(SwipeBarController::kExtendParameter), false,
+                     [](pv::SceneObject& object, bool wide)
+                     {
+                         const float factor = wide ? kWideBarFactor : 1.0f;
+                         if (auto* capsule = object.GetComponent<pv::CapsuleCollider>())
+                             capsule->SetSize({kBarWidth * factor, kBarHeight});
+                         if (pv::SceneObject* look = object.FindChild("Look"))
+                             object.GetEngine().GetTweens().ScaleTo(*look, {factor, 1.0f, 1.0f}, 0.15f);
+                     });
+    animator.AddBool(
+        std::string(SwipeBarController::kModuleParameter), false,
+        [](pv::SceneObject& object, bool raised)
+        {
+            if (pv::SceneObject* look = object.FindChild("Look"))
+            {
+                if (auto* sprite = look->GetComponent<pv::SpriteRenderer>())
+                    sprite->SetColor(raised ? pv::Color{1.0f, 0.75f, 0.35f, 1.0f} : pv::Color::White());
+            }
+        });
+}
+
+pv::SceneObject& AddBar(pv::SceneObject& field, const PlayTemplates& templates, const PlaySounds& sounds)
+{
+    pv::SceneObject& bar = AddChild(field, "SwipeBar", {0.0f, kBarY});
+    bar.SetTag(Laser::kBarTag);
+    bar.SetLayer(GameLayers::kBar);
+    bar.AddComponent<pv::CapsuleCollider>(pv::Vector2{kBarWidth, kBarHeight},
+                                          pv::CapsuleDirection::Horizontal)
+        .SetMaterial(kBouncy);
+    bar.AddComponent<ExplosionEffect>();
+    pv::SceneObject& look = AddChild(bar, "Look", {0.0f, 0.0f});
+    auto& sprite = look.AddComponent<pv::SpriteRenderer>();
+    sprite.SetSprite("art/bar", "capsule");
+    sprite.SetSize({kBarWidth * 1.08f, kBarHeight * 1.6f});
+    sprite.SetSortingOrder(kBarOrder);
+    auto& controller = bar.AddComponent<SwipeBarController>();
+    controller.hitSound = sounds.barHit;
+    controller.gotItem = sounds.gotItem;
+    AddGuns(bar, templates, sounds, controller);
+    AddBarLooks(bar);
+    return bar;
+}
+
+void AddControlStick(pv::SceneObject& field, pv::SceneObject& bar, pv::SceneObject& guide)
+{
+    pv::SceneObject& stick = AddChild(field, "ControlStick", {0.0f, kStickY});
+    auto& sprite = stick.AddComponent<pv::SpriteRenderer>();
+    sprite.SetSprite("art/stick", "ring");
+    sprite.SetSize({0.5f, 0.2f});
+    sprite.SetColor(kNeon.WithAlpha(0.6f));
+    sprite.SetSortingOrder(kFieldOrder);
+    auto& control = stick.AddComponent<ControlStick>();
+    control.swipeBar = bar.GetRef();
+    control.slowmodeGuideObj = guide.GetRef();
+    stick.AddComponent<DesktopBarKeys>().swipeBar = bar.GetRef();
+}
+
+void AddGameOverLine(pv::SceneObject& field)
+{
+    pv::SceneObject& line = AddChild(field, "GameOverLine", {0.0f, kGameOverLineY});
+    line.SetLayer(GameLayers::kGameOverLine);
+    const pv::Vector2 size{2.0f * kFieldHalfWidth, kGameOverLineThickness};
+    auto& sprite = line.AddComponent<pv::SpriteRenderer>();
+    sprite.SetSprite("art/game_over_line", "white");
+    sprite.SetSize({size.x, 0.06f});
+    sprite.SetColor({1.0f, 0.35f, 0.45f, 0.8f});
+    sprite.SetSortingOrder(kFieldOrder);
+    line.AddComponent<pv::BoxCollider>(size).SetTrigger(true);
+}
+
+void AddCatchArea(pv::SceneObject& field)
+{
+    pv::SceneObject& area = AddChild(field, "CatchArea", {0.0f, kCatchAreaY});
+    area.SetLayer(GameLayers::kCatchArea);
+    area.AddComponent<pv::BoxCollider>(pv::Vector2{2.0f * kFieldHalfWidth + 1.0f, kCatchAreaHeight})
+        .SetTrigger(true);
+}
+
+void AddLaserPool(pv::Scene& scene, const PlayTemplates& templates)
+{
+    pv::SceneObject& object = scene.CreateObject("LaserPool");
+    object.GetTransform().SetPosition({0.0f, kViewHeight, 0.0f}); // idle copies wait above the view
+    object.AddComponent<CObjectPoolingManager>().poolingTargetObejct = templates.laser;
+}
+
+// ---- interface --------------------------------------------------------------------------------------------
+
+pv::SceneObject& AddUi(pv::SceneObject& parent, const char* name, pv::Vector2 at)
+{
+    pv::SceneObject& object = parent.CreateChild(name);
+    object.GetTransform().SetLocalPosition({at.x, at.y, 0.0f});
+    return object;
+}
+
+pv::UILabel& AddLabel(pv::SceneObject& parent, const char* name, pv::Vector2 at, pv::Vector2 size,
+                      float fontSize, pv::TextAlign align, const pv::Color& colour)
+{
+    auto& label = AddUi(parent, name, at).AddComponent<pv::UILabel>();
+    label.SetSize(size);
+    label.SetFontSize(fontSize);
+    label.SetAlignment(align);
+    label.SetColor(colour);
+    label.SetWrap(false);
+    return label;
+}
+
+struct Hud
+{
+    pv::UILabel* score = nullptr;
+    pv::UILabel* best = nullptr;
+    pv::UILabel* mode = nullptr;
+    pv::SceneObject* guide = nullptr;
+};
+
+Hud AddHud(pv::Scene& scene)
+{
+    pv::SceneObject& canvasObject = scene.CreateObject("Canvas");
+    canvasObject.AddComponent<pv::UICanvas>();
+    auto& strip = AddUi(canvasObject, "HudStrip", {0.0f, 376.0f}).AddComponent<pv::UIImage>();
+    strip.SetSize({450.0f, 48.0f});
+    strip.SetColor({0.02f, 0.04f, 0.12f, 0.85f});
+    strip.SetRaycastTarget(false);
+    Hud hud;
+    hud.mode = &AddLabel(canvasObject, "ModeLabel", {0.0f, 391.0f}, {300.0f, 16.0f}, 12.0f,
+                         pv::TextAlign::Center, {0.6f, 0.75f, 1.0f, 0.9f});
+    hud.score = &AddLabel(canvasObject, "ScoreLabel", {-105.0f, 370.0f}, {220.0f, 28.0f}, 20.0f,
+                          pv::TextAlign::Left, pv::Color::White());
+    hud.best = &AddLabel(canvasObject, "BestLabel", {105.0f, 370.0f}, {220.0f, 28.0f}, 20.0f,
+                         pv::TextAlign::Right, {1.0f, 0.85f, 0.4f, 1.0f});
+
+    pv::SceneObject& guide = AddUi(canvasObject, "SlowModeGuide", {0.0f, -150.0f});
+    auto& panel = guide.AddComponent<pv::UIImage>();
+    panel.SetSprite("box");
+    panel.SetSize({300.0f, 44.0f});
+    panel.SetColor({0.02f, 0.05f, 0.15f, 0.7f});
+    panel.SetRaycastTarget(false);
+    CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
+    texts.LoadFromFile();
+    const std::string& text = texts.GetText(kGuideText);
+    AddLabel(guide, "Text", {0.0f, 0.0f}, {290.0f, 40.0f}, 18.0f, pv::TextAlign::Center, kNeon)
+        .SetText(text.empty() ? "Drag to move the bar" : text);
+    hud.guide = &guide;
+    return hud;
+}
+
+pv::SceneObject& AddGameController(pv::Scene& scene, const PlayTemplates& templates, const Hud& hud)
+{
+    pv::SceneObject& object = scene.CreateObject("GameController");
+    object.SetTag("GameController");
+    auto& manager = object.AddComponent<GameManager>();
+    manager.gameObjectEnemy = templates.enemies;
+    manager.gameObjectBrick = templates.bricks;
+    manager.gameMode = hud.mode;
+    auto& score = object.AddComponent<ScoreManager>();
+    score.scoreDisplay = hud.score;
+    score.highScoreDisplay = hud.best;
+    return object;
+}
+} // namespace
+
+void GamePlayScene::Build(pv::Scene& scene)
+{
+    pv::Engine& engine = scene.GetEngine();
+    GameStats::Reset();
+    SetUpPhysics(engine);
+    CameraShake::isGameOver = [] { return GameManager::isGameOver; };
+    const PlayTemplates templates = PlayTemplates::Make(engine);
+    const PlaySounds sounds = PlaySounds::Load(engine);
+
+    pv::SceneObject& camera = AddCamera(scene);
+    const Hud hud = AddHud(scene);
+    // Everything on the field hangs under one root, so the screen adaption can shrink it as a whole on
+    // screens taller than the design.
+    pv::SceneObject& field = scene.CreateObject("Field");
+    camera.AddComponent<CameraControl>().flexibleObject = field.GetRef();
+    AddWalls(field);
+    AddSpawnGrid(field);
+    pv::SceneObject& bar = AddBar(field, templates, sounds);
+    AddControlStick(field, bar, *hud.guide);
+    AddGameOverLine(field);
+    AddCatchArea(field);
+    AddLaserPool(scene, templates);
+    AddGameController(scene, templates, hud);
+}

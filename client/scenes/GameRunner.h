@@ -1,0 +1,51 @@
+#pragma once
+// The game executable's runner: opens the window (or the offscreen target with --headless), registers the
+// game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run ends
+// after --seconds of game time, when the game is over, or at a frame cap (so a clock frozen at time scale 0
+// never holds it), then writes the capture and the report. Tests drive the same runner frame by frame.
+
+#include "client/scenes/RunOptions.h"
+#include "client/scenes/RunReport.h"
+
+#include <memory>
+
+namespace pv
+{
+class App;
+class Engine;
+} // namespace pv
+
+class GameRunner
+{
+public:
+    explicit GameRunner(RunOptions options);
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure.
+    bool Init();
+    /// Runs until the end (see the file comment), then writes the capture and the report. Returns the exit
+    /// code.
+    int Run();
+    /// Runs one frame (tests). False once the run is over.
+    bool StepFrame();
+    /// True when a headless run has reached its end.
+    bool IsFinished() const;
+    /// Writes the capture and the report asked for; false when one could not be written.
+    bool Finish();
+
+    pv::Engine& GetEngine() const;
+    pv::App& GetApp() const { return *m_app; }
+    const RunReport& GetReport() const { return m_report; }
+    const RunOptions& GetOptions() const { return m_options; }
+
+private:
+    bool AfterFrame();
+    bool WriteCapture() const;
+    bool WriteReport() const;
+
+    RunOptions m_options;
+    std::unique_ptr<pv::App> m_app;
+    RunReport m_report;
+};

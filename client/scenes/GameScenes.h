@@ -1,0 +1,15 @@
+#pragma once
+// The registry of the game's scenes: every scene builder of this folder is registered here by name.
+
+namespace pv
+{
+class Engine;
+}
+
+namespace GameScenes
+{
+/// The scene a run opens when none is named.
+inline constexpr const char* kDefaultScene = "GamePlayScene";
+/// Registers every scene of the game with the engine.
+void RegisterGameScenes(pv::Engine& engine);
+} // namespace GameScenes

@@ -1,0 +1,109 @@
+#include "client/scenes/RunOptions.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace
+{
+constexpr double kSlowestScale = 0.15;
+constexpr int kFramesPerSecond = 60;
+constexpr int kSpareFrames = 120;
+
+bool ParseSeconds(std::string_view text, double& seconds)
+{
+    try
+    {
+        std::size_t used = 0;
+        seconds = std::stod(std::string(text), &used);
+        return used == text.size() && std::isfinite(seconds) && seconds > 0.0;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+int RunOptions::FrameCap() const
+{
+    if (seconds <= 0.0)
+        return 0;
+    const double frames = std::ceil(seconds * kFramesPerSecond / kSlowestScale) + kSpareFrames;
+    return frames > 2.0e9 ? 2000000000 : static_cast<int>(frames);
+}
+
+std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args, std::string& error)
+{
+    RunOptions options;
+    std::vector<std::string_view> engineArgs;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--scene" || arg == "--param" || arg == "--seconds" ||
+                                arg == "--report" || arg == "--capture";
+        if (takesValue && i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        if (arg == "--scene")
+        {
+            options.scene = args[++i];
+        }
+        else if (arg == "--param")
+        {
+            const std::string& pair = args[++i];
+            const std::size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0)
+            {
+                error = "--param needs KEY=VALUE, not \"" + pair + "\"";
+                return std::nullopt;
+            }
+            options.params[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+        else if (arg == "--seconds")
+        {
+            if (!ParseSeconds(args[++i], options.seconds))
+            {
+                error = "--seconds needs a positive number, not \"" + args[i] + "\"";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--report")
+        {
+            options.report = args[++i];
+        }
+        else if (arg == "--capture")
+        {
+            options.capture = args[++i];
+        }
+        else if (arg == "--no-draw")
+        {
+            options.noDraw = true;
+        }
+        else
+        {
+            engineArgs.emplace_back(arg);
+        }
+    }
+    std::optional<pv::AppOptions> app = pv::AppOptions::Parse(engineArgs, error);
+    if (!app)
+        return std::nullopt;
+    options.app = *app;
+    if (options.app.headless && options.seconds <= 0.0 && options.app.frames <= 0)
+    {
+        error = "a headless run needs --seconds or --frames";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string RunOptions::Usage()
+{
+    return pv::AppOptions::Usage("prismvolley") +
+           "  --scene NAME          the scene to open (GamePlayScene by default)\n"
+           "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
+           "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
+           "  --no-draw             headless: skip drawing; visibility is still worked out\n"
+           "  --report FILE         write the run's facts as one JSON object\n";
+}

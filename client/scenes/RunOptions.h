@@ -1,0 +1,35 @@
+#pragma once
+// Options of the game executable: the engine's own (window or --headless, --seed, --capture, --data-dir, ...)
+// plus the game's:
+//   --scene NAME        the scene to open (the play scene by default)
+//   --param KEY=VALUE   a scene parameter (repeatable), e.g. --param mode="Time Attack"
+//   --seconds S         headless: stop after S seconds of game time (or when the game ends)
+//   --no-draw           headless: skip drawing (visibility is still worked out), for fast simulations
+//   --report FILE       headless: write the run's facts as one JSON object
+
+#include "engine/app/AppOptions.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunOptions
+{
+    pv::AppOptions app;
+    std::string scene;
+    std::map<std::string, std::string> params;
+    double seconds = 0.0;
+    bool noDraw = false;
+    std::filesystem::path report;
+    std::filesystem::path capture;
+
+    /// Frames a headless run may take: enough for `seconds` of game time in slow motion the whole way.
+    int FrameCap() const;
+
+    /// Parses the arguments (without the program name); nothing, with `error` set, on a bad argument.
+    static std::optional<RunOptions> Parse(const std::vector<std::string>& args, std::string& error);
+    /// The usage text.
+    static std::string Usage();
+};

@@ -1,0 +1,54 @@
+#include "client/scenes/RunReport.h"
+
+#include "client/game/CObjectPoolingManager.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameStats.h"
+#include "client/game/ScoreManager.h"
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+namespace
+{
+/// A whole number as a JSON number when it fits in 64 bits, else as its decimal text.
+nlohmann::ordered_json Number(const BigInt& value)
+{
+    if (value.fits_slong_p())
+        return static_cast<std::int64_t>(value.get_si());
+    return BigIntText::ToDecimal(value);
+}
+} // namespace
+
+void RunReport::AfterFrame(const pv::Engine& engine)
+{
+    ++m_frames;
+    if (const CObjectPoolingManager* pool = CObjectPoolingManager::instance())
+        m_maxLasersInFlight = std::max(m_maxLasersInFlight, pool->CountActive());
+    m_maxLiveObjects = std::max(m_maxLiveObjects, engine.GetObjectCount());
+}
+
+nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
+{
+    const CObjectPoolingManager* pool = CObjectPoolingManager::instance();
+    nlohmann::ordered_json report;
+    report["rows_spawned"] = GameStats::rowsSpawned;
+    report["lasers_fired"] = GameStats::lasersFired;
+    report["laser_bar_contacts"] = GameStats::laserBarContacts;
+    report["max_lasers_in_flight"] = m_maxLasersInFlight;
+    report["pool_size"] = pool != nullptr ? pool->poolingObjectsList.size() : 0;
+    report["score"] = Number(ScoreManager::totalScore);
+    report["game_over"] = GameManager::isGameOver;
+    report["time_scale"] = engine.GetClock().GetTimeScale();
+    report["game_seconds"] = engine.GetClock().GetTime();
+    report["frames"] = m_frames;
+    report["bricks_broken"] = GameStats::bricksBroken;
+    report["enemies_destroyed"] = GameStats::enemiesDestroyed;
+    report["laser_items"] = GameStats::laserItems;
+    report["items_dropped"] = GameStats::itemsDropped;
+    report["items_caught"] = GameStats::itemsCaught;
+    report["module_shots"] = GameStats::moduleShots;
+    report["turret_beams"] = GameStats::turretBeams;
+    report["live_objects"] = engine.GetObjectCount();
+    report["max_live_objects"] = m_maxLiveObjects;
+    return report;
+}

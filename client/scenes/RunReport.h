@@ -1,0 +1,28 @@
+#pragma once
+// The facts of one run of the game, gathered frame by frame and written as one JSON object: game facts only
+// (no wall-clock figures), so the same seed and inputs give the same report, byte for byte.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace pv
+{
+class Engine;
+}
+
+class RunReport
+{
+public:
+    /// Takes the per-frame measures (maxima) after a frame.
+    void AfterFrame(const pv::Engine& engine);
+    /// The report now.
+    nlohmann::ordered_json ToJson(const pv::Engine& engine) const;
+    /// Frames seen.
+    std::int64_t Frames() const { return m_frames; }
+
+private:
+    std::int64_t m_frames = 0;
+    int m_maxLasersInFlight = 0;
+    std::size_t m_maxLiveObjects = 0;
+};

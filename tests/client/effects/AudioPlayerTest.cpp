@@ -1,0 +1,168 @@
+#include "EffectsFixture.h"
+#include "client/effects/AudioPlayer.h"
+#include "client/effects/MusicController.h"
+
+namespace effects_test
+{
+namespace
+{
+
+class AudioPlayerTest : public EffectsTest
+{
+protected:
+    /// A main camera with a sound player that knows the music manager recipe.
+    AudioPlayer& AddPlayer(pv::Scene* scene = nullptr)
+    {
+        pv::SceneObject& camera =
+            scene ? scene->CreateObject("Main Camera") : Engine().CreateObject("Main Camera");
+        camera.SetActive(false); // the recipe is set before the creation hook, as scene data would be
+        auto& player = camera.AddComponent<AudioPlayer>();
+        player.MusicManager = MusicManagerRecipe();
+        camera.SetActive(true);
+        return player;
+    }
+    std::shared_ptr<const pv::AudioClip> Clip(const char* name) { return Audio().GetClip(name); }
+    int MusicManagers()
+    {
+        std::vector<pv::SceneObject*> found;
+        Engine().FindAllWithTag("MusicManager", found);
+        return static_cast<int>(found.size());
+    }
+    int MusicStarts()
+    {
+        int starts = 0;
+        for (const pv::AudioPlayRecord& record : Audio().History())
+            starts += record.music ? 1 : 0;
+        return starts;
+    }
+};
+
+TEST_F(AudioPlayerTest, FirstRunWritesBothSwitchesAsZeroAndPlaysSoundAndMusic)
+{
+    pv::SettingsStore& store = Engine().GetSettings();
+    ASSERT_FALSE(store.HasKey("SoundStatus"));
+    ASSERT_FALSE(store.HasKey("MusicStatus"));
+    AudioPlayer& player = AddPlayer();
+    EXPECT_TRUE(store.HasKey("SoundStatus"));
+    EXPECT_TRUE(store.HasKey("MusicStatus"));
+    EXPECT_EQ(store.GetInt("SoundStatus", -1), 0);
+    EXPECT_EQ(store.GetInt("MusicStatus", -1), 0);
+
+    player.PlayInstance(Clip("brick break"));
+    EXPECT_EQ(Audio().PlayCount("brick break"), 1);
+    EXPECT_TRUE(Audio().IsMusicPlaying());
+    EXPECT_FALSE(Audio().IsMusicMuted());
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(MusicController::myOriginVolume, 0.6f);
+}
+
+TEST_F(AudioPlayerTest, StoredSwitchesAreReadAndRewrittenAsZeroOrOne)
+{
+    struct Case
+    {
+        int sound, music;
+        bool soundMuted, musicMuted;
+        int soundStored, musicStored;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, 0, 0},
+        {1, 0, true, false, 1, 0},
+        {0, 1, false, true, 0, 1},
+        {5, -3, true, true, 1, 1}, // values other than 0 and 1 count as muted and are rewritten as 1
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stored " << c.sound << ", " << c.music);
+        harness = std::make_unique<pv::testing::TestHarness>();
+        ResetClassWideState();
+        Engine().AddSystem<pv::AudioSystem>(HeadlessAudio());
+        pv::AudioService& service = pv::AudioSystem::Of(Engine()).GetService();
+        Engine().GetSettings().SetInt("SoundStatus", c.sound);
+        Engine().GetSettings().SetInt("MusicStatus", c.music);
+        AudioPlayer& player = AddPlayer();
+        EXPECT_EQ(MusicController::isSoundMute, c.soundMuted);
+        EXPECT_EQ(MusicController::isMusicMute, c.musicMuted);
+        EXPECT_EQ(Engine().GetSettings().GetInt("SoundStatus"), c.soundStored);
+        EXPECT_EQ(Engine().GetSettings().GetInt("MusicStatus"), c.musicStored);
+        EXPECT_EQ(service.IsMusicMuted(), c.musicMuted);
+        player.PlayInstance(service.GetClip("click"));
+        EXPECT_EQ(service.PlayCount("click"), c.soundMuted ? 0 : 1);
+    }
+}
+
+TEST_F(AudioPlayerTest, MutingSoundStopsNewClipsOnlyAndMusicTogglesWithoutRestarting)
+{
+    AudioPlayer& player = AddPlayer();
+    player.PlayInstance(Clip("laser"));
+    MusicController::SetSoundMuteOnOff(true);
+    EXPECT_EQ(Engine().GetSettings().GetInt("SoundStatus"), 1);
+    player.PlayInstance(Clip("laser"));
+    player.PlayInstance(Clip("bounce"));
+    EXPECT_EQ(Audio().PlayCount("laser"), 1);
+    EXPECT_EQ(Audio().PlayCount("bounce"), 0);
+    EXPECT_FLOAT_EQ(Audio().SoundVolume(), 1.0f); // what already plays is left alone
+    MusicController::SetSoundMuteOnOff(false);
+    player.PlayInstance(Clip("laser"));
+    EXPECT_EQ(Audio().PlayCount("laser"), 2);
+
+    const auto music = Audio().MusicClip();
+    ASSERT_NE(music, nullptr);
+    MusicController::SetMusicMuteOnOff(true);
+    EXPECT_TRUE(Audio().IsMusicMuted());
+    EXPECT_EQ(Engine().GetSettings().GetInt("MusicStatus"), 1);
+    MusicController::SetMusicMuteOnOff(false);
+    EXPECT_FALSE(Audio().IsMusicMuted());
+    EXPECT_EQ(Audio().MusicClip(), music);
+    EXPECT_EQ(MusicStarts(), 1);
+}
+
+TEST_F(AudioPlayerTest, GameOverDipHoldsWhileTheClockStandsAndEndsOneSecondAfterItRuns)
+{
+    AddPlayer();
+    Engine().GetClock().SetTimeScale(0.0f);
+    MusicController::BGMvolumeDown();
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.3f);
+    harness->StepFrames(300);
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.3f);
+
+    Engine().GetClock().SetTimeScale(1.0f);
+    harness->StepSeconds(0.9);
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.3f);
+    harness->StepSeconds(0.15);
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.6f);
+}
+
+TEST_F(AudioPlayerTest, MusicManagerIsMadeOnceAndSurvivesSceneLoads)
+{
+    for (const char* name : {"First", "Second"})
+        harness->RegisterScene(name, [this](pv::Scene& scene) { AddPlayer(&scene); });
+    ASSERT_TRUE(harness->LoadScene("First"));
+    harness->StepFrames(2);
+    EXPECT_EQ(MusicManagers(), 1);
+    const pv::SceneObject* manager = Engine().FindWithTag("MusicManager");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->GetScene().IsPersistent());
+
+    ASSERT_TRUE(harness->LoadScene("Second"));
+    harness->StepFrames(2);
+    ASSERT_TRUE(harness->LoadScene("First"));
+    harness->StepFrames(2);
+    EXPECT_EQ(MusicManagers(), 1);
+    EXPECT_EQ(Engine().FindWithTag("MusicManager"), manager);
+    EXPECT_EQ(MusicStarts(), 1);
+    EXPECT_TRUE(Audio().IsMusicPlaying());
+}
+
+TEST_F(AudioPlayerTest, WithoutMusicManagerTheDipDoesNothingAndSoundsStillPlay)
+{
+    auto& player = Engine().CreateObject("Main Camera").AddComponent<AudioPlayer>();
+    MusicController::BGMvolumeDown();
+    player.PlayInstance(Clip("item"));
+    player.PlayInstance(nullptr);
+    EXPECT_EQ(Audio().PlayCount("item"), 1);
+    EXPECT_EQ(Audio().TotalPlays(), 1u);
+    EXPECT_EQ(MusicManagers(), 0);
+}
+
+} // namespace
+} // namespace effects_test
