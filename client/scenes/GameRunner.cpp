@@ -52,7 +52,7 @@ bool GameRunner::Init()
 
 bool GameRunner::IsFinished() const
 {
-    if (!m_options.app.headless)
+    if (!m_options.app.headless && !m_options.app.fixedStep)
         return false;
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
@@ -75,8 +75,11 @@ bool GameRunner::StepFrame()
 
 int GameRunner::Run()
 {
+    // In a web page Run() does not return: the capture and the report are written when the frames end.
+    bool finished = false;
+    m_app->SetStopCallback([this, &finished] { finished = Finish(); });
     const int code = m_app->Run();
-    return Finish() ? code : 1;
+    return finished ? code : 1;
 }
 
 bool GameRunner::Finish()

@@ -4,6 +4,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/ScoreManager.h"
+#include "client/game/SwipeBarController.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -13,8 +14,9 @@ namespace
 /// A whole number as a JSON number when it fits in 64 bits, else as its decimal text.
 nlohmann::ordered_json Number(const BigInt& value)
 {
-    if (value.fits_slong_p())
-        return static_cast<std::int64_t>(value.get_si());
+    if (const std::optional<std::int64_t> number =
+            BigIntToInt64(value)) // not fits_slong_p: long may be 32 bits
+        return *number;
     return BigIntText::ToDecimal(value);
 }
 } // namespace
@@ -50,5 +52,7 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["turret_beams"] = GameStats::turretBeams;
     report["live_objects"] = engine.GetObjectCount();
     report["max_live_objects"] = m_maxLiveObjects;
+    const SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>();
+    report["bar_x"] = bar != nullptr ? nlohmann::ordered_json(bar->GetTransform().GetPosition().x) : nullptr;
     return report;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/HapticsSystem.h"
+#include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FpsOverlay.h"
@@ -28,7 +29,8 @@ App::~App()
     {
         m_render->RemoveOverlay(*m_fps);
     }
-    m_engine.reset(); // systems and objects go before the drawing target they use
+    m_inputScript.reset(); // listens to the engine's input
+    m_engine.reset();      // systems and objects go before the drawing target they use
     m_device.reset();
     if (m_sdlStarted)
     {
@@ -65,6 +67,18 @@ bool App::Init()
     m_input = &InputSystem::Of(*m_engine);
     m_input->GetInput().SetPollSdl(!m_options.headless);
     m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    if (!m_options.recordInput.empty())
+    {
+        m_inputScript = InputScript::Record(m_input->GetInput(), m_options.recordInput);
+    }
+    else if (!m_options.replayInput.empty())
+    {
+        m_inputScript = InputScript::Replay(m_input->GetInput(), m_options.replayInput);
+    }
+    if (!m_inputScript && !(m_options.recordInput.empty() && m_options.replayInput.empty()))
+    {
+        return false;
+    }
     PhysicsWorld::Of(*m_engine);
     m_render = &m_engine->AddSystem<RenderSystem>(*m_device);
     m_render->SetDrawPoseSource(&m_poses);
@@ -135,24 +149,32 @@ bool App::StepFrame()
 void App::BrowserFrame()
 {
     const int limit = m_options.FrameLimit();
-    if (m_engine->IsQuitRequested() || (limit > 0 && m_framesRun >= limit))
+    bool go = !m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit);
+    if (go)
+    {
+        StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+        if (m_framesRun == 1)
+        {
+            EM_ASM({
+                if (Module.pvFirstFrame)
+                    Module.pvFirstFrame();
+            });
+        }
+        go = !m_frameCallback || m_frameCallback();
+    }
+    if (!go)
     {
         emscripten_cancel_main_loop();
+        if (m_stopCallback)
+        {
+            m_stopCallback();
+        }
         EM_ASM(
             {
                 if (Module.pvStopped)
                     Module.pvStopped($0);
             },
             m_framesRun);
-        return;
-    }
-    StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
-    if (m_framesRun == 1)
-    {
-        EM_ASM({
-            if (Module.pvFirstFrame)
-                Module.pvFirstFrame();
-        });
     }
 }
 
@@ -190,6 +212,10 @@ int App::Run()
                 }
             }
         }
+    }
+    if (m_stopCallback)
+    {
+        m_stopCallback();
     }
     return m_captureOk ? 0 : 1;
 }

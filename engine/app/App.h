@@ -20,6 +20,7 @@ namespace pv
 
 class Engine;
 class FpsOverlay;
+class InputScript;
 class InputSystem;
 class RenderDevice;
 class RenderSystem;
@@ -42,6 +43,9 @@ public:
     int Run();
     /// Called after every frame Run() steps; returning false ends Run() after that frame.
     void SetFrameCallback(std::function<bool()> callback) { m_frameCallback = std::move(callback); }
+    /// Called once when Run()'s frames end, before it returns. In a web page Run() never returns (the
+    /// browser drives the frames), so work after the last frame belongs here.
+    void SetStopCallback(std::function<void()> callback) { m_stopCallback = std::move(callback); }
 
     /// Runs one frame now (fixed frame time when headless, the real time since the last frame otherwise;
     /// no pacing) and presents it. False, without running, once the engine has asked to quit.
@@ -77,6 +81,8 @@ private:
     std::uint64_t m_lastCounter = 0; // performance counter at the end of the last frame (0: none yet)
     bool m_captureOk = true;
     std::function<bool()> m_frameCallback;
+    std::function<void()> m_stopCallback;
+    std::unique_ptr<InputScript> m_inputScript; // --record-input or --replay-input
 };
 
 } // namespace pv

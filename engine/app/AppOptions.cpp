@@ -104,7 +104,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 o.seed = static_cast<std::uint64_t>(n);
             }
         }
-        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir")
+        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir" ||
+                 arg == "--record-input" || arg == "--replay-input")
         {
             if (!value(v))
             {
@@ -115,9 +116,11 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 error = std::string(arg) + " needs a path";
                 return std::nullopt;
             }
-            (arg == "--capture"    ? o.capture
-             : arg == "--data-dir" ? o.dataDir
-                                   : o.assetsDir) = std::filesystem::path(v);
+            (arg == "--capture"        ? o.capture
+             : arg == "--data-dir"     ? o.dataDir
+             : arg == "--record-input" ? o.recordInput
+             : arg == "--replay-input" ? o.replayInput
+                                       : o.assetsDir) = std::filesystem::path(v);
         }
         else if (arg == "--size")
         {
@@ -155,7 +158,8 @@ std::string AppOptions::Usage(std::string_view program)
     return "usage: " + std::string(program) +
            " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
            "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software] [--fixed-step] [--seed "
-           "N]\n";
+           "N]\n"
+           "       [--record-input FILE] [--replay-input FILE]\n";
 }
 
 } // namespace pv

@@ -13,6 +13,8 @@
 //   --fixed-step          windowed frames advance by the fixed frame time, as headless ones do, so a run
 //                         that is watched repeats exactly
 //   --seed N              random seed
+//   --record-input FILE   write the touches the run receives, poll by poll (see InputScript)
+//   --replay-input FILE   play such a file back as the run's touches
 //   --help
 
 #include <cstdint>
@@ -33,6 +35,8 @@ struct AppOptions
     std::filesystem::path capture;
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
+    std::filesystem::path recordInput;
+    std::filesystem::path replayInput;
     int width = 450;
     int height = 800;
     int targetFrameRate = 60;

@@ -1,0 +1,183 @@
+// The web build in a phone: headless Chromium (Debian's) emulating a Pixel 5 loads the game page, taps the
+// lower half and drags across it, and checks that
+//   - the game came up (first frame) and the touches reached it as finger events (its input record),
+//   - the bar followed the drag (its x in the game's report),
+//   - the game's report is the one the native runner writes for the same seed, screen size and touches
+//     (the page records the touches poll by poll; the native runner plays that record back headless).
+// It also writes the page's capture of its last frame and the native capture of the same frame side by side.
+//
+//   node browser-test.mjs --url http://127.0.0.1:PORT/ --game build/bin/prismvolley --out DIR
+//                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S]
+// Prints one line of figures (time to first frame) and exits 0 when every check holds.
+
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import puppeteer, { KnownDevices } from "puppeteer-core";
+
+function parseArguments(argv) {
+  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "6" };
+  for (let i = 0; i < argv.length; i += 2) {
+    const key = argv[i].replace(/^--/, "");
+    if (!(key in { url: 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) || i + 1 >= argv.length) {
+      throw new Error(`unknown or incomplete option: ${argv[i]}`);
+    }
+    options[key] = argv[i + 1];
+  }
+  for (const needed of ["url", "game", "out"]) {
+    if (!options[needed]) throw new Error(`--${needed} is needed`);
+  }
+  return options;
+}
+
+const failures = [];
+function check(condition, what) {
+  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
+  if (!condition) failures.push(what);
+}
+
+// Chromium on this closed network: no background traffic, a fresh profile; --no-sandbox only as root.
+function chromiumArguments() {
+  const args = [
+    "--headless",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return args;
+}
+
+async function readPageFile(page, path, encoding) {
+  return page.evaluate(
+    (file, as) => {
+      const data = Module.FS.readFile(file, as === "utf8" ? { encoding: "utf8" } : {});
+      return as === "utf8" ? data : Array.from(data);
+    },
+    path,
+    encoding,
+  );
+}
+
+async function playInBrowser(options, profile) {
+  const browser = await puppeteer.launch({
+    executablePath: options.chromium,
+    headless: false, // the flag is in the arguments, as Debian's Chromium expects it
+    args: chromiumArguments(),
+    userDataDir: profile,
+    protocolTimeout: 240000,
+  });
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+    page.on("pageerror", (error) => errors.push(String(error)));
+    await page.emulate(KnownDevices["Pixel 5"]);
+    const query = new URLSearchParams({
+      "fixed-step": "",
+      seed: options.seed,
+      seconds: options.seconds,
+      "record-input": "/tmp/input.txt",
+      report: "/tmp/report.json",
+      capture: "/tmp/last-frame.png",
+    });
+    await page.goto(`${options.url}index.html?${query.toString().replace("fixed-step=&", "fixed-step&")}`);
+    await page.waitForFunction("window.pvFirstFrameMs !== undefined", { timeout: 120000 });
+    const firstFrameMs = await page.evaluate("window.pvFirstFrameMs");
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const box = c.getBoundingClientRect();
+      return { width: c.width, height: c.height, left: box.left, top: box.top, cssWidth: box.width, cssHeight: box.height };
+    });
+
+    // A tap in the lower half, then a drag across it to the right.
+    const at = (fx, fy) => [canvas.left + canvas.cssWidth * fx, canvas.top + canvas.cssHeight * fy];
+    await page.touchscreen.tap(...at(0.5, 0.75));
+    await page.touchscreen.touchStart(...at(0.3, 0.8));
+    for (let step = 1; step <= 20; ++step) {
+      await page.touchscreen.touchMove(...at(0.3 + 0.45 * (step / 20), 0.8));
+    }
+    await page.touchscreen.touchEnd();
+
+    await page.waitForFunction("window.pvStoppedFrames !== undefined", { timeout: 200000 });
+    const result = {
+      firstFrameMs,
+      canvas,
+      errors,
+      input: await readPageFile(page, "/tmp/input.txt", "utf8"),
+      report: JSON.parse(await readPageFile(page, "/tmp/report.json", "utf8")),
+      capture: Buffer.from(await readPageFile(page, "/tmp/last-frame.png", "binary")),
+      screenshot: await page.screenshot(),
+    };
+    return result;
+  } finally {
+    await browser.close();
+  }
+}
+
+function playNatively(options, web, work) {
+  const input = join(work, "input.txt");
+  writeFileSync(input, web.input);
+  const report = join(work, "native-report.json");
+  const capture = join(options.out, "native-last-frame.png");
+  execFileSync(
+    options.game,
+    ["--headless", "--seed", options.seed, "--seconds", options.seconds, "--size",
+      `${web.canvas.width}x${web.canvas.height}`, "--replay-input", input, "--report", report,
+      "--capture", capture, "--data-dir", join(work, "data")],
+    { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } },
+  );
+  return JSON.parse(readFileSync(report, "utf8"));
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  mkdirSync(options.out, { recursive: true });
+  const work = mkdtempSync(join(tmpdir(), "pv-browser-test-"));
+  try {
+    const web = await playInBrowser(options, join(work, "profile"));
+    writeFileSync(join(options.out, "web-last-frame.png"), web.capture);
+    writeFileSync(join(options.out, "web-page.png"), web.screenshot);
+    writeFileSync(join(options.out, "web-report.json"), JSON.stringify(web.report, null, 2) + "\n");
+    writeFileSync(join(options.out, "input.txt"), web.input);
+
+    check(web.errors.length === 0, `no errors in the page${web.errors.length ? ": " + web.errors.join(" | ") : ""}`);
+    check(web.canvas.width > web.canvas.cssWidth, `the canvas has the phone's pixels (${web.canvas.width}x${web.canvas.height})`);
+    const lines = web.input.trim().split("\n").filter(Boolean);
+    check(lines.some((l) => / down /.test(l)) && lines.some((l) => / move /.test(l)) && lines.some((l) => / up /.test(l)),
+      `the touches reached the game as finger events (${lines.length} recorded)`);
+    check(typeof web.report.bar_x === "number" && web.report.bar_x > 0.5,
+      `the bar followed the drag to the right (bar_x ${web.report.bar_x})`);
+
+    const native = playNatively(options, web, work);
+    writeFileSync(join(options.out, "native-report.json"), JSON.stringify(native, null, 2) + "\n");
+    const same = JSON.stringify(native) === JSON.stringify(web.report);
+    check(same, "the report matches the native runner's for the same seed and touches");
+    if (!same) {
+      for (const key of Object.keys(native)) {
+        if (JSON.stringify(native[key]) !== JSON.stringify(web.report[key])) {
+          console.log(`     ${key}: native ${JSON.stringify(native[key])}, web ${JSON.stringify(web.report[key])}`);
+        }
+      }
+    }
+    console.log(`figures: first frame ${Math.round(web.firstFrameMs)} ms after navigation (Pixel 5, ${web.canvas.width}x${web.canvas.height})`);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+  if (failures.length) {
+    console.log(`browser test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log("browser test: every check holds");
+}
+
+main().catch((error) => {
+  console.error(`browser test: ${error.stack || error}`);
+  process.exit(1);
+});
