@@ -156,7 +156,7 @@ bool Brick::IsLaserItem() const
 {
     const pv::SceneObject* arrow = ChildAt(GetObject(), kArrowChild);
     const pv::SpriteRenderer* sprite = arrow != nullptr ? arrow->GetComponent<pv::SpriteRenderer>() : nullptr;
-    return sprite != nullptr && sprite->IsEnabled();
+    return sprite != nullptr && sprite->IsActiveAndEnabled();
 }
 
 void Brick::OnBecameInvisible()

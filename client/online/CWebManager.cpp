@@ -108,6 +108,7 @@ void CWebManager::OnUpdate()
         ReTimeServer();
         ReTimeServer2();
     }
+    UpdatePeriodicLogger(now);
 }
 
 float CWebManager::RealClock() const

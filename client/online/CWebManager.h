@@ -10,6 +10,7 @@
 #include "client/online/WebForm.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
+#include "engine/render/SdlHandles.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Receives the reply text of an exchange. It may throw (ReplyFormatError or any std::exception) when it
 /// meets a field it cannot use: the transport catches that at the handler boundary, logs it and stops.
@@ -124,11 +126,103 @@ public:
     /// Source of the device's local time (replaceable by tests).
     std::function<DateTime()> m_localClock = [] { return DateTime::LocalNow(); };
 
+    // ---- account, version and logger commands (CWebManagerAccount.cpp) ---------------------------
+    static constexpr std::int32_t kProcessLoggerBase = 10601; ///< "logger2" sends this plus its type (1-3)
+    static constexpr std::int32_t kProcessLogin = 10700;      ///< "login"
+    static constexpr std::int32_t kProcessVersion = 10900;    ///< "version"
+    static constexpr std::int32_t kProcessUserInfo = 23500;   ///< "userinfo"
+    /// Real seconds between two periodic logger reports.
+    static constexpr float kLoggerPeriod = 60.0f;
+    /// Times in a row a "userinfo" reply without success sends the request again.
+    static constexpr int kUserInfoResendLimit = 5;
+    /// Game seconds before such a resend.
+    static constexpr float kUserInfoResendDelay = 3.0f;
+
+    /// The device check: language, package, version, country, logger count and device id from the
+    /// platform plug-in. Synchronous; runs before CheckLogin, whose login request carries what it stores.
+    void CheckDevice();
+    /// Restores the account from the settings store and asks for what is missing: "login" without a user
+    /// number, "userinfo" without a stored nickname, and "version" always.
+    void CheckLogin();
+    void RequestLogin();
+    void RequestUserInfo();
+    void RequestVersion();
+    /// "logger2" of report type btType: 1 after a login, 2 after the user info, 3 periodically.
+    void RequestLogger(std::uint8_t btType);
+    void ResponseLogin(const std::string& data);
+    void ResponseUserInfo(const std::string& data);
+    void ResponseVersion(const std::string& data);
+    void ResponseLogger(const std::string& data);
+    /// A random non-negative integer below 2^24: the last six hexadecimal digits of a fresh random GUID.
+    static std::int32_t guidToInt();
+
+    /// True once a version reply arrived.
+    bool m_bVersionInfo = false;
+    /// The newest version code the server announced.
+    std::int32_t m_iVersionCode = 0;
+    /// Called when the server announces a version newer than the running one; the lobby sets it to open
+    /// its update popup while it exists.
+    std::function<void()> m_onNewerVersion;
+    /// "userinfo" resends since the last successful user-info reply.
+    int m_iUserInfoResends = 0;
+    /// Real-time clock of the last periodic logger firing (none before the first frame).
+    std::optional<float> m_fLoggerFired;
+
+    // ---- screenshots and sharing (CWebManagerScreenshot.cpp) --------------------------------------
+    /// Real seconds CaptureS waits for the engine to write its capture before it gives up.
+    static constexpr float kCaptureFileWait = 5.0f;
+
+    /// Captures the finished frame at the end of this frame into the data folder, then shares it. The
+    /// argument is not used.
+    void Screenshot(float fDelay);
+    /// The same through the engine's capture to a file: the file is read back once written, then shared.
+    void CaptureS();
+    /// Opens the platform's share sheet with the last picture (none when there is no picture).
+    void PopupShare();
+    /// Deletes the game's own screenshots ("s" + digits + ".png") directly in the data folder.
+    void ClearScreenshot();
+    /// The last picture written, or none.
+    std::optional<std::string> GetScreenshotPath() const;
+    /// True while no picture has been written.
+    bool EmptyScreenshot() const { return m_lstScreenshot.empty(); }
+    /// The last captured picture, or null.
+    SDL_Surface* GetScreenshot() const { return m_texCapture.get(); }
+    /// The full paths of the pictures written, oldest first.
+    const std::vector<std::string>& lstScreenshot() const { return m_lstScreenshot; }
+    void lstScreenshot(std::vector<std::string> paths) { m_lstScreenshot = std::move(paths); }
+
+    /// "s" + year, month, hour, minute and second of a local time, each without leading zeros, + ".png".
+    static std::string ScreenshotFileName(const DateTime& local);
+    /// True for a name ScreenshotFileName can give: "s", one or more digits, ".png".
+    static bool IsScreenshotFileName(std::string_view name);
+    /// The store page of the game, sent with every share.
+    static std::string StoreLink();
+
+    /// The last captured picture, owned by the manager.
+    pv::SurfacePtr m_texCapture;
+    /// Full paths of the pictures written, oldest first.
+    std::vector<std::string> m_lstScreenshot;
+
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
 private:
+    // ---- account commands ------------------------------------------------------------------------
+    /// Sends "userinfo" after fDelay game seconds.
+    void SendUserInfo(float fDelay);
+    /// The periodic logger report: at the first frame, then every kLoggerPeriod real seconds, sent only
+    /// while the server time is ready.
+    void UpdatePeriodicLogger(float now);
+
+    // ---- screenshots -----------------------------------------------------------------------------
+    pv::Sequence CaptureSequence();
+    pv::Sequence CaptureFileSequence();
+    /// Writes a surface as the next screenshot; true when the file was written (its path is then listed).
+    bool WriteScreenshot(SDL_Surface& surface, const std::string& path);
+
     /// Real-time clock now, as the 32-bit reading the clocks keep.
     float RealClock() const;
     /// Asks the platform bridge whether a network connection is there now.

@@ -276,6 +276,118 @@ std::vector<Voice> Recipe(const char* name)
                  .gain = 0.3f,
                  .lowPass = 0.8f}};
     }
+    if (std::strcmp(name, "shot") == 0)
+    {
+        // An enemy's laser leaving the muzzle: short and soft, it is heard many times a second.
+        return {
+            {.wave = Wave::Square,
+             .startHz = 1250,
+             .endHz = 520,
+             .length = 0.09f,
+             .attack = 0.002f,
+             .decay = 28,
+             .gain = 0.35f,
+             .lowPass = 0.55f},
+            {.wave = Wave::Sine, .startHz = 2500, .endHz = 1100, .length = 0.06f, .decay = 45, .gain = 0.2f}};
+    }
+    if (std::strcmp(name, "hit") == 0)
+    {
+        // A brick taking a hit and standing: a dry glassy tick.
+        return {{.wave = Wave::Triangle,
+                 .startHz = 1320,
+                 .endHz = 990,
+                 .length = 0.06f,
+                 .attack = 0.001f,
+                 .decay = 55,
+                 .gain = 0.6f},
+                {.wave = Wave::Noise,
+                 .length = 0.02f,
+                 .attack = 0.0005f,
+                 .decay = 160,
+                 .gain = 0.18f,
+                 .lowPass = 0.3f}};
+    }
+    if (std::strcmp(name, "bar hit") == 0)
+    {
+        // A laser bouncing off the bar: a bright upward pluck, a fifth over its root.
+        return {{.wave = Wave::Sine,
+                 .startHz = NoteHz(81),
+                 .endHz = NoteHz(81) * 1.06f,
+                 .length = 0.16f,
+                 .attack = 0.002f,
+                 .decay = 18,
+                 .gain = 0.6f},
+                {.wave = Wave::Sine,
+                 .startHz = NoteHz(88),
+                 .endHz = NoteHz(88) * 1.06f,
+                 .length = 0.12f,
+                 .attack = 0.002f,
+                 .decay = 26,
+                 .gain = 0.3f},
+                {.wave = Wave::Triangle,
+                 .startHz = NoteHz(69),
+                 .endHz = NoteHz(69),
+                 .length = 0.1f,
+                 .decay = 30,
+                 .gain = 0.25f}};
+    }
+    if (std::strcmp(name, "enemy death") == 0)
+    {
+        // An enemy bursting: a crunchy noise hit over a falling growl and a low thump.
+        return {{.wave = Wave::Noise,
+                 .length = 0.4f,
+                 .attack = 0.001f,
+                 .decay = 9,
+                 .gain = 0.7f,
+                 .lowPass = 0.7f},
+                {.wave = Wave::Square,
+                 .startHz = 520,
+                 .endHz = 70,
+                 .length = 0.34f,
+                 .decay = 9,
+                 .gain = 0.35f,
+                 .lowPass = 0.75f},
+                {.wave = Wave::Sine,
+                 .startHz = 140,
+                 .endHz = 45,
+                 .length = 0.3f,
+                 .attack = 0.002f,
+                 .decay = 10,
+                 .gain = 0.7f}};
+    }
+    if (std::strcmp(name, "turret") == 0)
+    {
+        // A turret's beam: a rising zap with a buzzing edge.
+        return {{.wave = Wave::Saw,
+                 .startHz = 240,
+                 .endHz = 1900,
+                 .length = 0.26f,
+                 .attack = 0.004f,
+                 .decay = 7,
+                 .gain = 0.45f,
+                 .lowPass = 0.5f},
+                {.wave = Wave::Square,
+                 .startHz = 480,
+                 .endHz = 3800,
+                 .length = 0.22f,
+                 .decay = 9,
+                 .gain = 0.15f,
+                 .lowPass = 0.7f}};
+    }
+    if (std::strcmp(name, "module shot") == 0)
+    {
+        // The bar's modules firing a pair: a tiny high blip.
+        return {
+            {.wave = Wave::Square,
+             .startHz = 2600,
+             .endHz = 1700,
+             .length = 0.05f,
+             .attack = 0.001f,
+             .decay = 50,
+             .gain = 0.3f,
+             .lowPass = 0.4f},
+            {.wave = Wave::Sine, .startHz = 3400, .endHz = 2600, .length = 0.04f, .decay = 60, .gain = 0.2f}};
+    }
     if (std::strcmp(name, "game over") == 0)
     {
         std::vector<Voice> v;
@@ -333,12 +445,31 @@ std::vector<Voice> Recipe(const char* name)
     return {};
 }
 
+/// Loudest sample of a clip. Clips the game plays many times a second sit lower so they never drown the
+/// breaks and blasts.
+float PeakOf(const char* name)
+{
+    for (const char* frequent : {"shot", "module shot"})
+    {
+        if (std::strcmp(name, frequent) == 0)
+        {
+            return 0.55f;
+        }
+    }
+    if (std::strcmp(name, "hit") == 0)
+    {
+        return 0.65f;
+    }
+    return 0.85f;
+}
+
 } // namespace
 
 const std::vector<const char*>& SoundSynth::EffectNames()
 {
-    static const std::vector<const char*> names = {"click", "laser", "bounce",    "brick break", "explosion",
-                                                   "item",  "bomb",  "game over", "new record"};
+    static const std::vector<const char*> names = {
+        "click",      "laser", "bounce", "brick break", "explosion",   "item",   "bomb",       "game over",
+        "new record", "shot",  "hit",    "bar hit",     "enemy death", "turret", "module shot"};
     return names;
 }
 
@@ -350,7 +481,7 @@ AudioClip SoundSynth::BuildEffect(const char* name)
         return AudioClip(name, {});
     }
     std::vector<float> samples = Mix(voices, 0x9E3779B9u ^ static_cast<std::uint32_t>(std::strlen(name)));
-    Normalise(samples, 0.85f);
+    Normalise(samples, PeakOf(name));
     return AudioClip(name, samples);
 }
 

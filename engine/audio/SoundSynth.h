@@ -19,7 +19,7 @@ public:
     static constexpr const char* kMusicName = "music";
 
     /// Every effect clip: "click", "laser", "bounce", "brick break", "explosion", "item", "bomb", "game
-    /// over", "new record".
+    /// over", "new record", "shot", "hit", "bar hit", "enemy death", "turret", "module shot".
     static std::vector<AudioClip> BuildEffects();
     /// The music loop: 8 s at 120 beats a minute (four bars of A minor, F, C, G); its last sample leads
     /// into its first without a click.

@@ -2,6 +2,7 @@
 
 #include "server/ranking/RankingCalendar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -45,6 +46,19 @@ void ParseListen(const std::string& text, HttpSettings& http)
     http.host = host;
     http.port = static_cast<int>(ToInteger("--listen", text.substr(colon + 1), 0, 65535));
 }
+/// "*" or one origin (scheme://host[:port]): the text goes into a header as it is.
+std::string ParseOrigin(const std::string& text)
+{
+    const bool printable = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                        [](unsigned char c) { return c > 0x20 && c < 0x7F; });
+    if (!printable || text.find(',') != std::string::npos ||
+        (text != "*" && text.find("://") == std::string::npos))
+        throw std::invalid_argument(
+            "--cors-origin: expected * or one origin such as https://play.example.com, "
+            "got '" +
+            text + "'");
+    return text;
+}
 } // namespace
 
 std::string ServerConfig::Usage()
@@ -73,6 +87,8 @@ flags:
   --user-rate R --user-burst B  the same per user number (default 2, 20; 0 = off)
   --max-points-per-second P   plausibility ceiling per second of game time (default 2000)
   --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
+  --cors-origin ORIGIN        answer CORS for this origin ("*" or e.g. https://play.example.com; default off)
+  --static-dir DIR            serve the files of DIR to GET requests (the web build; default none)
   --help                      this text
 )";
 }
@@ -152,6 +168,10 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
             config.ranking.maxPointsPerSecond = ToInteger(flag, value, 1, std::int64_t(1) << 40);
         else if (flag == "--forbidden-names")
             config.forbiddenNamesPath = value;
+        else if (flag == "--cors-origin")
+            config.http.corsOrigin = ParseOrigin(value);
+        else if (flag == "--static-dir")
+            config.http.staticDir = value;
         else
             throw std::invalid_argument("unknown flag " + flag);
     }

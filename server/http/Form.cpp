@@ -1,52 +1,11 @@
 #include "server/http/Form.h"
 
+#include "server/http/PercentCoding.h"
+
 #include <charconv>
 
 namespace pv::server
 {
-namespace
-{
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> Unescape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '+')
-        {
-            out.push_back(' ');
-        }
-        else if (c == '%')
-        {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        }
-        else
-        {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-} // namespace
 
 std::optional<Form> Form::Parse(std::string_view body, std::size_t maxFields)
 {
@@ -59,8 +18,9 @@ std::optional<Form> Form::Parse(std::string_view body, std::size_t maxFields)
         if (pair.empty())
             continue;
         const std::size_t eq = pair.find('=');
-        auto name = Unescape(pair.substr(0, eq));
-        auto value = Unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+        auto name = PercentCoding::Decode(pair.substr(0, eq), true);
+        auto value = PercentCoding::Decode(
+            eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
         if (!name || !value || name->empty() || form.Find(*name) || form.m_fields.size() >= maxFields)
             return std::nullopt;
         form.m_fields.emplace_back(std::move(*name), std::move(*value));

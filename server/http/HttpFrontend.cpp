@@ -72,13 +72,51 @@ std::string FormatLatency()
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(us) / 1000.0);
     return text;
 }
+
+HttpRequest FromLibrary(const httplib::Request& req)
+{
+    HttpRequest request;
+    request.method = req.method;
+    request.target = req.target;
+    request.path = req.target.substr(0, req.target.find('?'));
+    for (const auto& [name, value] : req.headers)
+        request.headers.Add(name, value);
+    request.body = req.body;
+    request.peer = req.remote_addr;
+    return request;
+}
+
+void ToLibrary(const HttpReply& reply, httplib::Response& res)
+{
+    res.status = reply.status;
+    std::string contentType = "application/octet-stream";
+    for (const auto& [name, value] : reply.headers.Fields())
+    {
+        if (HttpHeaders::SameName(name, "Content-Type"))
+            contentType = value;
+        else
+            res.set_header(name, value);
+    }
+    // A fixed-length provider: the library sends these bytes as they are and never compresses them.
+    auto body = std::make_shared<const std::string>(reply.body);
+    res.set_content_provider(body->size(), contentType,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                             { return sink.write(body->data() + offset, length); });
+    t_trace.replied = true;
+    t_trace.command = reply.command;
+    t_trace.note = reply.note;
+    t_trace.rows = reply.rows;
+}
 } // namespace
 
 HttpFrontend::HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings,
                            HealthCheck health)
     : m_handler(handler), m_clock(clock), m_settings(std::move(settings)), m_health(std::move(health)),
-      m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_server(std::make_unique<httplib::Server>())
+      m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_cors(m_settings.corsOrigin),
+      m_server(std::make_unique<httplib::Server>())
 {
+    if (!m_settings.staticDir.empty())
+        m_static.emplace(m_settings.staticDir);
 }
 
 HttpFrontend::~HttpFrontend()
@@ -100,27 +138,87 @@ std::string HttpFrontend::DateHeader() const
     return text;
 }
 
-void HttpFrontend::Send(const CommandReply& reply, httplib::Response& res) const
+HttpReply HttpFrontend::FromCommand(const CommandReply& command)
 {
-    res.status = reply.status;
-    res.set_header("Content-Encoding", "gzip");
-    res.set_header("Cache-Control", "no-store");
-    if (reply.status == 200)
+    HttpReply reply;
+    reply.status = command.status;
+    reply.headers.Set("Content-Type", "application/json");
+    reply.headers.Set("Content-Encoding", "gzip");
+    reply.headers.Set("Cache-Control", "no-store");
+    if (command.status == 200)
     {
-        res.set_header("PDO-ERRORCODE", "00000");
-        res.set_header("PDO-DATAROWS", std::to_string(reply.rows));
+        reply.headers.Set("PDO-ERRORCODE", "00000");
+        reply.headers.Set("PDO-DATAROWS", std::to_string(command.rows));
     }
-    if (reply.status == 429 || reply.status == 503)
-        res.set_header("Retry-After", "1");
-    // A fixed-length provider: the library sends these bytes as they are and never compresses them.
-    auto body = std::make_shared<const std::string>(reply.body);
-    res.set_content_provider(body->size(), "application/json",
-                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                             { return sink.write(body->data() + offset, length); });
-    t_trace.replied = true;
-    t_trace.command = reply.command;
-    t_trace.note = reply.note;
-    t_trace.rows = reply.rows;
+    if (command.status == 429 || command.status == 503)
+        reply.headers.Set("Retry-After", "1");
+    reply.body = command.body;
+    reply.command = command.command;
+    reply.note = command.note;
+    reply.rows = command.rows;
+    return reply;
+}
+
+void HttpFrontend::Finish(HttpReply& reply) const
+{
+    reply.headers.Set("Date", DateHeader());
+    m_cors.Apply(reply);
+}
+
+HttpReply HttpFrontend::Refuse(int status, const std::string& reason) const
+{
+    HttpReply reply = FromCommand(CommandReply::Error(status, reason));
+    Finish(reply);
+    return reply;
+}
+
+HttpReply HttpFrontend::Health() const
+{
+    const std::string problem = m_health ? m_health() : std::string();
+    HttpReply reply;
+    reply.status = problem.empty() ? 200 : 503;
+    reply.headers.Set("Content-Type", "text/plain");
+    reply.body = problem.empty() ? "ok\n" : problem + "\n";
+    reply.command = "health";
+    return reply;
+}
+
+HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
+{
+    const std::string& method = request.method;
+    if (method == "OPTIONS")
+        return m_cors.Preflight();
+    if (!m_ipLimiter.Allow(request.peer))
+        return FromCommand(CommandReply::Error(429, "address rate limit"));
+    if (request.path == kCommandPath)
+    {
+        if (method == "POST")
+            return FromCommand(m_handler.Handle(request.body, request.peer));
+        return FromCommand(CommandReply::Error(405, "use POST"));
+    }
+    if (request.path == kTimePath)
+    {
+        if (method == "POST" || method == "GET")
+            return FromCommand(m_handler.ServerTime());
+        return FromCommand(CommandReply::Error(405, "method not allowed"));
+    }
+    if (request.path == kHealthPath && method == "GET")
+        return Health();
+    if (m_static)
+    {
+        if (method != "GET")
+            return FromCommand(CommandReply::Error(405, "method not allowed"));
+        const std::string* encoding = request.headers.Find("Accept-Encoding");
+        return m_static->Serve(request.path, encoding && StaticFiles::AcceptsGzip(*encoding));
+    }
+    return FromCommand(CommandReply::Error(404, "not found"));
+}
+
+HttpReply HttpFrontend::Route(const HttpRequest& request)
+{
+    HttpReply reply = Dispatch(request);
+    Finish(reply);
+    return reply;
 }
 
 int HttpFrontend::Start()
@@ -136,42 +234,38 @@ int HttpFrontend::Start()
     server.set_tcp_nodelay(true); // headers and body go out as two writes: no Nagle wait between them
 
     server.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res)
+        [this](const httplib::Request&, httplib::Response& res)
         {
             BeginTrace();
-            res.set_header("Date", DateHeader());
             const auto acceptedAt = t_acceptedAt;
             t_acceptedAt.reset(); // later requests on the same connection were not queued
             if (acceptedAt && std::chrono::steady_clock::now() - *acceptedAt > m_settings.maxQueueWait)
             {
                 res.set_header("Connection", "close");
-                Send(CommandReply::Error(503, "overloaded"), res);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (!m_ipLimiter.Allow(req.remote_addr))
-            {
-                Send(CommandReply::Error(429, "address rate limit"), res);
+                ToLibrary(Refuse(503, "overloaded"), res);
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
+    const auto route = [this](const httplib::Request& req, httplib::Response& res)
+    { ToLibrary(Route(FromLibrary(req)), res); };
+    server.Get(".*", route);
+    server.Post(".*", route);
+    server.Put(".*", route);
+    server.Patch(".*", route);
+    server.Delete(".*", route);
+    server.Options(".*", route);
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request&, httplib::Response& res)
         {
-            if (!res.has_header("Date"))
-                res.set_header("Date", DateHeader());
             if (t_trace.replied)
                 return httplib::Server::HandlerResponse::Unhandled;
             const int status = res.status;
-            Send(CommandReply::Error(status, status == 413   ? "body too large"
-                                             : status == 404 ? "not found"
-                                             : status == 405 ? "method not allowed"
-                                                             : "bad request"),
-                 res);
+            ToLibrary(Refuse(status, status == 413 ? "body too large" : "bad request"), res);
             return httplib::Server::HandlerResponse::Handled;
         }));
     server.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr)
-                                 { Send(CommandReply::Error(500, "internal error"), res); });
+                                 { ToLibrary(Refuse(500, "internal error"), res); });
     server.set_logger(
         [](const httplib::Request& req, const httplib::Response& res)
         {
@@ -185,24 +279,6 @@ int HttpFrontend::Start()
             Log::Write(line);
             t_trace = RequestTrace{};
         });
-
-    server.Post(kCommandPath, [this](const httplib::Request& req, httplib::Response& res)
-                { Send(m_handler.Handle(req.body, req.remote_addr), res); });
-    server.Get(kCommandPath, [this](const httplib::Request&, httplib::Response& res)
-               { Send(CommandReply::Error(405, "use POST"), res); });
-    const auto time = [this](const httplib::Request&, httplib::Response& res)
-    { Send(m_handler.ServerTime(), res); };
-    server.Post(kTimePath, time);
-    server.Get(kTimePath, time);
-    server.Get(kHealthPath,
-               [this](const httplib::Request&, httplib::Response& res)
-               {
-                   const std::string problem = m_health ? m_health() : std::string();
-                   res.status = problem.empty() ? 200 : 503;
-                   res.set_content(problem.empty() ? "ok\n" : problem + "\n", "text/plain");
-                   t_trace.replied = true;
-                   t_trace.command = "health";
-               });
 
     if (m_settings.port == 0)
     {

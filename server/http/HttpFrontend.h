@@ -2,18 +2,22 @@
 
 #include "server/app/Clock.h"
 #include "server/http/CommandReply.h"
+#include "server/http/CorsPolicy.h"
+#include "server/http/HttpReply.h"
+#include "server/http/HttpRequest.h"
 #include "server/http/RateLimiter.h"
+#include "server/http/StaticFiles.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace httplib
 {
 class Server;
-struct Response;
 } // namespace httplib
 
 namespace pv::server
@@ -34,17 +38,20 @@ struct HttpSettings
     std::chrono::milliseconds maxQueueWait{2000}; ///< a connection that waited longer for a worker gets 503
     double ipRate = 50.0;                         ///< requests per second per peer address (0 = no limit)
     double ipBurst = 200.0;                       ///< requests a peer may make at once
+    std::string corsOrigin;                       ///< Access-Control-Allow-Origin value; empty = no CORS
+    std::string staticDir;                        ///< folder served to GET requests; empty = none
 };
 
-/// The HTTP server: the command endpoint, the time endpoint and a health check, every reply with a Date
-/// header and a gzip body that we compress ourselves and send with a fixed length (so the HTTP library's
-/// own compression never applies), one log line per request.
+/// The HTTP server: the command endpoint, the time endpoint, a health check and, when configured, a folder
+/// of static files and CORS headers. Every reply carries a Date header; command and time replies have a
+/// gzip body that we compress ourselves. One log line per request.
 class HttpFrontend
 {
 public:
     /// Health check: returns an empty text when healthy, otherwise the problem.
     using HealthCheck = std::function<std::string()>;
 
+    /// Throws std::invalid_argument when the static folder does not exist.
     HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings, HealthCheck health);
     ~HttpFrontend();
 
@@ -56,12 +63,21 @@ public:
     /// The bound port (after Start).
     int Port() const { return m_port; }
 
+    /// Answers one complete request (any thread).
+    HttpReply Route(const HttpRequest& request);
+    /// The reply of a request refused before it reached Route (framing, size, overload).
+    HttpReply Refuse(int status, const std::string& reason) const;
+
     static constexpr const char* kCommandPath = "/prism_volley/index.php";
     static constexpr const char* kTimePath = "/prism_volley/servertime.php";
     static constexpr const char* kHealthPath = "/healthz";
 
 private:
-    void Send(const CommandReply& reply, httplib::Response& res) const;
+    HttpReply Dispatch(const HttpRequest& request);
+    HttpReply Health() const;
+    /// A command reply as sent: gzip body, the envelope on success, Retry-After on overload.
+    static HttpReply FromCommand(const CommandReply& reply);
+    void Finish(HttpReply& reply) const;
     std::string DateHeader() const;
 
     CommandHandler& m_handler;
@@ -69,6 +85,8 @@ private:
     HttpSettings m_settings;
     HealthCheck m_health;
     RateLimiter m_ipLimiter;
+    CorsPolicy m_cors;
+    std::optional<StaticFiles> m_static;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;

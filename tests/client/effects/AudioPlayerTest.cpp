@@ -1,6 +1,11 @@
 #include "EffectsFixture.h"
 #include "client/effects/AudioPlayer.h"
 #include "client/effects/MusicController.h"
+#include "client/effects/ToggleMusicImage.h"
+#include "client/effects/ToggleSoundImage.h"
+#include "client/effects/VibrationTextUpdater.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILabel.h"
 
 namespace effects_test
 {
@@ -162,6 +167,84 @@ TEST_F(AudioPlayerTest, WithoutMusicManagerTheDipDoesNothingAndSoundsStillPlay)
     EXPECT_EQ(Audio().PlayCount("item"), 1);
     EXPECT_EQ(Audio().TotalPlays(), 1u);
     EXPECT_EQ(MusicManagers(), 0);
+}
+
+// ---- toggle buttons and the vibration label
+// ----------------------------------------------------------------
+
+template <typename Toggle>
+Toggle& AddToggle(pv::Engine& engine)
+{
+    pv::SceneObject& object = engine.CreateObject("Toggle");
+    object.SetActive(false);
+    object.AddComponent<pv::UIImage>();
+    auto& toggle = object.AddComponent<Toggle>();
+    toggle.OnSprite = "on";
+    toggle.OffSprite = "off";
+    object.SetActive(true);
+    return toggle;
+}
+
+const std::string& Shown(const pv::Component& toggle)
+{
+    return toggle.GetObject().GetComponent<pv::UIImage>()->GetSpriteName();
+}
+
+TEST_F(AudioPlayerTest, MusicToggleShowsTheStoredStateAndFlipsTheRunningMusic)
+{
+    AddPlayer();
+    Engine().GetSettings().SetInt("MusicStatus", 7); // muted, and rewritten as 1 by the button
+    auto& toggle = AddToggle<ToggleMusicImage>(Engine());
+    EXPECT_TRUE(toggle.m_Enabled);
+    EXPECT_EQ(Shown(toggle), "off");
+    EXPECT_EQ(Engine().GetSettings().GetInt("MusicStatus"), 1);
+    EXPECT_TRUE(Audio().IsMusicMuted());
+
+    toggle.SetMusicOnOff();
+    EXPECT_FALSE(MusicController::isMusicMute);
+    EXPECT_EQ(Shown(toggle), "on");
+    EXPECT_EQ(Engine().GetSettings().GetInt("MusicStatus"), 0);
+    EXPECT_FALSE(Audio().IsMusicMuted());
+    EXPECT_TRUE(Audio().IsMusicPlaying());
+    EXPECT_EQ(MusicStarts(), 1);
+}
+
+TEST_F(AudioPlayerTest, SoundToggleMutesNewClipsAndStoresTheSwitch)
+{
+    AudioPlayer& player = AddPlayer();
+    auto& toggle = AddToggle<ToggleSoundImage>(Engine());
+    EXPECT_FALSE(toggle.m_Enabled);
+    EXPECT_EQ(Shown(toggle), "on");
+    toggle.SetSoundOnOff();
+    EXPECT_TRUE(MusicController::isSoundMute);
+    EXPECT_EQ(Shown(toggle), "off");
+    EXPECT_EQ(Engine().GetSettings().GetInt("SoundStatus"), 1);
+    player.PlayInstance(Clip("click"));
+    EXPECT_EQ(Audio().PlayCount("click"), 0);
+    toggle.SetSoundOnOff();
+    player.PlayInstance(Clip("click"));
+    EXPECT_EQ(Audio().PlayCount("click"), 1);
+}
+
+TEST_F(AudioPlayerTest, VibrationLabelReadsTheSettingWithOnAsDefault)
+{
+    struct Case
+    {
+        int stored; // -1: absent
+        const char* text;
+    };
+    for (const Case c : {Case{-1, "Vibration On"}, Case{0, "Vibration Off"}, Case{1, "Vibration On"},
+                         Case{3, "Vibration On"}})
+    {
+        if (c.stored >= 0)
+            Engine().GetSettings().SetInt("Vibration", c.stored);
+        pv::SceneObject& object = Engine().CreateObject("Vibration");
+        object.SetActive(false);
+        auto& label = object.AddComponent<pv::UILabel>();
+        object.AddComponent<VibrationTextUpdater>();
+        object.SetActive(true);
+        EXPECT_EQ(label.GetText(), c.text) << c.stored;
+    }
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+#pragma once
+// The real play scene in the game's own headless runner, with the class-wide round state reset around every
+// test, a temporary data folder, and helpers to place lasers and blocks, touch the screen and step time.
+
+#include "client/core/CScene.h"
+#include "client/game/CObjectPoolingManager.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameStats.h"
+#include "client/game/Laser.h"
+#include "client/game/ScoreManager.h"
+#include "client/game/SwipeBarController.h"
+#include "client/scenes/GameRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Body.h"
+#include "engine/render/Camera.h"
+#include "engine/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game_test
+{
+
+/// Puts every class-wide field of the round back to its value at program start.
+inline void ResetRoundState()
+{
+    GameManager::isGameOver = false;
+    GameManager::isGameContinuedCount = 0;
+    GameManager::fScreenScaleRatio = 0.0f;
+    GameManager::fScale = 0.0f;
+    GameManager::fDistanceX = 0.0f;
+    GameManager::fDistanceY = 0.0f;
+    GameManager::isChallengeMode = false;
+    GameManager::isTimeAttackMode = false;
+    GameManager::createTime = 0.0f;
+    GameManager::blockCounter = 0;
+    GameManager::blockMaxValue = 0;
+    GameManager::destroyedEnemies = 0;
+    GameManager::destroyedBricks = 0;
+    GameManager::EnemyMoves.clear();
+    GameManager::BrickMoves.clear();
+    ScoreManager::totalScore = 0;
+    ScoreManager::bouncedLaser = 0;
+    ScoreManager::killedEnemies = 0;
+    ScoreManager::breakedBricks = 0;
+    GameStats::Reset();
+    CScene::Clear();
+    pv::Log::ClearRecentLines();
+}
+
+/// Rows of a pattern table: {No, Enemies, Bricks}.
+inline std::vector<CSVRow> Pattern(const std::vector<std::array<std::int32_t, 3>>& rows)
+{
+    std::vector<CSVRow> table;
+    for (const auto& [no, enemies, bricks] : rows)
+        table.push_back({{"No", no}, {"Enemies", enemies}, {"Bricks", bricks}});
+    return table;
+}
+
+class PlayTest : public ::testing::Test
+{
+protected:
+    PlayTest() { ResetRoundState(); }
+    ~PlayTest() override
+    {
+        runner.reset();
+        ResetRoundState();
+    }
+
+    /// Opens the play scene in the mode (empty: no parameter) at a screen size.
+    void Open(const std::string& mode, int width = 450, int height = 800, std::uint64_t seed = 7)
+    {
+        RunOptions options;
+        options.app.headless = true;
+        options.app.dataDir = data.GetPath();
+        options.app.width = width;
+        options.app.height = height;
+        options.app.seed = seed;
+        options.seconds = 100000.0;
+        options.scene = "GamePlayScene";
+        options.noDraw = true; // visibility is still worked out from the camera
+        if (!mode.empty())
+            options.params["mode"] = mode;
+        runner = std::make_unique<GameRunner>(options);
+        ASSERT_TRUE(runner->Init());
+    }
+    /// Opens the play scene with a pattern table of its own (before the first row is spawned).
+    void OpenWithPattern(const std::vector<CSVRow>& pattern, const std::string& mode = "Challenge")
+    {
+        Open(mode);
+        Manager().patternData = pattern;
+    }
+    /// An empty field: rows that hold nothing.
+    void OpenEmpty() { OpenWithPattern(Pattern({{1, 0, 0}})); }
+
+    pv::Engine& Engine() { return runner->GetEngine(); }
+    GameManager& Manager() { return *Engine().FindObjectOfType<GameManager>(); }
+    CObjectPoolingManager& Pool() { return *CObjectPoolingManager::instance(); }
+    pv::SceneObject& Bar() { return *Engine().FindWithTag(Laser::kBarTag); }
+    SwipeBarController& BarController() { return *Bar().GetComponent<SwipeBarController>(); }
+    double Now() { return Engine().GetClock().GetTime(); }
+    pv::Input& Input() { return pv::InputSystem::Of(Engine()).GetInput(); }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            runner->StepFrame();
+    }
+    /// Steps until the game clock has advanced by seconds.
+    void Seconds(double seconds)
+    {
+        const double end = Now() + seconds;
+        while (Now() < end - 1e-9)
+            runner->StepFrame();
+    }
+    /// Steps until the condition holds; false after maxFrames.
+    bool Until(const std::function<bool()>& condition, int maxFrames = 20000)
+    {
+        for (int i = 0; i < maxFrames; ++i)
+        {
+            if (condition())
+                return true;
+            runner->StepFrame();
+        }
+        return condition();
+    }
+
+    /// A pooled laser placed at the world point (launched at the next draw).
+    Laser& FireLaser(pv::Vector2 at, pv::Vector2 startVelocity = {})
+    {
+        pv::SceneObject* object = Pool().UseAPooledObject({at.x, at.y, 0.0f}, 0.0f);
+        Laser& laser = *object->GetComponent<Laser>();
+        if (startVelocity != pv::Vector2{})
+            laser.SetStartVelocity(startVelocity);
+        else
+            object->GetComponent<pv::Body>()->SetVelocity({});
+        return laser;
+    }
+    /// Screen pixels of a world point.
+    pv::Vector2 Screen(pv::Vector2 world)
+    {
+        const pv::Vector3 p = pv::Camera::Main(Engine())->WorldToScreenPoint({world.x, world.y, 0.0f});
+        return {p.x, p.y};
+    }
+
+    pv::testing::TempDir data;
+    std::unique_ptr<GameRunner> runner;
+};
+
+} // namespace game_test

@@ -1,0 +1,109 @@
+// The game executable's headless runner, run as a person or a script runs it: its exit code, capture and
+// report, the report's repeatability, and a long simulated game that must not pile up objects.
+
+#include "engine/testing/TempDir.h"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+struct GameRun
+{
+    int exitCode = -1;
+    std::string report;
+    nlohmann::json json;
+};
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+GameRun RunGame(const std::filesystem::path& folder, const std::string& arguments, const std::string& name)
+{
+    const std::filesystem::path report = folder / (name + ".json");
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(PV_GAME_EXECUTABLE) +
+                                " --headless --data-dir " + Quote((folder / (name + "-data")).string()) +
+                                " --report " + Quote(report.string()) + " " + arguments + " >" +
+                                Quote((folder / (name + ".log")).string()) + " 2>&1";
+    GameRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(report, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.report = text.str();
+    if (!run.report.empty())
+        run.json = nlohmann::json::parse(run.report);
+    return run;
+}
+} // namespace
+
+TEST(RunnerProcessTest, AThirtySecondChallengeRunCapturesTheFieldAndSpawnsFiveRows)
+{
+    pv::testing::TempDir folder;
+    const std::filesystem::path png = folder.GetPath() / "p.png";
+    const GameRun run = RunGame(
+        folder.GetPath(),
+        "--scene GamePlayScene --param mode=Challenge --seed 7 --seconds 30 --capture " + Quote(png.string()),
+        "challenge");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.json["rows_spawned"], 5); // 0.15 s, 6.15 s, ... 24.15 s
+    EXPECT_GT(run.json["lasers_fired"].get<int>(), 5);
+    EXPECT_EQ(run.json["pool_size"].get<int>(), std::max(20, run.json["max_lasers_in_flight"].get<int>()));
+    EXPECT_NEAR(run.json["game_seconds"].get<double>(), 30.0, 0.05);
+    SDL_Surface* image = IMG_Load(png.string().c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 450);
+    EXPECT_EQ(image->h, 800);
+    SDL_FreeSurface(image);
+}
+
+TEST(RunnerProcessTest, TimeAttackSpawnsSixRowsInThirtySeconds)
+{
+    pv::testing::TempDir folder;
+    const GameRun run =
+        RunGame(folder.GetPath(), "--param 'mode=Time Attack' --seed 7 --seconds 30 --no-draw", "ta");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.json["rows_spawned"], 6);
+}
+
+TEST(RunnerProcessTest, TheSameSeedGivesTheSameReportByteForByte)
+{
+    pv::testing::TempDir folder;
+    const std::string arguments = "--param mode=Challenge --seed 11 --seconds 90";
+    const GameRun first = RunGame(folder.GetPath(), arguments, "first");
+    const GameRun second = RunGame(folder.GetPath(), arguments + " --no-draw", "second");
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_FALSE(first.report.empty());
+    EXPECT_EQ(first.report, second.report); // drawing or not, the game is the same
+    const GameRun other = RunGame(folder.GetPath(), "--param mode=Challenge --seed 12 --seconds 90", "other");
+    EXPECT_NE(first.report, other.report);
+}
+
+TEST(RunnerProcessTest, TenMinutesOfChallengeKeepTheNumberOfObjectsBounded)
+{
+    pv::testing::TempDir folder;
+    const GameRun longRun =
+        RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 600 --no-draw", "long");
+    ASSERT_EQ(longRun.exitCode, 0);
+    EXPECT_GT(longRun.json["bricks_broken"].get<int>() + longRun.json["enemies_destroyed"].get<int>(), 0);
+    // A field holds a dozen rows of seven blocks with their few children each; blocks that break or leave
+    // the screen are removed, so the hundred rows of ten minutes never hold more than one full field.
+    EXPECT_LT(longRun.json["max_live_objects"].get<int>(), 1200);
+    EXPECT_LE(longRun.json["live_objects"].get<int>(), longRun.json["max_live_objects"].get<int>());
+}
+
+TEST(RunnerProcessTest, ABadArgumentIsRefusedWithUsage)
+{
+    pv::testing::TempDir folder;
+    EXPECT_EQ(RunGame(folder.GetPath(), "--seconds soon", "bad").exitCode, 2);
+    EXPECT_EQ(RunGame(folder.GetPath(), "--scene NoSuchScene --seconds 1", "missing").exitCode, 1);
+}
