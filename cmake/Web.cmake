@@ -39,11 +39,12 @@ add_custom_target(pv_web_fonts DEPENDS ${PV_WEB_FONTS_DIR}/stamp)
 # The country flags of famfamfam-flag-png, bundled as the desktop build reads them from the system.
 set(PV_WEB_FLAGS_DIR /usr/share/flags/countries/16x11)
 
-# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text>)
+# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text> [ACCOUNT_ON_ORIGIN])
 # Builds the executable as <target>.js + .wasm + .data (assets, fonts and flags preloaded) into www/ and
 # writes the page that starts it. Emscripten's own HTML output is not used (it breaks at -O1 and above).
+# ACCOUNT_ON_ORIGIN: the page tells the program that the account server is where the page came from.
 function(pv_add_web_page)
-  cmake_parse_arguments(P "" "TARGET;PAGE;TITLE" "" ${ARGN})
+  cmake_parse_arguments(P "ACCOUNT_ON_ORIGIN" "TARGET;PAGE;TITLE" "" ${ARGN})
   add_dependencies(${P_TARGET} pv_web_fonts)
   set_target_properties(${P_TARGET} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PV_WWW_DIR})
   target_link_options(${P_TARGET} PRIVATE
@@ -60,6 +61,10 @@ function(pv_add_web_page)
   set_property(TARGET ${P_TARGET} APPEND PROPERTY LINK_DEPENDS ${assets} ${PV_WEB_FONTS_DIR}/stamp)
   set(PAGE_SCRIPT ${P_TARGET}.js)
   set(PAGE_TITLE ${P_TITLE})
+  set(PAGE_ACCOUNT_ON_ORIGIN 0)
+  if(P_ACCOUNT_ON_ORIGIN)
+    set(PAGE_ACCOUNT_ON_ORIGIN 1)
+  endif()
   configure_file(${PV_WEB_DIR}/page.html.in ${PV_WWW_DIR}/${P_PAGE} @ONLY)
   configure_file(${PV_WEB_DIR}/page.js ${PV_WWW_DIR}/page.js COPYONLY)
 endfunction()

@@ -1,6 +1,8 @@
 // Starts an engine program in the page: the canvas, the program's arguments from the address's query
 // (?seed=7&frames=600 gives --seed 7 --frames 600; ?fixed-step gives --fixed-step), the data folder /data
-// kept in IndexedDB, and the page's side of the engine's hooks:
+// kept in IndexedDB, and the page's side of the engine's hooks. The game's page (data-account-on-origin)
+// also points the game's account server and time sources at the address the page came from, which is the
+// account server serving it (make serve-web).
 //   Module.pvPersistData()  copy /data to IndexedDB (after a settings save or a capture)
 //   Module.pvFirstFrame()   the first frame is on the screen (window.pvFirstFrameMs: ms since navigation)
 //   Module.pvStopped(n)     the program stopped after n frames (window.pvStoppedFrames)
@@ -14,6 +16,14 @@ function queryArguments(search) {
     if (value !== "") args.push(value);
   }
   return args;
+}
+
+// The game's configuration flags for an account server at the page's own origin.
+function accountArguments() {
+  if (document.body.dataset.accountOnOrigin !== "1") return [];
+  const origin = window.location.origin;
+  const time = origin + "/prism_volley/servertime.php";
+  return ["--account-server=" + origin, "--time-url11=" + time, "--time-url12=" + time, "--time-url13=" + time];
 }
 
 function persister(module) {
@@ -36,7 +46,7 @@ function persister(module) {
 
 var Module = {
   canvas: document.getElementById("canvas"),
-  arguments: queryArguments(window.location.search),
+  arguments: accountArguments().concat(queryArguments(window.location.search)),
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
   preRun: [

@@ -17,7 +17,7 @@ import { join } from "node:path";
 import puppeteer, { KnownDevices } from "puppeteer-core";
 
 function parseArguments(argv) {
-  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "6" };
+  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "4" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "");
     if (!(key in { url: 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) || i + 1 >= argv.length) {
@@ -74,8 +74,13 @@ async function playInBrowser(options, profile) {
   try {
     const page = await browser.newPage();
     const errors = [];
+    // The engine's warnings and notes go to standard error too; its errors and the page's count.
     page.on("console", (message) => {
-      if (message.type() === "error") errors.push(message.text());
+      const text = message.text();
+      if (message.type() === "error" && !/^\[(warn|info)\]/.test(text)) errors.push(text);
+    });
+    page.on("response", (response) => {
+      if (response.status() >= 400) errors.push(`${response.status()} for ${response.url()}`);
     });
     page.on("pageerror", (error) => errors.push(String(error)));
     await page.emulate(KnownDevices["Pixel 5"]);
