@@ -15,6 +15,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer, { KnownDevices } from "puppeteer-core";
+import { readPng, sideBySide, writePng } from "./png.mjs";
 
 function parseArguments(argv) {
   const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "4" };
@@ -126,7 +127,14 @@ async function playInBrowser(options, profile) {
   }
 }
 
+// Width and height of a PNG (its IHDR chunk): the game's drawing size, which the native run must share for
+// the touches to land on the same world positions.
+function pngSize(png) {
+  return { width: png.readUInt32BE(16), height: png.readUInt32BE(20) };
+}
+
 function playNatively(options, web, work) {
+  const size = pngSize(web.capture);
   const input = join(work, "input.txt");
   writeFileSync(input, web.input);
   const report = join(work, "native-report.json");
@@ -134,7 +142,7 @@ function playNatively(options, web, work) {
   execFileSync(
     options.game,
     ["--headless", "--seed", options.seed, "--seconds", options.seconds, "--size",
-      `${web.canvas.width}x${web.canvas.height}`, "--replay-input", input, "--report", report,
+      `${size.width}x${size.height}`, "--replay-input", input, "--report", report,
       "--capture", capture, "--data-dir", join(work, "data")],
     { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } },
   );
@@ -153,7 +161,9 @@ async function main() {
     writeFileSync(join(options.out, "input.txt"), web.input);
 
     check(web.errors.length === 0, `no errors in the page${web.errors.length ? ": " + web.errors.join(" | ") : ""}`);
-    check(web.canvas.width > web.canvas.cssWidth, `the canvas has the phone's pixels (${web.canvas.width}x${web.canvas.height})`);
+    const drawn = pngSize(web.capture);
+    check(web.canvas.width > web.canvas.cssWidth && drawn.width === web.canvas.width && drawn.height === web.canvas.height,
+      `the game draws the phone's pixels (canvas ${web.canvas.width}x${web.canvas.height}, frame ${drawn.width}x${drawn.height})`);
     const lines = web.input.trim().split("\n").filter(Boolean);
     check(lines.some((l) => / down /.test(l)) && lines.some((l) => / move /.test(l)) && lines.some((l) => / up /.test(l)),
       `the touches reached the game as finger events (${lines.length} recorded)`);
@@ -162,6 +172,12 @@ async function main() {
 
     const native = playNatively(options, web, work);
     writeFileSync(join(options.out, "native-report.json"), JSON.stringify(native, null, 2) + "\n");
+    // For a person to look at: the browser's last frame (left) beside the native one (right). The browser
+    // draws with WebGL, the native run with SDL's software renderer: edges may differ a little.
+    const pair = sideBySide(readPng(web.capture), readPng(readFileSync(join(options.out, "native-last-frame.png"))), 32);
+    writeFileSync(join(options.out, "side-by-side.png"), writePng(pair.picture));
+    check(pair.differingShare < 0.05,
+      `the browser's last frame looks like the native one (${(pair.differingShare * 100).toFixed(2)}% of pixels differ by more than 32)`);
     const same = JSON.stringify(native) === JSON.stringify(web.report);
     check(same, "the report matches the native runner's for the same seed and touches");
     if (!same) {
