@@ -6,6 +6,7 @@
 //   Module.pvPersistData()  copy /data to IndexedDB (after a settings save or a capture)
 //   Module.pvFirstFrame()   the first frame is on the screen (window.pvFirstFrameMs: ms since navigation)
 //   Module.pvStopped(n)     the program stopped after n frames (window.pvStoppedFrames)
+// window.pvRestoredDataFiles lists what the data folder held when the page came back from IndexedDB.
 // Every line the program prints goes to the console, where the browser test reads it.
 "use strict";
 
@@ -57,6 +58,7 @@ var Module = {
       Module.addRunDependency("data-folder");
       fs.syncfs(true, (error) => {
         if (error) console.error("page: reading the data folder failed: " + error);
+        window.pvRestoredDataFiles = fs.readdir("/data").filter((name) => name !== "." && name !== "..");
         Module.removeRunDependency("data-folder");
       });
     },

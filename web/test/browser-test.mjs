@@ -112,6 +112,7 @@ async function playInBrowser(options, profile) {
     await page.touchscreen.touchEnd();
 
     await page.waitForFunction("window.pvStoppedFrames !== undefined", { timeout: 200000 });
+    const dataFiles = await page.evaluate(() => Module.FS.readdir("/data").filter((n) => n !== "." && n !== ".."));
     const result = {
       firstFrameMs,
       canvas,
@@ -120,7 +121,13 @@ async function playInBrowser(options, profile) {
       report: JSON.parse(await readPageFile(page, "/tmp/report.json", "utf8")),
       capture: Buffer.from(await readPageFile(page, "/tmp/last-frame.png", "binary")),
       screenshot: await page.screenshot(),
+      dataFiles,
     };
+    // What the game saved must come back from IndexedDB when the page is opened again.
+    await new Promise((resolve) => setTimeout(resolve, 500)); // the last copy to IndexedDB runs in the background
+    await page.goto(`${options.url}index.html?frames=1`);
+    await page.waitForFunction("window.pvStoppedFrames !== undefined", { timeout: 120000 });
+    result.restoredFiles = await page.evaluate("window.pvRestoredDataFiles");
     return result;
   } finally {
     await browser.close();
@@ -169,6 +176,9 @@ async function main() {
       `the touches reached the game as finger events (${lines.length} recorded)`);
     check(typeof web.report.bar_x === "number" && web.report.bar_x > 0.5,
       `the bar followed the drag to the right (bar_x ${web.report.bar_x})`);
+
+    check(web.dataFiles.length > 0 && web.dataFiles.every((f) => web.restoredFiles.includes(f)),
+      `the data folder came back from IndexedDB on the next visit (${web.dataFiles.join(", ")})`);
 
     const native = playNatively(options, web, work);
     writeFileSync(join(options.out, "native-report.json"), JSON.stringify(native, null, 2) + "\n");
