@@ -39,14 +39,17 @@ add_custom_target(pv_web_fonts DEPENDS ${PV_WEB_FONTS_DIR}/stamp)
 # The country flags of famfamfam-flag-png, bundled as the desktop build reads them from the system.
 set(PV_WEB_FLAGS_DIR /usr/share/flags/countries/16x11)
 
-# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text> [ACCOUNT_ON_ORIGIN])
-# Builds the executable as <target>.js + .wasm + .data (assets, fonts and flags preloaded) into www/ and
-# writes the page that starts it. Emscripten's own HTML output is not used (it breaks at -O1 and above).
+# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text> [ACCOUNT_ON_ORIGIN] [DIR <folder>])
+# Builds the executable as <target>.js + .wasm + .data (assets, fonts and flags preloaded) into DIR (www/)
+# and writes the page that starts it. Emscripten's own HTML output is not used (it breaks at -O1 and above).
 # ACCOUNT_ON_ORIGIN: the page tells the program that the account server is where the page came from.
 function(pv_add_web_page)
-  cmake_parse_arguments(P "ACCOUNT_ON_ORIGIN" "TARGET;PAGE;TITLE" "" ${ARGN})
+  cmake_parse_arguments(P "ACCOUNT_ON_ORIGIN" "TARGET;PAGE;TITLE;DIR" "" ${ARGN})
+  if(NOT P_DIR)
+    set(P_DIR ${PV_WWW_DIR})
+  endif()
   add_dependencies(${P_TARGET} pv_web_fonts)
-  set_target_properties(${P_TARGET} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PV_WWW_DIR})
+  set_target_properties(${P_TARGET} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${P_DIR})
   target_link_options(${P_TARGET} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -lidbfs.js
     # Address parsing (inet_pton) is JavaScript that calls these two back; emscripten 3.1.6 drops them.
@@ -65,14 +68,16 @@ function(pv_add_web_page)
   if(P_ACCOUNT_ON_ORIGIN)
     set(PAGE_ACCOUNT_ON_ORIGIN 1)
   endif()
-  configure_file(${PV_WEB_DIR}/page.html.in ${PV_WWW_DIR}/${P_PAGE} @ONLY)
-  configure_file(${PV_WEB_DIR}/page.js ${PV_WWW_DIR}/page.js COPYONLY)
+  configure_file(${PV_WEB_DIR}/page.html.in ${P_DIR}/${P_PAGE} @ONLY)
+  configure_file(${PV_WEB_DIR}/page.js ${P_DIR}/page.js COPYONLY)
 endfunction()
 
-# The engine tests that run under node (in a web build, `ctest` runs them as wasm).
+# The engine tests that run under node (in a web build, `ctest` runs them as wasm) and the pages the
+# browser test opens.
 function(pv_add_web_tests)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/engine/core ${CMAKE_BINARY_DIR}/tests/engine/core)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/engine/physics ${CMAKE_BINARY_DIR}/tests/engine/physics)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/web ${CMAKE_BINARY_DIR}/tests/web)
 endfunction()
 
 # Tests that cannot run under node, as a gtest filter (':'-separated).

@@ -214,19 +214,42 @@ build() {
   echo "build-web-deps: $name built in $((SECONDS - start)) s"
 }
 
+# The SDL chain and the rest share nothing, and the slowest steps (SDL2's and GMP's configure) run one check
+# at a time: two chains side by side keep two cores busy.
+sdl_chain() {
+  build zlib zlib
+  build freetype freetype zlib
+  build harfbuzz harfbuzz freetype
+  build sdl2 libsdl2
+  build sdl2_ttf libsdl2-ttf sdl2 freetype harfbuzz
+  build sdl2_image libsdl2-image sdl2
+  build sdl2_mixer libsdl2-mixer sdl2
+}
+
+other_chain() {
+  build gmp gmp
+  build box2d box2d
+  build pcre2 pcre2
+  build pugixml pugixml
+  build googletest googletest
+}
+
 write_source_list
 update_index
 copy_nlohmann_json
-build zlib zlib
-build freetype freetype zlib
-build harfbuzz harfbuzz freetype
-build sdl2 libsdl2
-build sdl2_ttf libsdl2-ttf sdl2 freetype harfbuzz
-build sdl2_image libsdl2-image sdl2
-build sdl2_mixer libsdl2-mixer sdl2
-build box2d box2d
-build pcre2 pcre2
-build pugixml pugixml
-build gmp gmp
-build googletest googletest
+# Sources first, one apt-get at a time (the two chains then find them unpacked).
+for package in zlib freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer gmp box2d pcre2 pugixml \
+  googletest; do
+  fetch_source "$package"
+done
+sdl_chain &
+sdl_pid=$!
+other_chain &
+other_pid=$!
+failed=0
+wait "$sdl_pid" || failed=1
+wait "$other_pid" || failed=1
+if [ "$failed" -ne 0 ]; then
+  exit 1
+fi
 echo "$PREFIX"

@@ -21,13 +21,25 @@ echo "== browser test"
 bash scripts/install-web-test-deps.sh
 OUT="build-web/browser-test"
 rm -rf "$OUT" && mkdir -p "$OUT"
-PORT="$(node -e 'const s = require("net").createServer(); s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });')"
-"$BUILD_DIR/bin/prismvolley-server" --listen "127.0.0.1:$PORT" --db "sqlite:$OUT/server.db" \
-  --static-dir build-web/www > "$OUT/server.log" 2>&1 &
-SERVER_PID=$!
-trap 'kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  curl -sf -o /dev/null "http://127.0.0.1:$PORT/index.html" && break
-  sleep 0.1
-done
-node web/test/browser-test.mjs --url "http://127.0.0.1:$PORT/" --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"
+free_port() {
+  node -e 'const s = require("net").createServer(); s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
+}
+PIDS=()
+trap 'for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done' EXIT
+# serve NAME FOLDER: an account server on a free port serving FOLDER; sets PORT.
+serve() {
+  PORT="$(free_port)"
+  "$BUILD_DIR/bin/prismvolley-server" --listen "127.0.0.1:$PORT" --db "sqlite:$OUT/$1.db" --static-dir "$2" \
+    > "$OUT/$1.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0 # any answer: it listens
+    sleep 0.1
+  done
+}
+serve game build-web/www
+GAME_PORT="$PORT"
+serve checks build-web/test-www
+CHECKS_PORT="$PORT"
+node web/test/browser-test.mjs --url "http://127.0.0.1:$GAME_PORT/" --checks-url "http://127.0.0.1:$CHECKS_PORT/" \
+  --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"

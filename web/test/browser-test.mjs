@@ -6,12 +6,17 @@
 //     (the page records the touches poll by poll; the native runner plays that record back headless).
 // It also writes the page's capture of its last frame and the native capture of the same frame side by side.
 //
-//   node browser-test.mjs --url http://127.0.0.1:PORT/ --game build/bin/prismvolley --out DIR
+// Before that, the HTTP client page (tests/web/HttpClientPage.cpp, served by a second account server from
+// build-web/test-www) runs its exchanges through the browser's fetch.
+//
+//   node browser-test.mjs --url http://127.0.0.1:PORT/ --checks-url http://127.0.0.1:PORT2/
+//                         --game build/bin/prismvolley --out DIR
 //                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S]
 // Prints one line of figures (time to first frame) and exits 0 when every check holds.
 
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer, { KnownDevices } from "puppeteer-core";
@@ -21,12 +26,12 @@ function parseArguments(argv) {
   const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "4" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "");
-    if (!(key in { url: 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) || i + 1 >= argv.length) {
+    if (!(key in { url: 1, "checks-url": 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) || i + 1 >= argv.length) {
       throw new Error(`unknown or incomplete option: ${argv[i]}`);
     }
     options[key] = argv[i + 1];
   }
-  for (const needed of ["url", "game", "out"]) {
+  for (const needed of ["url", "checks-url", "game", "out"]) {
     if (!options[needed]) throw new Error(`--${needed} is needed`);
   }
   return options;
@@ -64,14 +69,44 @@ async function readPageFile(page, path, encoding) {
   );
 }
 
-async function playInBrowser(options, profile) {
-  const browser = await puppeteer.launch({
+function launch(options, profile) {
+  return puppeteer.launch({
     executablePath: options.chromium,
     headless: false, // the flag is in the arguments, as Debian's Chromium expects it
     args: chromiumArguments(),
     userDataDir: profile,
     protocolTimeout: 240000,
   });
+}
+
+/// A loopback port that nobody listens on (just bound and let go).
+function closedPort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/// The lines the HTTP client page printed, once it has finished.
+async function runHttpClientChecks(options, profile) {
+  const browser = await launch(options, profile);
+  try {
+    const page = await browser.newPage();
+    const lines = [];
+    page.on("console", (message) => lines.push(message.text()));
+    await page.goto(`${options["checks-url"]}http-client.html?closed-port=${await closedPort()}`);
+    await page.waitForFunction("window.pvHttpClientResult !== undefined", { timeout: 60000 });
+    return lines.filter((line) => /^(ok|FAIL|     ) /.test(line));
+  } finally {
+    await browser.close();
+  }
+}
+
+async function playInBrowser(options, profile) {
+  const browser = await launch(options, profile);
   try {
     const page = await browser.newPage();
     const errors = [];
@@ -161,6 +196,10 @@ async function main() {
   mkdirSync(options.out, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), "pv-browser-test-"));
   try {
+    for (const line of await runHttpClientChecks(options, join(work, "checks-profile"))) {
+      if (line.startsWith(" ")) console.log(line);
+      else check(line.startsWith("ok"), `HTTP client in the browser: ${line.replace(/^(ok|FAIL) +/, "")}`);
+    }
     const web = await playInBrowser(options, join(work, "profile"));
     writeFileSync(join(options.out, "web-last-frame.png"), web.capture);
     writeFileSync(join(options.out, "web-page.png"), web.screenshot);

@@ -35,13 +35,15 @@ bool IsBrowserOwnedHeader(std::string_view name)
     return std::find(kOwned.begin(), kOwned.end(), lower) != kOwned.end();
 }
 
+// emscripten's header unpacking leaves the '\r' of each line on the value.
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    constexpr std::string_view kSpace = " \t\r\n";
+    while (!s.empty() && kSpace.find(s.front()) != std::string_view::npos)
     {
         s.remove_prefix(1);
     }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() && kSpace.find(s.back()) != std::string_view::npos)
     {
         s.remove_suffix(1);
     }
@@ -151,7 +153,9 @@ HttpClient::RequestId HttpClient::Post(const std::string& url, std::string body,
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "POST");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network. Without it emscripten first looks for a reply kept in IndexedDB
+    // under the same URL, which for these posts would be the reply to another form.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.requestHeaders = request->headerList.data();
     attr.requestData = request->body.data();
     attr.requestDataSize = request->body.size();
