@@ -13,7 +13,8 @@ set(PV_WWW_DIR ${CMAKE_BINARY_DIR}/www)
 
 # libc++ 13 of emscripten has only <experimental/coroutine>; web/include adds the standard header.
 include_directories(BEFORE SYSTEM ${PV_WEB_DIR}/include)
-add_compile_options(-mtail-call -fexceptions)
+# clang 14 warns at every coroutine that the experimental traits go away in LLVM 15: the shim is the answer.
+add_compile_options(-mtail-call -fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call -fexceptions)
 
 # Node runs the test executables; its own fetch cannot read the .wasm beside them from a file path.

@@ -60,10 +60,11 @@ write_source_list() {
   fi
 }
 
-# Refreshes the private source index once a day.
+# Refreshes the private source index once a day (and forgets the versions chosen from the old one).
 update_index() {
   if [ -z "$(find "$APT_DIR/updated" -mmin -1440 2>/dev/null)" ]; then
     apt-get "${APT_OPTS[@]}" -qq update
+    rm -f "$SRC_DIR"/*.chosen
     touch "$APT_DIR/updated"
   fi
 }
@@ -76,7 +77,11 @@ source_versions() {
 # Sets SOURCE_VERSION and SOURCE_PATH for a source package, fetching and unpacking (with Debian's patches)
 # the newest version whose files the archive serves.
 fetch_source() {
-  local package="$1" version dir
+  local package="$1" version dir chosen="$SRC_DIR/$1.chosen"
+  if [ -f "$chosen" ]; then
+    read -r SOURCE_VERSION SOURCE_PATH < "$chosen"
+    [ -d "$SOURCE_PATH" ] && return 0
+  fi
   for version in $(source_versions "$package"); do
     dir="$SRC_DIR/$package-${version//:/_}"
     if [ ! -f "$dir/.unpacked" ]; then
@@ -90,6 +95,7 @@ fetch_source() {
     fi
     SOURCE_VERSION="$version"
     SOURCE_PATH="$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    echo "$SOURCE_VERSION $SOURCE_PATH" > "$chosen"
     return 0
   done
   echo "build-web-deps: no source of $package could be fetched (see $LOG_DIR/fetch-$package.log)" >&2

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 
 echo "== web build (build-web)"
-JOBS="$JOBS" bash scripts/build-web-deps.sh > /dev/null
+JOBS="$JOBS" bash scripts/build-web-deps.sh
 cmake --preset web -DPV_WEB_DEPS_PREFIX="$(bash scripts/build-web-deps.sh --prefix)" > /dev/null
 cmake --build --preset web -j "$JOBS"
 

@@ -63,6 +63,8 @@ var Module = {
       });
     },
   ],
+  // A browser without WebAssembly tail calls (Safari before 18.2, Firefox before 121) cannot compile it.
+  onAbort: (what) => Module.setStatus("The game cannot run in this browser (" + what + ")."),
   setStatus: (text) => {
     const status = document.getElementById("status");
     if (status) status.textContent = text;

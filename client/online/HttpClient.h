@@ -59,7 +59,7 @@ public:
 
 private:
     struct Request;
-    void* m_multi = nullptr; // libcurl's multi handle (unused by the browser's fetch)
+    [[maybe_unused]] void* m_multi = nullptr; // libcurl's multi handle (unused by the browser's fetch)
     RequestId m_nextId = 1;
     std::unordered_map<RequestId, std::unique_ptr<Request>> m_requests;
 };
