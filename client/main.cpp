@@ -87,7 +87,7 @@ int RunGame(const std::vector<std::string>& args)
     }
     GameRunner runner(std::move(*options));
     if (!runner.Init())
-        return 1;
+        return runner.GetError().empty() ? 1 : 2; // a refused replay is bad input
     return runner.Run();
 }
 } // namespace

@@ -4,7 +4,10 @@
 #            PkgConfig::FONTCONFIG
 #   client : PkgConfig::CURL ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::PUGIXML PkgConfig::GMPXX
 #            PkgConfig::PCRE2
-#   server : PkgConfig::HTTPLIB ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3 PostgreSQL::PostgreSQL
+#   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
+#            PostgreSQL::PostgreSQL
+#   tests  : PkgConfig::HTTPLIB (an HTTP client and fault server for the transport tests)
+# The web build (emscripten) has its own file with the same target names.
 if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
   return()
@@ -16,6 +19,8 @@ find_package(nlohmann_json REQUIRED)
 find_package(box2d REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

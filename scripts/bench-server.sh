@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # `make bench-server`: the account server under "inputrank" load against a board of 1,000,000 players, and
 # the same workload's floor on Redis sorted sets (ZADD GT + ZREVRANK + ZREVRANGE 0 49 per submission), both
-# on loopback in this run. Prints one JSON line: rps, p50_ms, p99_ms, redis_rps, ratio (rps / redis_rps).
-# Logs go to stderr. Settings: PV_BENCH_PLAYERS (1000000), PV_BENCH_CONNECTIONS (32), PV_BENCH_SECONDS (10).
+# on loopback in this run. The server's load runs twice, alone and while PV_BENCH_IDLE further connections
+# stay open and idle. Prints one JSON line: rps, p50_ms, p99_ms (of the run beside the idle connections),
+# redis_rps, ratio (rps / redis_rps), idle_connections (idle connections still served at the end) and
+# p99_ms_without_idle. Logs go to stderr. Settings: PV_BENCH_PLAYERS (1000000), PV_BENCH_CONNECTIONS (32),
+# PV_BENCH_SECONDS (10), PV_BENCH_IDLE (10000).
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
@@ -10,6 +13,7 @@ BIN="$BUILD_DIR/bin"
 PLAYERS="${PV_BENCH_PLAYERS:-1000000}"
 CONNECTIONS="${PV_BENCH_CONNECTIONS:-32}"
 DURATION="${PV_BENCH_SECONDS:-10}"
+IDLE="${PV_BENCH_IDLE:-10000}"
 
 log() { echo "bench-server: $*" >&2; }
 
@@ -42,7 +46,8 @@ log "seeding $PLAYERS players"
 
 PORT="$(free_port 18080)"
 "$BIN/prismvolley-server" --listen "127.0.0.1:$PORT" --db "sqlite:$WORK/bench.db" \
-  --threads $((CONNECTIONS + 16)) --keep-alive-max 100000000 --keep-alive-timeout 30 \
+  --threads $((CONNECTIONS + 16)) --keep-alive-max 100000000 --keep-alive-timeout 600 \
+  --max-connections $((IDLE + CONNECTIONS + 1000)) \
   --ip-rate 0 --user-rate 0 --max-points-per-second 1000000 2>"$WORK/server.log" &
 SERVER_PID=$!
 for _ in $(seq 1 600); do
@@ -52,7 +57,7 @@ for _ in $(seq 1 600); do
 done
 log "server up on port $PORT ($(grep -c 'loaded players' "$WORK/server.log") boards loaded); load for ${DURATION}s"
 HTTP="$("$BIN/prismvolley-loadgen" http --port "$PORT" --players "$PLAYERS" --connections "$CONNECTIONS" \
-  --seconds "$DURATION")"
+  --seconds "$DURATION" --idle "$IDLE")"
 log "server: $HTTP"
 kill -TERM "$SERVER_PID"
 wait "$SERVER_PID" 2>/dev/null || true
@@ -75,7 +80,9 @@ RPS="$(field rps "$HTTP")"
 P50="$(field p50_ms "$HTTP")"
 P99="$(field p99_ms "$HTTP")"
 REDIS_RPS="$(field rps "$REDIS_OUT")"
-awk -v rps="$RPS" -v p50="$P50" -v p99="$P99" -v redis="$REDIS_RPS" 'BEGIN {
+IDLE_HELD="$(field idle_connections "$HTTP")"
+P99_ALONE="$(field p99_ms_without_idle "$HTTP")"
+awk -v rps="$RPS" -v p50="$P50" -v p99="$P99" -v redis="$REDIS_RPS" -v idle="$IDLE_HELD" -v alone="$P99_ALONE" 'BEGIN {
   ratio = redis > 0 ? rps / redis : 0
-  printf "{\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"redis_rps\":%.0f,\"ratio\":%.3f}\n", rps, p50, p99, redis, ratio
+  printf "{\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"redis_rps\":%.0f,\"ratio\":%.3f,\"idle_connections\":%d,\"p99_ms_without_idle\":%.3f}\n", rps, p50, p99, redis, ratio, idle, alone
 }'

@@ -11,9 +11,9 @@ PACKAGES=(
   # client
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev
   # server
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev redis-server wrk curl
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev redis-server wrk curl
   # art and fonts
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
   # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test

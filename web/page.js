@@ -1,5 +1,5 @@
 // Starts an engine program in the page: the canvas, the program's arguments from the address's query
-// (?seed=7&frames=600 gives --seed 7 --frames 600; ?fixed-step gives --fixed-step), the data folder /data
+// (?seed=7&frames=600 gives --seed 7 --frames 600; ?show-fps gives --show-fps), the data folder /data
 // kept in IndexedDB, and the page's side of the engine's hooks. The game's page (data-account-on-origin)
 // also points the game's account server and time sources at the address the page came from, which is the
 // account server serving it (make serve-web).

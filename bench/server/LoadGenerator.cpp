@@ -1,15 +1,20 @@
 // prismvolley-loadgen: load for the account server and the same workload on Redis sorted sets.
 //
 //   prismvolley-loadgen seed --db sqlite:PATH --players N
-//       creates N accounts with a random best this week and all time in mode 0 (one transaction)
-//   prismvolley-loadgen http --port P --players N --connections C --seconds S
+//       creates N accounts with a random best this week and all time in mode 0 (one transaction), all
+//       with the account secret kLoadSecret that the "http" load signs its commands with
+//   prismvolley-loadgen http --port P --players N --connections C --seconds S [--idle I]
 //       "inputrank" submissions of random players and scores over C keep-alive connections; prints
-//       {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}
+//       {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}. With --idle, the load runs twice:
+//       once alone, then again while I further connections stay open and idle (each made one "version"
+//       request first and is asked again at the end); the line then reports the second run and adds
+//       "idle_connections" (how many were still served at the end) and "p99_ms_without_idle".
 //   prismvolley-loadgen redis --port P --players N --connections C --seconds S
 //       seeds a sorted set of N members, then per submission ZADD GT + ZREVRANK + ZREVRANGE 0 49 WITHSCORES
 //       (pipelined in one round trip); prints {"requests":..,"rps":..,"p50_ms":..,"p99_ms":..,"errors":..}
 //
 // Every request loop is bounded by a request count and a time limit, and talks to 127.0.0.1 only.
+#include "server/app/AccountSecrets.h"
 #include "server/ranking/RankingCalendar.h"
 #include "server/storage/Storage.h"
 
@@ -25,6 +30,7 @@
 #include <netinet/tcp.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +41,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kMaxRequestsPerConnection = 5'000'000;
 constexpr std::int32_t kScoreRange = 1'000'000;
+/// The secret of every seeded account (load accounts only; a real login issues a random one).
+constexpr const char* kLoadSecret = "10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad10ad";
 
 std::map<std::string, std::string> ParseFlags(int argc, char** argv)
 {
@@ -269,13 +277,69 @@ double Percentile(std::vector<std::uint32_t>& values, double p)
     return values[index] / 1000.0;
 }
 
-void Report(Totals totals)
+/// The JSON fields of a run, without the braces.
+std::string Fields(Totals totals)
 {
     const double rps =
         totals.seconds > 0 ? static_cast<double>(totals.requests - totals.errors) / totals.seconds : 0;
-    std::printf("{\"requests\":%lld,\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"errors\":%lld}\n",
-                static_cast<long long>(totals.requests), rps, Percentile(totals.latenciesUs, 0.50),
-                Percentile(totals.latenciesUs, 0.99), static_cast<long long>(totals.errors));
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "\"requests\":%lld,\"rps\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"errors\":%lld",
+                  static_cast<long long>(totals.requests), rps, Percentile(totals.latenciesUs, 0.50),
+                  Percentile(totals.latenciesUs, 0.99), static_cast<long long>(totals.errors));
+    return text;
+}
+
+void Report(Totals totals)
+{
+    std::printf("{%s}\n", Fields(std::move(totals)).c_str());
+}
+
+/// One "version" request on an open connection; true on a 200 answer.
+bool AskVersion(Connection& c)
+{
+    static const std::string kRequest = "POST /prism_volley/index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: 11\r\n\r\ncmd=version";
+    return c.Ok() && c.Send(kRequest) && ReadHttpResponse(c) == 200;
+}
+
+/// Every connection is a descriptor: allow as many as the system lets this process have.
+void RaiseFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
+    {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+/// Opens n connections that each make one request and then stay idle.
+std::vector<std::unique_ptr<Connection>> OpenIdle(int port, std::int64_t n)
+{
+    std::vector<std::unique_ptr<Connection>> idle;
+    idle.reserve(static_cast<std::size_t>(n));
+    std::int64_t failed = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        auto c = std::make_unique<Connection>(port);
+        if (!AskVersion(*c))
+            ++failed;
+        idle.push_back(std::move(c));
+    }
+    std::fprintf(stderr, "opened %lld idle connections (%lld refused)\n", static_cast<long long>(n),
+                 static_cast<long long>(failed));
+    return idle;
+}
+
+/// How many of the idle connections are still open and served.
+std::int64_t StillServed(std::vector<std::unique_ptr<Connection>>& idle)
+{
+    std::int64_t served = 0;
+    for (auto& c : idle)
+        served += AskVersion(*c) ? 1 : 0;
+    return served;
 }
 
 /// One "inputrank" per exchange, as the game sends it.
@@ -300,7 +364,7 @@ struct HttpInputRank
             "cmd=inputrank&userseq=" + std::to_string(user) + "&score=" + std::to_string(score) +
             "&timer=3600&unscaledtimer=3700&servertimer=01%3A01%3A40&platform=11&version=1"
             "&count=0&storetype=0&weekkey=" +
-            std::to_string(weekKey) + "&modetype=0";
+            std::to_string(weekKey) + "&modetype=0&secret=" + kLoadSecret;
         const std::string request = "POST /prism_volley/index.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                     "Accept: application/json;q=0.9;*/*;q=0.8;\r\nAccept-Encoding: gzip\r\n"
                                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -339,8 +403,9 @@ int Seed(const std::map<std::string, std::string>& flags)
     const std::int32_t boards[] = {week, pv::server::kAllTimeBoard};
     std::mt19937_64 random(42);
     const auto start = Clock::now();
-    storage->SeedPlayers(players, 0, boards,
-                         [&](std::int64_t) { return std::int32_t(random() % kScoreRange); });
+    storage->SeedPlayers(
+        players, 0, boards, [&](std::int64_t) { return std::int32_t(random() % kScoreRange); },
+        pv::server::AccountSecrets::Hash(kLoadSecret));
     std::fprintf(stderr, "seeded %lld players for week %d in %.1f s\n", static_cast<long long>(players), week,
                  std::chrono::duration<double>(Clock::now() - start).count());
     return 0;
@@ -389,9 +454,21 @@ int main(int argc, char** argv)
     {
         const pv::server::RankingCalendar calendar;
         const std::int32_t week = calendar.WeekKeyAt(std::chrono::system_clock::now());
-        Report(RunLoad(connections, seconds,
-                       HttpInputRank{port, players, week,
-                                     static_cast<std::int32_t>(Flag(flags, "--score-range", kScoreRange))}));
+        const HttpInputRank load{port, players, week,
+                                 static_cast<std::int32_t>(Flag(flags, "--score-range", kScoreRange))};
+        const std::int64_t idleCount = Flag(flags, "--idle", 0);
+        if (idleCount <= 0)
+        {
+            Report(RunLoad(connections, seconds, load));
+            return 0;
+        }
+        RaiseFileLimit();
+        Totals alone = RunLoad(connections, seconds, load);
+        const double p99Alone = Percentile(alone.latenciesUs, 0.99);
+        auto idle = OpenIdle(port, idleCount);
+        const std::string busy = Fields(RunLoad(connections, seconds, load));
+        std::printf("{%s,\"idle_connections\":%lld,\"p99_ms_without_idle\":%.3f}\n", busy.c_str(),
+                    static_cast<long long>(StillServed(idle)), p99Alone);
         return 0;
     }
     if (command == "redis")

@@ -75,8 +75,8 @@ void bench_InputRankAnswer(benchmark::State& state)
         const std::int32_t boards[] = {calendar.WeekKeyAt(clock.Now()),
                                        calendar.PreviousWeekKeyAt(clock.Now()), kAllTimeBoard};
         std::mt19937_64 random(17);
-        storage.SeedPlayers(10'000, 0, boards,
-                            [&](std::int64_t) { return std::int32_t(random() % 1'000'000); });
+        storage.SeedPlayers(
+            10'000, 0, boards, [&](std::int64_t) { return std::int32_t(random() % 1'000'000); }, "");
         RankingService ranking(storage, clock, calendar, RankingSettings{});
         ranking.Preload();
         std::int64_t user = 1;

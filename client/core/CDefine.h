@@ -72,6 +72,8 @@ public:
     // --------------------------------------------------------------------------------------------------------
     static constexpr SettingKey KEY_USER_SEQ{"r_lUserSeq", SettingKind::Text, 0, ""};
     static constexpr SettingKey KEY_NAME{"r_strName", SettingKind::Text, 0, ""};
+    /// The account secret of the last login; signs every command that acts for the account.
+    static constexpr SettingKey KEY_ACCOUNT_SECRET{"r_strSecret", SettingKind::Text, 0, ""};
     static constexpr SettingKey KEY_VIBRATION{"Vibration", SettingKind::Integer, 1};
     static constexpr SettingKey KEY_SOUND_STATUS{"SoundStatus", SettingKind::Integer, 0};
     static constexpr SettingKey KEY_MUSIC_STATUS{"MusicStatus", SettingKind::Integer, 0};
@@ -98,9 +100,10 @@ public:
     static constexpr SettingKey KEY_REVIEW{"review : ", SettingKind::Integer, 0};
 
     /// The whole registry, in table order.
-    static constexpr std::array<SettingKey, 23> SETTINGS_REGISTRY = {
+    static constexpr std::array<SettingKey, 24> SETTINGS_REGISTRY = {
         KEY_USER_SEQ,
         KEY_NAME,
+        KEY_ACCOUNT_SECRET,
         KEY_VIBRATION,
         KEY_SOUND_STATUS,
         KEY_MUSIC_STATUS,

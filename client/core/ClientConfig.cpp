@@ -32,6 +32,32 @@ bool IsValidUrl(std::string_view key, std::string_view value)
     return true;
 }
 
+// Transport limits: seconds, bytes per second or bytes; a positive decimal number (seconds may have a
+// fraction).
+bool IsNumberKey(std::string_view key)
+{
+    return key.starts_with("http_") || key.starts_with("reply_max_");
+}
+
+bool IsValidNumber(std::string_view key, std::string_view value)
+{
+    const bool fraction = key.ends_with("_timeout") || key.ends_with("_time");
+    bool digit = false;
+    bool point = false;
+    for (const char c : value)
+    {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && fraction && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit || value.size() > 12)
+        return false;
+    return std::stod(std::string(value)) > 0.0;
+}
+
 const std::string kEmpty;
 } // namespace
 
@@ -51,6 +77,12 @@ const std::vector<ClientConfig::Entry>& ClientConfig::Entries()
         {"ad_second_game_id", "desktop-second-service", "second advertising service game identifier"},
         {"ad_keywords", "arcade,neon,brick,breaker,laser,casual,puzzle,action", "eight ad request keywords"},
         {"gameservice_app_id", "desktop-gameservice-prismvolley", "game-service application identifier"},
+        {"http_connect_timeout", "10", "seconds an exchange may take to connect"},
+        {"http_total_timeout", "30", "seconds an exchange may take in all"},
+        {"http_low_speed_limit", "100", "bytes per second below which a transfer counts as stalled"},
+        {"http_low_speed_time", "10", "seconds a transfer may stay below the low-speed limit"},
+        {"reply_max_bytes", "1048576", "largest reply body read, in bytes"},
+        {"reply_max_inflated_bytes", "8388608", "largest decompressed reply, in bytes"},
     };
     return entries;
 }
@@ -78,6 +110,12 @@ bool ClientConfig::Set(std::string_view key, std::string_view value)
     if (IsUrlKey(key) && !IsValidUrl(key, value))
     {
         m_problems.push_back("configuration key \"" + std::string(key) + "\": not a usable address \"" +
+                             std::string(value) + "\"");
+        return false;
+    }
+    if (IsNumberKey(key) && !IsValidNumber(key, value))
+    {
+        m_problems.push_back("configuration key \"" + std::string(key) + "\": not a positive number \"" +
                              std::string(value) + "\"");
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The client's configured values: the account server, the three fallback time sources, the music-credit page,
-// the advertising identifiers and the game-service identifier. Read from a small "key = value" file
-// (assets/client.conf), then from environment variables PV_<KEY> (upper case), then from command-line flags
+// the advertising identifiers, the game-service identifier and the limits of every server exchange. Read from
+// a small "key = value" file (assets/client.conf), then from environment variables PV_<KEY> (upper case),
+// then from command-line flags
 // --<key>=<value> (with '-' or '_' in the key); a later source wins.
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "client/effects/CameraShake.h"
 
+#include "client/game/GameManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -33,7 +34,7 @@ pv::Sequence CameraShake::Shake(float duration, float magnitude)
     while (true)
     {
         const float frameTime = engine.GetClock().GetDeltaTime();
-        if (elapsed >= duration || frameTime <= 0.0f || GameIsOver())
+        if (elapsed >= duration || frameTime <= 0.0f || GameManager::isGameOver)
             break;
         elapsed += frameTime;
         const float p = elapsed / duration;

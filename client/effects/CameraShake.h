@@ -2,14 +2,13 @@
 // A camera shake on the main camera. Each Begin starts its own per-frame sequence that places the camera at
 // a random offset around its rest position (full strength for three quarters of the shake, then fading
 // out); the first shake to finish puts the camera back at rest. A shake also ends, with the camera back at
-// rest, in a frame whose time is 0 (paused, slow motion stopped) and once the game is over.
+// rest, in a frame whose time is 0 (paused, or the clock stopped) and once the game is over
+// (GameManager::isGameOver).
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Vector3.h"
-
-#include <functional>
 
 namespace pv
 {
@@ -19,9 +18,6 @@ class Camera;
 class CameraShake : public pv::Component
 {
 public:
-    /// Tells whether the game is over (the play scene binds it to the round's game-over flag; unset: never).
-    static inline std::function<bool()> isGameOver;
-
     /// Factor on every requested magnitude.
     float globalMagDampener = 0.8f;
     /// Factor on every requested duration.
@@ -40,7 +36,6 @@ public:
 private:
     pv::Sequence Shake(float duration, float magnitude);
     void PlaceCamera(const pv::Vector3& position) const;
-    static bool GameIsOver() { return isGameOver && isGameOver(); }
 
     pv::Vector3 m_restPosition{};
 };

@@ -1,6 +1,7 @@
 #include "client/effects/ExplosionEffect.h"
 
 #include "client/core/CSingletonScene.h"
+#include "client/effects/WarpingGrid.h"
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -42,6 +43,11 @@ pv::Color ExplosionEffect::Clamped(const pv::Color& colour)
 
 void ExplosionEffect::SpawnExplosion(const pv::Vector2& position, const pv::Color& colour) const
 {
+    if (gridForce > 0.0f)
+    {
+        if (WarpGrid::WarpingGrid* grid = CSingletonScene<WarpGrid::WarpingGrid>::Instance())
+            grid->ApplyExplosiveForce(gridForce, position, gridRadius);
+    }
     pv::ParticleSystem* particles = Particles();
     if (particles == nullptr)
         return;

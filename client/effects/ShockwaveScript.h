@@ -4,7 +4,8 @@
 
 /// An expanding ring: it starts at scale 0.001 and grows by `speed` on each axis every physics step; once its
 /// x scale passes 3 it drops back to 0.001 and counts a wave. A ring that does not repeat grows once and then
-/// rests, invisible at 0.001.
+/// rests, invisible at 0.001. A ring can push the warping grid outward where it starts (scene data: the
+/// bomb's ring pushes hard).
 class ShockwaveScript : public pv::Component
 {
 public:
@@ -19,6 +20,10 @@ public:
     float speed = 0.1f;
     /// Completed waves.
     int repeatValue = 0;
+    /// Outward push on the warping grid at start (0: none).
+    float gridForce = 0.0f;
+    /// Radius of that push, world units.
+    float gridRadius = 0.0f;
 
     void OnStart() override;
     void OnPhysicsStep() override;

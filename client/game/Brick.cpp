@@ -82,6 +82,7 @@ void Brick::OnCreate()
     }
     pv::SceneObject& object = GetObject();
     m_sprite = object.GetComponent<pv::SpriteRenderer>();
+    m_flashes.reserve(4);
     if (pv::SceneObject* label = ChildAt(object, kLabelChild))
         textBox = label->GetComponent<pv::TextLabel>();
     if (!Turret)
@@ -233,8 +234,15 @@ void Brick::AfterHit()
 void Brick::CallEffector()
 {
     pv::SceneObject& object = GetObject();
-    pv::SceneObject* flash =
-        GetEngine().Clone(hitEffector, object.GetTransform().GetPosition(), 0.0f, &object);
+    // Flash copies are deactivated after their second, never destroyed before the brick; one of them that has
+    // gone out is shown again rather than a new copy made.
+    pv::SceneObject* flash = ReusableFlash();
+    if (flash == nullptr)
+    {
+        flash = GetEngine().Clone(hitEffector, object.GetTransform().GetPosition(), 0.0f, &object);
+        if (flash != nullptr)
+            m_flashes.emplace_back(flash);
+    }
     m_lastFlash = flash;
     if (flash == nullptr)
         return;
@@ -245,6 +253,22 @@ void Brick::CallEffector()
         sprite->SetColor(m_colour);
         tweens.FadeTo(*sprite, 0.0f, kFlashSeconds);
     }
+}
+
+pv::SceneObject* Brick::ReusableFlash()
+{
+    for (const pv::Ref<pv::SceneObject>& ref : m_flashes)
+    {
+        pv::SceneObject* flash = ref.Get();
+        if (flash == nullptr || flash->IsActiveSelf())
+            continue;
+        GetEngine().GetTweens().KillTweensOf(*flash);
+        flash->GetTransform().SetLocalScale(m_flashRestScale);
+        flash->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        flash->SetActive(true);
+        return flash;
+    }
+    return nullptr;
 }
 
 pv::Sequence Brick::RemoveFlash(pv::Ref<pv::SceneObject> flash)

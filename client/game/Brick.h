@@ -12,9 +12,11 @@
 #include "engine/core/Sequence.h"
 #include "engine/core/SequenceHandle.h"
 #include "engine/core/Template.h"
+#include "engine/core/Vector3.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AudioPlayer;
 class CameraShake;
@@ -91,6 +93,7 @@ private:
     void TakeHits(std::int32_t hits, bool breakBelowOne);
     void AfterHit();
     void CallEffector();
+    pv::SceneObject* ReusableFlash();
     void DisableBricks();
     void DestroyBricks();
     void FireTurret();
@@ -103,6 +106,8 @@ private:
 
     pv::Ref<pv::SpriteRenderer> m_sprite;
     pv::Ref<pv::SceneObject> m_lastFlash;
+    std::vector<pv::Ref<pv::SceneObject>> m_flashes;
+    pv::Vector3 m_flashRestScale{1.0f, 1.0f, 1.0f};
     pv::Color m_colour = pv::Color::White();
     bool m_broken = false;
 };

@@ -90,7 +90,9 @@ void ScoreManager::ShowScore()
         return;
     m_labelsShown = true;
     m_shownScore = totalScore;
-    const std::string score = BigIntText::ToDecimal(totalScore);
+    // A score that fits a machine word is formatted without GMP's heap buffer.
+    const std::string score =
+        totalScore.fits_slong_p() ? std::to_string(totalScore.get_si()) : BigIntText::ToDecimal(totalScore);
     if (pv::UILabel* label = scoreDisplay.Get())
         label->SetText("Score : " + score);
     if (totalScore > savedHighScore)

@@ -2,14 +2,16 @@
 
 #include "client/core/CDefine.h"
 #include "client/online/DateTimeParser.h"
-#include "client/online/GzipDecoder.h"
+#include "client/online/GzipInflater.h"
 #include "client/online/ReplyReader.h"
+#include "client/online/TransportLimits.h"
 #include "client/platform/AndroidManager.h"
 #include "client/tables/UnicodeText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
@@ -20,19 +22,32 @@ namespace
 class RequestRelease
 {
 public:
-    RequestRelease(HttpClient& client, HttpClient::RequestId id) : m_client(client), m_id(id) {}
+    RequestRelease(IHttpClient& client, IHttpClient::RequestId id) : m_client(client), m_id(id) {}
     ~RequestRelease() { m_client.Release(m_id); }
     RequestRelease(const RequestRelease&) = delete;
     RequestRelease& operator=(const RequestRelease&) = delete;
 
 private:
-    HttpClient& m_client;
-    HttpClient::RequestId m_id;
+    IHttpClient& m_client;
+    IHttpClient::RequestId m_id;
 };
 
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high)
 {
     return value >= low && value <= high;
+}
+
+/// The reply's envelope reports a failed query or no data rows (read from the reply's headers only).
+bool EnvelopeFault(const HttpResponse& response)
+{
+    const std::string* errorCode = response.Header("PDO-ERRORCODE");
+    const std::string* dataRows = response.Header("PDO-DATAROWS");
+    return (errorCode != nullptr && *errorCode != "00000") || (dataRows != nullptr && *dataRows == "0");
+}
+
+std::string Describe(std::int32_t iProcessNum, const std::string& url)
+{
+    return "process " + std::to_string(iProcessNum) + " from " + url;
 }
 
 } // namespace
@@ -99,7 +114,8 @@ void CWebManager::OnCreate()
 void CWebManager::OnUpdate()
 {
     // Moves every transfer forward before this frame's sequences look at them.
-    m_http.Poll();
+    m_http->Poll();
+    m_inflateBudget = kInflateBytesPerFrame;
 
     const float now = RealClock();
     if (now > m_fReTimeUpdateTime)
@@ -134,6 +150,12 @@ void CWebManager::StartSend(std::string url, std::optional<WebForm> form, ReplyH
 pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, ReplyHandler callback,
                                bool bDecode, std::int32_t iProcessNum, float fDelay)
 {
+    return Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay, 0);
+}
+
+pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback,
+                                   bool bDecode, std::int32_t iProcessNum, float fDelay, int envelopeResends)
+{
     co_await pv::WaitSeconds(fDelay);
 
     if (!IsNetworkAvailable())
@@ -143,12 +165,13 @@ pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, Rep
         co_return;
     }
 
-    const HttpClient::RequestId id =
-        m_http.Post(url, form ? form->Encode() : std::string(), {kAcceptHeader, kAcceptEncodingHeader},
-                    form ? WebForm::kContentType : "");
-    const RequestRelease release(m_http, id);
-    co_await pv::WaitUntil([this, id] { return m_http.IsDone(id); });
-    const HttpResponse& response = *m_http.Result(id);
+    const TransportLimits limits = TransportLimits::FromConfig(CDefine::Config());
+    const IHttpClient::RequestId id =
+        m_http->Post(url, form ? form->Encode() : std::string(), {kAcceptHeader, kAcceptEncodingHeader},
+                     form ? WebForm::kContentType : "", limits);
+    const RequestRelease release(*m_http, id);
+    co_await pv::WaitUntil([this, id] { return m_http->IsDone(id); });
+    const HttpResponse& response = *m_http->Result(id);
 
     if (!response.errorText.empty())
     {
@@ -158,11 +181,16 @@ pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, Rep
                                   bDecode, iProcessNum));
         co_return;
     }
-    const std::string* errorCode = response.Header("PDO-ERRORCODE");
-    const std::string* dataRows = response.Header("PDO-DATAROWS");
-    if ((errorCode != nullptr && *errorCode != "00000") || (dataRows != nullptr && *dataRows == "0"))
+    if (!response.limitError.empty())
     {
-        StartSend(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f);
+        pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) +
+                       " refused: " + response.limitError);
+        co_return;
+    }
+    if (EnvelopeFault(response))
+    {
+        ResendAfterEnvelopeFault(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum,
+                                 envelopeResends);
         co_return;
     }
     if (response.body.empty())
@@ -178,19 +206,90 @@ pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, Rep
             co_return;
         }
     }
-    const std::optional<std::string> bytes = response.inflated ? std::optional<std::string>(response.body)
-                                                               : GzipDecoder::Decompress(response.body);
-    if (!bytes)
+    std::string text;
+    if (response.inflated)
     {
-        pv::Log::Error("CWebManager: reply of process " + std::to_string(iProcessNum) + " from " + url +
-                       " is not valid gzip data (" + std::to_string(response.body.size()) + " bytes)");
-        co_return;
+        // A browser has undone the gzip already; the bound on the inflated size still holds.
+        if (response.body.size() > limits.maxInflatedBytes)
+        {
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
+                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
+            co_return;
+        }
+        text = response.body;
     }
-    if (callback && !CallHandler(callback, DecodeText(*bytes, bDecode), iProcessNum))
+    else
+    {
+        // Decompressed a bounded amount per frame, shared by every exchange, so no frame stalls on a reply.
+        GzipInflater inflater(response.body, limits.maxInflatedBytes);
+        while (true)
+        {
+            const std::size_t inputBefore = inflater.GetInputLeft();
+            const std::size_t textBefore = inflater.GetText().size();
+            if (inflater.Step(m_inflateBudget) != GzipInflater::EState::Running)
+            {
+                break;
+            }
+            const std::size_t work =
+                std::max(inputBefore - inflater.GetInputLeft(), inflater.GetText().size() - textBefore);
+            m_inflateBudget -= std::min(work, m_inflateBudget);
+            co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
+        }
+        if (inflater.GetState() == GzipInflater::EState::TooLarge)
+        {
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
+                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
+            co_return;
+        }
+        if (inflater.GetState() != GzipInflater::EState::Done)
+        {
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) +
+                           " is not valid gzip data (" + std::to_string(response.body.size()) + " bytes)");
+            co_return;
+        }
+        text = inflater.TakeText();
+    }
+    if (bDecode)
+    {
+        text = DecodeUtf8(text);
+    }
+    else
+    {
+        // Within the same per-frame budget.
+        for (std::size_t pos = 0; pos < text.size();)
+        {
+            if (m_inflateBudget == 0)
+            {
+                co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
+            }
+            const std::size_t count = std::min(m_inflateBudget, text.size() - pos);
+            ReplaceNonAscii(text, pos, count);
+            pos += count;
+            m_inflateBudget -= count;
+        }
+    }
+    if (callback && !CallHandler(callback, text, iProcessNum))
     {
         co_return;
     }
     m_dicRetryCount[iProcessNum] = 0;
+}
+
+void CWebManager::ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form,
+                                           ReplyHandler callback, bool bDecode, std::int32_t iProcessNum,
+                                           int envelopeResends)
+{
+    if (envelopeResends >= kEnvelopeResendLimit)
+    {
+        pv::Log::Info("CWebManager: reply of " + Describe(iProcessNum, url) +
+                      " still reports a fault after " + std::to_string(envelopeResends) + " resends");
+        StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
+                                  bDecode, iProcessNum));
+        return;
+    }
+    const float delay = envelopeResends == 0 ? 0.0f : kEnvelopeResendDelay;
+    StartSequence(Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, delay,
+                           envelopeResends + 1));
 }
 
 pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::optional<WebForm> form,
@@ -234,28 +333,27 @@ pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::option
     }
 }
 
-std::string CWebManager::DecodeText(const std::string& bytes, bool bDecode)
+std::string CWebManager::DecodeUtf8(const std::string& bytes)
 {
-    if (bDecode)
+    // Each invalid sequence becomes U+FFFD.
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();)
     {
-        // Each invalid sequence becomes U+FFFD.
-        std::string text;
-        text.reserve(bytes.size());
-        for (std::size_t pos = 0; pos < bytes.size();)
-        {
-            UnicodeText::AppendUtf8(text, UnicodeText::DecodeUtf8(bytes, pos));
-        }
-        return text;
-    }
-    std::string text = bytes;
-    for (char& c : text)
-    {
-        if (static_cast<unsigned char>(c) > 0x7F)
-        {
-            c = '?';
-        }
+        UnicodeText::AppendUtf8(text, UnicodeText::DecodeUtf8(bytes, pos));
     }
     return text;
+}
+
+void CWebManager::ReplaceNonAscii(std::string& text, std::size_t pos, std::size_t count)
+{
+    for (std::size_t i = pos; i < pos + count; ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) > 0x7F)
+        {
+            text[i] = '?';
+        }
+    }
 }
 
 bool CWebManager::CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum)
@@ -317,7 +415,8 @@ void CWebManager::ReTimeServer2()
 
 void CWebManager::ResponseTimeServer(const std::string& text)
 {
-    const std::optional<DateTime> t = DateTimeParser::Parse(text);
+    // The server's clock as it writes it: a zone in the text is checked but not applied.
+    const std::optional<DateTime> t = DateTimeParser::ParseWallClock(text);
     if (!t)
     {
         throw ReplyFormatError("server time is not a date and time: \"" + text.substr(0, 64) + "\"");

@@ -3,10 +3,16 @@
 // is a timed sequence on this object (Send); failures run a second sequence (FailProcess) that applies the
 // retry policy of the exchange's process number. The same object keeps the game's clocks taken from the
 // server and from public time sources. It survives scene loads, so exchanges in flight outlive the screen
-// that started them. Main thread only: the HTTP client is polled once per frame and never blocks a frame.
+// that started them. Main thread only: the HTTP client is polled once per frame and never blocks a frame,
+// and replies are decompressed a bounded amount per frame.
+//
+// Every exchange keeps to the configured TransportLimits: a time-out fails it like any transport error; a
+// reply past a size limit is refused (a log line; no handler, no retry, the failure count untouched). A
+// reply whose envelope reports a fault is resent a few times (the first at once, then 2 s apart) before
+// the failure sequence takes over.
 
 #include "client/online/DateTime.h"
-#include "client/online/HttpClient.h"
+#include "client/online/IHttpClient.h"
 #include "client/online/WebForm.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
@@ -15,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +59,13 @@ public:
     static constexpr float kResendLaterDelay = 10.0f;
     /// Seconds the failure sequence waits after a transport error.
     static constexpr float kTransportErrorDelay = 2.0f;
+    /// Resends of a reply whose envelope reports a fault ("PDO-ERRORCODE" other than "00000" or
+    /// "PDO-DATAROWS" "0"); once they are used up the failure sequence runs, after kTransportErrorDelay.
+    static constexpr int kEnvelopeResendLimit = 3;
+    /// Seconds of game time between those resends after the first, which goes at once.
+    static constexpr float kEnvelopeResendDelay = 2.0f;
+    /// Bytes of reply that all exchanges together decompress per frame (read and written).
+    static constexpr std::size_t kInflateBytesPerFrame = 256 * 1024;
 
     /// The retry policy of a process number.
     static ERetryPolicy GetRetryPolicy(std::int32_t iProcessNum);
@@ -76,7 +90,7 @@ public:
     /// Failures counted for a process number (0 when it has none).
     std::int32_t GetRetryCount(std::int32_t iProcessNum) const;
     /// Exchanges whose HTTP request is in flight or finished and not yet released.
-    std::size_t GetOpenRequestCount() const { return m_http.Count(); }
+    std::size_t GetOpenRequestCount() const { return m_http->Count(); }
 
     // ---- server time -----------------------------------------------------------------------------
     /// Starts over: not ready until the next public reply; asks the account server and the first public site.
@@ -210,6 +224,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// The exchange itself; `envelopeResends` counts the resends after envelope faults so far.
+    pv::Sequence Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
+                          std::int32_t iProcessNum, float fDelay, int envelopeResends);
+    /// Resend after an envelope fault, or the failure sequence once the resends are used up.
+    void ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form, ReplyHandler callback,
+                                  bool bDecode, std::int32_t iProcessNum, int envelopeResends);
+
     // ---- account commands ------------------------------------------------------------------------
     /// Sends "userinfo" after fDelay game seconds.
     void SendUserInfo(float fDelay);
@@ -227,10 +248,13 @@ private:
     float RealClock() const;
     /// Asks the platform bridge whether a network connection is there now.
     bool IsNetworkAvailable() const;
-    /// Turns decompressed bytes into the reply text: ASCII (others become '?') or UTF-8.
-    static std::string DecodeText(const std::string& bytes, bool bDecode);
+    /// Decompressed bytes read as UTF-8 (each invalid sequence becomes U+FFFD).
+    static std::string DecodeUtf8(const std::string& bytes);
+    /// Decompressed bytes read as ASCII, in place: bytes outside ASCII become '?'.
+    static void ReplaceNonAscii(std::string& text, std::size_t pos, std::size_t count);
     /// Runs the handler; false when it threw (logged).
     static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
 
-    HttpClient m_http;
+    std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
+    std::size_t m_inflateBudget = kInflateBytesPerFrame; ///< left for this frame
 };

@@ -137,7 +137,15 @@ struct Fields
     std::chrono::minutes zoneOffset{0};
 };
 
-std::optional<DateTime> Build(const Fields& f)
+enum class EZone
+{
+    Apply, ///< the moment in UTC
+    Keep,  ///< the clock fields as written
+};
+
+// Checks the fields and makes the moment. A second of 60 (a leap second, read as the last second) is
+// accepted only where leap seconds are: at 23:59 UTC. The range of years is checked on the result.
+std::optional<DateTime> Build(const Fields& f, EZone zone)
 {
     using namespace std::chrono;
     const year_month_day ymd{year{f.year}, month{f.month}, day{f.day}};
@@ -145,9 +153,19 @@ std::optional<DateTime> Build(const Fields& f)
     {
         return std::nullopt;
     }
-    const int second = f.second == 60 ? 59 : f.second; // a leap second is read as the last second
+    const int second = f.second == 60 ? 59 : f.second;
     const DateTime local = DateTime::FromFields(f.year, f.month, f.day, f.hour, f.minute, second, f.fraction);
-    return local - duration_cast<Ticks>(f.zoneOffset);
+    const DateTime utc = local - duration_cast<Ticks>(f.zoneOffset);
+    if (f.second == 60 && (utc.Hour() != 23 || utc.Minute() != 59))
+    {
+        return std::nullopt;
+    }
+    const DateTime result = zone == EZone::Apply ? utc : local;
+    if (result < DateTime::FromFields(1, 1, 1) || result >= DateTime::FromFields(10000, 1, 1))
+    {
+        return std::nullopt;
+    }
+    return result;
 }
 
 // HH:MM[:SS[.fffffff]]
@@ -237,9 +255,7 @@ bool ReadZone(Cursor& c, Fields& f)
     f.zoneOffset = minus ? -offset : offset;
     return true;
 }
-} // namespace
-
-std::optional<DateTime> DateTimeParser::ParseNumeric(std::string_view text)
+std::optional<Fields> ReadNumeric(std::string_view text)
 {
     Cursor c(Trim(text));
     Fields f;
@@ -269,7 +285,7 @@ std::optional<DateTime> DateTimeParser::ParseNumeric(std::string_view text)
     f.day = static_cast<unsigned>(*d);
     if (c.AtEnd())
     {
-        return Build(f);
+        return f;
     }
     if (!c.Accept('T') && !c.Accept('t') && !c.Accept(' '))
     {
@@ -280,10 +296,10 @@ std::optional<DateTime> DateTimeParser::ParseNumeric(std::string_view text)
     {
         return std::nullopt;
     }
-    return Build(f);
+    return f;
 }
 
-std::optional<DateTime> DateTimeParser::ParseHttpDate(std::string_view text)
+std::optional<Fields> ReadHttpDate(std::string_view text)
 {
     Cursor c(Trim(text));
     Fields f;
@@ -329,7 +345,7 @@ std::optional<DateTime> DateTimeParser::ParseHttpDate(std::string_view text)
         {
             return std::nullopt;
         }
-        return Build(f);
+        return f;
     }
     // asctime: "Sun Nov  6 08:49:37 1994"
     c.SkipSpaces();
@@ -358,10 +374,10 @@ std::optional<DateTime> DateTimeParser::ParseHttpDate(std::string_view text)
         return std::nullopt;
     }
     f.year = *y;
-    return Build(f);
+    return f;
 }
 
-std::optional<DateTime> DateTimeParser::Parse(std::string_view text)
+std::optional<Fields> ReadAny(std::string_view text)
 {
     const std::string_view trimmed = Trim(text);
     if (trimmed.empty())
@@ -370,7 +386,33 @@ std::optional<DateTime> DateTimeParser::Parse(std::string_view text)
     }
     if (std::isdigit(static_cast<unsigned char>(trimmed.front())))
     {
-        return ParseNumeric(trimmed);
+        return ReadNumeric(trimmed);
     }
-    return ParseHttpDate(trimmed);
+    return ReadHttpDate(trimmed);
+}
+
+std::optional<DateTime> BuildRead(const std::optional<Fields>& fields, EZone zone)
+{
+    return fields ? Build(*fields, zone) : std::nullopt;
+}
+} // namespace
+
+std::optional<DateTime> DateTimeParser::Parse(std::string_view text)
+{
+    return BuildRead(ReadAny(text), EZone::Apply);
+}
+
+std::optional<DateTime> DateTimeParser::ParseWallClock(std::string_view text)
+{
+    return BuildRead(ReadAny(text), EZone::Keep);
+}
+
+std::optional<DateTime> DateTimeParser::ParseHttpDate(std::string_view text)
+{
+    return BuildRead(ReadHttpDate(text), EZone::Apply);
+}
+
+std::optional<DateTime> DateTimeParser::ParseNumeric(std::string_view text)
+{
+    return BuildRead(ReadNumeric(text), EZone::Apply);
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-/// Decodes whole gzip members; concatenated members are joined as RFC 1952 allows.
+/// Decodes whole gzip members at once, with no limit; concatenated members are joined as RFC 1952 allows.
+/// Replies from the network go through GzipInflater instead, which is bounded.
 class GzipDecoder
 {
 public:

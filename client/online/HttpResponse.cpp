@@ -1,4 +1,4 @@
-#include "client/online/HttpClient.h"
+#include "client/online/HttpResponse.h"
 
 #include <algorithm>
 #include <cctype>

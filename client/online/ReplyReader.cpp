@@ -1,21 +1,25 @@
 #include "client/online/ReplyReader.h"
 
+#include "client/online/ReplyTreeBuilder.h"
+
 #include <charconv>
 
 namespace
 {
-const nlohmann::json& ElementAt(const nlohmann::json& container, std::size_t index)
+using Json = nlohmann::ordered_json;
+
+// Objects keep their members in a vector: the member at a position is reached directly.
+const Json& ElementAt(const Json& container, std::size_t index)
 {
     if (container.is_array())
     {
         return container.at(index);
     }
-    auto it = container.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    return *it;
+    const Json::object_t& members = container.get_ref<const Json::object_t&>();
+    return (members.begin() + static_cast<std::ptrdiff_t>(index))->second;
 }
 
-bool IsContainer(const nlohmann::json& node)
+bool IsContainer(const Json& node)
 {
     return node.is_array() || node.is_object();
 }
@@ -81,7 +85,7 @@ ReplyReader::Record ReplyReader::Member::At(std::size_t index) const
     {
         throw ReplyFormatError("record " + std::to_string(index) + " is missing");
     }
-    const nlohmann::json& node = ElementAt(*m_node, index);
+    const Json& node = ElementAt(*m_node, index);
     if (!node.is_object())
     {
         throw ReplyFormatError("record " + std::to_string(index) + " is not an object");
@@ -91,12 +95,12 @@ ReplyReader::Record ReplyReader::Member::At(std::size_t index) const
 
 std::optional<ReplyReader> ReplyReader::Parse(std::string_view text)
 {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !IsContainer(root))
+    ReplyTreeBuilder builder(kMaxDepth);
+    if (!builder.Parse(text) || !IsContainer(builder.Root()))
     {
         return std::nullopt;
     }
-    return ReplyReader(std::move(root));
+    return ReplyReader(std::move(builder.Root()));
 }
 
 std::size_t ReplyReader::Count() const
@@ -110,7 +114,7 @@ ReplyReader::Member ReplyReader::At(std::size_t index) const
     {
         throw ReplyFormatError("member " + std::to_string(index) + " is missing");
     }
-    const nlohmann::json& node = ElementAt(m_root, index);
+    const Json& node = ElementAt(m_root, index);
     if (!IsContainer(node))
     {
         throw ReplyFormatError("member " + std::to_string(index) + " is not a container");

@@ -1,7 +1,9 @@
 #pragma once
 // Read-only walk over a command reply: a top-level container (array or object) whose members are
-// containers of records, each record a JSON object. Members and records are reached by position only;
-// member names of object containers carry no meaning. Every field reads as text.
+// containers of records, each record a JSON object. Members and records are reached by position only, in
+// the order of the reply (object containers too; their member names carry no meaning), each in constant
+// time. Every field reads as text. Parsing refuses nesting deeper than kMaxDepth, so no reply can make a
+// later walk or dump recurse without bound.
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,7 @@ public:
     class Record
     {
     public:
-        explicit Record(const nlohmann::json* node) : m_node(node) {}
+        explicit Record(const nlohmann::ordered_json* node) : m_node(node) {}
         /// True when the record carries the field (whatever its value).
         bool Has(std::string_view field) const;
         /// The field as text: a string as is, a number in decimal, true/false, "" for null or absent.
@@ -39,24 +41,28 @@ public:
         std::string Section() const { return Text("strSection"); }
 
     private:
-        const nlohmann::json* m_node;
+        const nlohmann::ordered_json* m_node;
     };
 
     /// One member of the top level: a container of records.
     class Member
     {
     public:
-        explicit Member(const nlohmann::json* node) : m_node(node) {}
+        explicit Member(const nlohmann::ordered_json* node) : m_node(node) {}
         /// Number of records; 0 when the member is not a container.
         std::size_t Count() const;
         /// The record at `index`; throws ReplyFormatError when out of range or not an object.
         Record At(std::size_t index) const;
 
     private:
-        const nlohmann::json* m_node;
+        const nlohmann::ordered_json* m_node;
     };
 
-    /// Parses a reply text; none when it is not JSON or its top level is not a container.
+    /// Deepest nesting of containers a reply may have (the records sit at depth 3).
+    static constexpr std::size_t kMaxDepth = 16;
+
+    /// Parses a reply text; none when it is not JSON, nests deeper than kMaxDepth or its top level is not a
+    /// container. A member name repeated in one object keeps the later value at the first place.
     static std::optional<ReplyReader> Parse(std::string_view text);
 
     /// Number of members of the top-level container.
@@ -71,6 +77,6 @@ public:
     static std::optional<std::int64_t> ParseInt64(std::string_view text);
 
 private:
-    explicit ReplyReader(nlohmann::json root) : m_root(std::move(root)) {}
-    nlohmann::json m_root;
+    explicit ReplyReader(nlohmann::ordered_json root) : m_root(std::move(root)) {}
+    nlohmann::ordered_json m_root;
 };

@@ -5,6 +5,7 @@
 #include "client/effects/CameraControl.h"
 #include "client/effects/CameraShake.h"
 #include "client/effects/ExplosionEffect.h"
+#include "client/game/AutoPlayer.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/ControlStick.h"
 #include "client/game/DesktopBarKeys.h"
@@ -15,6 +16,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/ShootingModuleController.h"
 #include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayEffects.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
@@ -75,9 +77,16 @@ pv::SceneObject& AddChild(pv::SceneObject& parent, const char* name, pv::Vector2
     return child;
 }
 
+/// A child of the field root at a point of the design field (the root sits at the top edge of the field, so a
+/// field shrunk for a tall screen stays under the score strip).
+pv::SceneObject& AddToField(pv::SceneObject& field, const char* name, pv::Vector2 at)
+{
+    return AddChild(field, name, {at.x, at.y - kFieldAnchorY});
+}
+
 void AddWall(pv::SceneObject& field, const char* name, pv::Vector2 centre, pv::Vector2 size)
 {
-    pv::SceneObject& wall = AddChild(field, name, centre);
+    pv::SceneObject& wall = AddToField(field, name, centre);
     wall.SetLayer(GameLayers::kWall);
     auto& sprite = wall.AddComponent<pv::SpriteRenderer>();
     sprite.SetSprite(size.x > size.y ? "art/wall_top" : "art/wall_side", "white");
@@ -90,7 +99,7 @@ void AddWall(pv::SceneObject& field, const char* name, pv::Vector2 centre, pv::V
 void AddWalls(pv::SceneObject& field)
 {
     const float sideX = kFieldHalfWidth + kWallThickness * 0.5f;
-    const float bottom = -kViewHeight * 0.5f - 1.0f; // the side walls reach below the view
+    const float bottom = -kViewHeight; // the side walls reach below the view, also when the field shrinks
     const float top = kFieldTop + kWallThickness;
     const float sideHeight = top - bottom;
     AddWall(field, "LeftWall", {-sideX, (top + bottom) * 0.5f}, {kWallThickness, sideHeight});
@@ -101,7 +110,7 @@ void AddWalls(pv::SceneObject& field)
 
 void AddSpawnGrid(pv::SceneObject& field)
 {
-    pv::SceneObject& grid = AddChild(field, "SpawnPosition", {0.0f, 0.0f});
+    pv::SceneObject& grid = AddToField(field, "SpawnPosition", {0.0f, 0.0f});
     grid.SetTag("SpawnPosition");
     for (int i = 0; i < kSlots; ++i)
     {
@@ -155,7 +164,7 @@ void AddBarLooks(pv::SceneObject& bar)
 
 pv::SceneObject& AddBar(pv::SceneObject& field, const PlayTemplates& templates, const PlaySounds& sounds)
 {
-    pv::SceneObject& bar = AddChild(field, "SwipeBar", {0.0f, kBarY});
+    pv::SceneObject& bar = AddToField(field, "SwipeBar", {0.0f, kBarY});
     bar.SetTag(Laser::kBarTag);
     bar.SetLayer(GameLayers::kBar);
     bar.AddComponent<pv::CapsuleCollider>(pv::Vector2{kBarWidth, kBarHeight},
@@ -177,7 +186,7 @@ pv::SceneObject& AddBar(pv::SceneObject& field, const PlayTemplates& templates, 
 
 void AddControlStick(pv::SceneObject& field, pv::SceneObject& bar, pv::SceneObject& guide)
 {
-    pv::SceneObject& stick = AddChild(field, "ControlStick", {0.0f, kStickY});
+    pv::SceneObject& stick = AddToField(field, "ControlStick", {0.0f, kStickY});
     auto& sprite = stick.AddComponent<pv::SpriteRenderer>();
     sprite.SetSprite("art/stick", "ring");
     sprite.SetSize({0.5f, 0.2f});
@@ -187,11 +196,18 @@ void AddControlStick(pv::SceneObject& field, pv::SceneObject& bar, pv::SceneObje
     control.swipeBar = bar.GetRef();
     control.slowmodeGuideObj = guide.GetRef();
     stick.AddComponent<DesktopBarKeys>().swipeBar = bar.GetRef();
+    if (AutoPlayer::requested)
+    {
+        auto& autoplay = stick.AddComponent<AutoPlayer>();
+        autoplay.swipeBar = bar.GetRef();
+        autoplay.fieldHalfWidth = kFieldHalfWidth;
+        autoplay.laserRadius = kLaserRadius;
+    }
 }
 
 void AddGameOverLine(pv::SceneObject& field)
 {
-    pv::SceneObject& line = AddChild(field, "GameOverLine", {0.0f, kGameOverLineY});
+    pv::SceneObject& line = AddToField(field, "GameOverLine", {0.0f, kGameOverLineY});
     line.SetLayer(GameLayers::kGameOverLine);
     const pv::Vector2 size{2.0f * kFieldHalfWidth, kGameOverLineThickness};
     auto& sprite = line.AddComponent<pv::SpriteRenderer>();
@@ -204,7 +220,7 @@ void AddGameOverLine(pv::SceneObject& field)
 
 void AddCatchArea(pv::SceneObject& field)
 {
-    pv::SceneObject& area = AddChild(field, "CatchArea", {0.0f, kCatchAreaY});
+    pv::SceneObject& area = AddToField(field, "CatchArea", {0.0f, kCatchAreaY});
     area.SetLayer(GameLayers::kCatchArea);
     area.AddComponent<pv::BoxCollider>(pv::Vector2{2.0f * kFieldHalfWidth + 1.0f, kCatchAreaHeight})
         .SetTrigger(true);
@@ -297,15 +313,17 @@ void GamePlayScene::Build(pv::Scene& scene)
     pv::Engine& engine = scene.GetEngine();
     GameStats::Reset();
     SetUpPhysics(engine);
-    CameraShake::isGameOver = [] { return GameManager::isGameOver; };
-    const PlayTemplates templates = PlayTemplates::Make(engine);
+    PlayTemplates templates = PlayTemplates::Make(engine);
+    PlayEffects::AddGridPushes(templates);
     const PlaySounds sounds = PlaySounds::Load(engine);
 
     pv::SceneObject& camera = AddCamera(scene);
     const Hud hud = AddHud(scene);
-    // Everything on the field hangs under one root, so the screen adaption can shrink it as a whole on
-    // screens taller than the design.
+    PlayEffects::Build(scene, camera);
+    // Everything on the field hangs under one root at the field's top edge, so the screen adaption shrinks
+    // it as a whole, towards the score strip, on screens taller than the design.
     pv::SceneObject& field = scene.CreateObject("Field");
+    field.GetTransform().SetPosition({0.0f, kFieldAnchorY, 0.0f});
     camera.AddComponent<CameraControl>().flexibleObject = field.GetRef();
     AddWalls(field);
     AddSpawnGrid(field);

@@ -1,12 +1,18 @@
 #include "client/scenes/GameRunner.h"
 
 #include "client/core/CScene.h"
+#include "client/game/AutoPlayer.h"
 #include "client/scenes/GameScenes.h"
+#include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+
+#include <SDL2/SDL.h>
 
 #include <fstream>
 
@@ -18,6 +24,64 @@ GameRunner::GameRunner(RunOptions options) : m_options(std::move(options))
         m_options.app.frames = m_options.FrameCap();
 }
 
+bool GameRunner::LoadReplay()
+{
+    m_replay = ReplayFile::Load(m_options.replay, m_error);
+    if (!m_replay)
+    {
+        pv::Log::Error("prismvolley: " + m_error);
+        return false;
+    }
+    // The recorded game decides what is played; its own touches replay, so nothing plays for it.
+    m_options.scene = m_replay->scene;
+    m_options.params = m_replay->params;
+    m_options.app.seed = m_replay->seed;
+    m_options.app.width = m_replay->width;
+    m_options.app.height = m_replay->height;
+    m_options.app.frames = static_cast<int>(m_replay->frames.size());
+    m_options.seconds = 0.0;
+    m_options.autoplay = false;
+    return true;
+}
+
+double GameRunner::NextReplayFrame()
+{
+    if (!m_options.app.headless)
+    {
+        // A window watching a replay listens to its close button only.
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+            GetEngine().RequestQuit();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    if (m_replayFrame >= m_replay->frames.size())
+        return 1.0 / 60.0;
+    const ReplayFrame& frame = m_replay->frames[m_replayFrame++];
+    pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
+    for (const ReplayFrame::Event& event : frame.events)
+        input.InjectRecorded(event.event, event.cancel);
+    return frame.realDelta;
+}
+
+void GameRunner::StartRecording()
+{
+    ReplayFile& replay = m_recording.emplace();
+    replay.gameVersion = ReplayFile::CurrentGameVersion();
+    replay.scene = m_options.scene;
+    replay.params = m_options.params;
+    replay.seed = m_options.app.seed;
+    // What the game draws on, which is not always the size asked for: a web page's canvas follows its style
+    // sheet and the screen's pixel ratio. Touches land on the same world points only at the same size.
+    replay.width = m_app->GetDevice().Width();
+    replay.height = m_app->GetDevice().Height();
+    pv::InputSystem::Of(GetEngine())
+        .GetInput()
+        .AddRecordListener(
+            [this](const SDL_Event& event, bool cancel) {
+                m_recordedEvents.push_back({event, cancel});
+            });
+}
+
 GameRunner::~GameRunner() = default;
 
 pv::Engine& GameRunner::GetEngine() const
@@ -27,6 +91,11 @@ pv::Engine& GameRunner::GetEngine() const
 
 bool GameRunner::Init()
 {
+    if (!m_options.replay.empty() && !LoadReplay())
+        return false;
+    // The game's own read-out (FPSDisplay, surviving scenes) takes the place of the engine's.
+    PlayEffects::showFrameRate = m_options.app.showFps;
+    m_options.app.showFps = false;
     m_app = std::make_unique<pv::App>(m_options.app, "Prism Volley");
     if (!m_app->Init())
         return false;
@@ -36,6 +105,7 @@ bool GameRunner::Init()
         if (pv::RenderSystem* render = engine.GetSystem<pv::RenderSystem>())
             render->SetDrawEnabled(false);
     }
+    AutoPlayer::requested = m_options.autoplay;
     GameScenes::RegisterGameScenes(engine);
     if (!m_options.params.empty())
         CScene::Clear();
@@ -46,22 +116,34 @@ bool GameRunner::Init()
         pv::Log::Error("prismvolley: no scene \"" + m_options.scene + "\"");
         return false;
     }
+    if (m_replay)
+    {
+        pv::InputSystem::Of(engine).GetInput().SetPollSdl(false);
+        m_app->SetRealDeltaSource([this] { return NextReplayFrame(); });
+    }
+    if (!m_options.record.empty())
+        StartRecording();
     m_app->SetFrameCallback([this] { return AfterFrame(); });
     return true;
 }
 
 bool GameRunner::IsFinished() const
 {
-    if (!m_options.app.headless && !m_options.app.fixedStep)
-        return false;
+    if (m_replay)
+        return m_replayFrame >= m_replay->frames.size();
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
-    return m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
+    return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
 }
 
 bool GameRunner::AfterFrame()
 {
+    if (m_recording)
+    {
+        m_recording->frames.push_back({m_app->GetLastRealDelta(), std::move(m_recordedEvents)});
+        m_recordedEvents.clear();
+    }
     m_report.AfterFrame(GetEngine());
     return !IsFinished();
 }
@@ -86,7 +168,8 @@ bool GameRunner::Finish()
 {
     const bool captured = m_options.capture.empty() || WriteCapture();
     const bool reported = m_options.report.empty() || WriteReport();
-    return captured && reported;
+    const bool recorded = !m_recording || WriteReplay();
+    return captured && reported && recorded;
 }
 
 bool GameRunner::WriteCapture() const
@@ -103,6 +186,15 @@ bool GameRunner::WriteCapture() const
         std::filesystem::create_directories(path.parent_path(), ec);
     }
     return render->GetDevice().SavePng(path.string());
+}
+
+bool GameRunner::WriteReplay()
+{
+    std::string error;
+    if (m_recording->Save(m_options.record, error))
+        return true;
+    pv::Log::Error("prismvolley: " + error);
+    return false;
 }
 
 bool GameRunner::WriteReport() const

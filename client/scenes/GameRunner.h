@@ -5,10 +5,14 @@
 // (so a clock frozen at time scale 0 never holds it), then writes the capture and the report. Tests drive the
 // same runner frame by frame.
 
+#include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pv
 {
@@ -24,8 +28,11 @@ public:
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure.
+    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure, also for a
+    /// replay that cannot be played (GetError() says why).
     bool Init();
+    /// Why Init() failed, for a person.
+    const std::string& GetError() const { return m_error; }
     /// Runs until the end (see the file comment), then writes the capture and the report. Returns the exit
     /// code.
     int Run();
@@ -45,8 +52,17 @@ private:
     bool AfterFrame();
     bool WriteCapture() const;
     bool WriteReport() const;
+    bool WriteReplay();
+    bool LoadReplay();
+    void StartRecording();
+    double NextReplayFrame();
 
     RunOptions m_options;
     std::unique_ptr<pv::App> m_app;
     RunReport m_report;
+    std::string m_error;
+    std::optional<ReplayFile> m_recording;
+    std::vector<ReplayFrame::Event> m_recordedEvents;
+    std::optional<ReplayFile> m_replay;
+    std::size_t m_replayFrame = 0;
 };

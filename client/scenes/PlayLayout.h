@@ -15,6 +15,8 @@ inline constexpr float kWallThickness = 0.12f;
 /// Inner edges of the walls.
 inline constexpr float kFieldTop = kViewHeight * 0.5f - kHudHeight - kWallThickness;
 inline constexpr float kFieldHalfWidth = kViewHalfWidth - 0.1f;
+/// The top edge of the top wall: the point the field shrinks towards on tall screens.
+inline constexpr float kFieldAnchorY = kFieldTop + kWallThickness;
 
 /// Spawn grid: seven cells fill the field's width; rows step down by kCellHeight.
 inline constexpr int kSlots = 7;

@@ -77,9 +77,21 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args
         {
             options.capture = args[++i];
         }
+        else if (arg == "--record")
+        {
+            options.record = args[++i];
+        }
+        else if (arg == "--replay")
+        {
+            options.replay = args[++i];
+        }
         else if (arg == "--no-draw")
         {
             options.noDraw = true;
+        }
+        else if (arg == "--autoplay")
+        {
+            options.autoplay = true;
         }
         else
         {
@@ -90,7 +102,7 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args
     if (!app)
         return std::nullopt;
     options.app = *app;
-    if (options.app.headless && options.seconds <= 0.0 && options.app.frames <= 0)
+    if (options.app.headless && options.seconds <= 0.0 && options.app.frames <= 0 && options.replay.empty())
     {
         error = "a headless run needs --seconds or --frames";
         return std::nullopt;
@@ -105,5 +117,8 @@ std::string RunOptions::Usage()
            "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
            "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
            "  --no-draw             headless: skip drawing; visibility is still worked out\n"
-           "  --report FILE         write the run's facts as one JSON object\n";
+           "  --report FILE         write the run's facts as one JSON object\n"
+           "  --autoplay            the game plays itself, through the touches a finger makes\n"
+           "  --record FILE         write the game's seed and input log as a replay when the run ends\n"
+           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n";
 }

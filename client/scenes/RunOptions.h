@@ -3,9 +3,12 @@
 // plus the game's:
 //   --scene NAME        the scene to open (the play scene by default)
 //   --param KEY=VALUE   a scene parameter (repeatable), e.g. --param mode="Time Attack"
-//   --seconds S         headless: stop after S seconds of game time (or when the game ends)
+//   --seconds S         stop after S seconds of game time (or when the game ends)
 //   --no-draw           headless: skip drawing (visibility is still worked out), for fast simulations
 //   --report FILE       headless: write the run's facts as one JSON object
+//   --autoplay          the game plays itself (through the same touches a finger makes)
+//   --record FILE       write the game's seed and input log as a replay when the run ends
+//   --replay FILE       play a recorded game again (its scene, parameters, seed and size come from the file)
 
 #include "engine/app/AppOptions.h"
 
@@ -22,8 +25,11 @@ struct RunOptions
     std::map<std::string, std::string> params;
     double seconds = 0.0;
     bool noDraw = false;
+    bool autoplay = false;
     std::filesystem::path report;
     std::filesystem::path capture;
+    std::filesystem::path record;
+    std::filesystem::path replay;
 
     /// Frames a headless run may take: enough for `seconds` of game time in slow motion the whole way.
     int FrameCap() const;

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/HapticsSystem.h"
-#include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FpsOverlay.h"
@@ -29,8 +28,7 @@ App::~App()
     {
         m_render->RemoveOverlay(*m_fps);
     }
-    m_inputScript.reset(); // listens to the engine's input
-    m_engine.reset();      // systems and objects go before the drawing target they use
+    m_engine.reset(); // systems and objects go before the drawing target they use
     m_device.reset();
     if (m_sdlStarted)
     {
@@ -67,18 +65,6 @@ bool App::Init()
     m_input = &InputSystem::Of(*m_engine);
     m_input->GetInput().SetPollSdl(!m_options.headless);
     m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
-    if (!m_options.recordInput.empty())
-    {
-        m_inputScript = InputScript::Record(m_input->GetInput(), m_options.recordInput);
-    }
-    else if (!m_options.replayInput.empty())
-    {
-        m_inputScript = InputScript::Replay(m_input->GetInput(), m_options.replayInput);
-    }
-    if (!m_inputScript && !(m_options.recordInput.empty() && m_options.replayInput.empty()))
-    {
-        return false;
-    }
     PhysicsWorld::Of(*m_engine);
     m_render = &m_engine->AddSystem<RenderSystem>(*m_device);
     m_render->SetDrawPoseSource(&m_poses);
@@ -113,12 +99,14 @@ void App::StepOneFrame(double realDelta, bool last)
                                      }
                                  });
     }
-    if (UsesFixedStep())
+    if (m_options.headless && !m_deltaSource)
     {
+        m_lastRealDelta = m_engine->GetConfig().headlessFrameTime;
         m_engine->StepFixedFrame();
     }
     else
     {
+        m_lastRealDelta = realDelta;
         m_engine->StepFrame(realDelta);
     }
     m_device->Present();
@@ -127,6 +115,10 @@ void App::StepOneFrame(double realDelta, bool last)
 
 double App::TakeRealDelta()
 {
+    if (m_deltaSource)
+    {
+        return m_deltaSource();
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double delta = m_lastCounter == 0 ? 1.0 / 60.0
                                             : static_cast<double>(now - m_lastCounter) /

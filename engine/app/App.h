@@ -20,7 +20,6 @@ namespace pv
 
 class Engine;
 class FpsOverlay;
-class InputScript;
 class InputSystem;
 class RenderDevice;
 class RenderSystem;
@@ -41,6 +40,11 @@ public:
     /// stop; writes the capture of the last frame of the limit when asked. Returns the process exit code (0,
     /// or 1 when the capture failed).
     int Run();
+    /// Replaces the measured time between frames (a replay): every frame, also headless, takes its real time
+    /// from the source. Empty: measured (window) or the fixed frame time (headless).
+    void SetRealDeltaSource(std::function<double()> source) { m_deltaSource = std::move(source); }
+    /// The real time the last frame was stepped with, seconds.
+    double GetLastRealDelta() const { return m_lastRealDelta; }
     /// Called after every frame Run() steps; returning false ends Run() after that frame.
     void SetFrameCallback(std::function<bool()> callback) { m_frameCallback = std::move(callback); }
     /// Called once when Run()'s frames end, before it returns. In a web page Run() never returns (the
@@ -61,8 +65,6 @@ public:
 private:
     void StepOneFrame(double realDelta, bool last);
     double TakeRealDelta();
-    /// True when frames advance by the fixed frame time (headless, or asked for with --fixed-step).
-    bool UsesFixedStep() const { return m_options.headless || m_options.fixedStep; }
 #ifdef __EMSCRIPTEN__
     /// One frame of the browser's loop; ends the loop at the frame limit or when the engine quits.
     void BrowserFrame();
@@ -82,7 +84,8 @@ private:
     bool m_captureOk = true;
     std::function<bool()> m_frameCallback;
     std::function<void()> m_stopCallback;
-    std::unique_ptr<InputScript> m_inputScript; // --record-input or --replay-input
+    std::function<double()> m_deltaSource;
+    double m_lastRealDelta = 0.0;
 };
 
 } // namespace pv

@@ -71,10 +71,6 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
         {
             o.software = true;
         }
-        else if (arg == "--fixed-step")
-        {
-            o.fixedStep = true;
-        }
         else if (arg == "--help" || arg == "-h")
         {
             o.help = true;
@@ -104,8 +100,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 o.seed = static_cast<std::uint64_t>(n);
             }
         }
-        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir" ||
-                 arg == "--record-input" || arg == "--replay-input")
+        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir")
         {
             if (!value(v))
             {
@@ -116,11 +111,9 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 error = std::string(arg) + " needs a path";
                 return std::nullopt;
             }
-            (arg == "--capture"        ? o.capture
-             : arg == "--data-dir"     ? o.dataDir
-             : arg == "--record-input" ? o.recordInput
-             : arg == "--replay-input" ? o.replayInput
-                                       : o.assetsDir) = std::filesystem::path(v);
+            (arg == "--capture"    ? o.capture
+             : arg == "--data-dir" ? o.dataDir
+                                   : o.assetsDir) = std::filesystem::path(v);
         }
         else if (arg == "--size")
         {
@@ -157,9 +150,7 @@ std::string AppOptions::Usage(std::string_view program)
 {
     return "usage: " + std::string(program) +
            " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
-           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software] [--fixed-step] [--seed "
-           "N]\n"
-           "       [--record-input FILE] [--replay-input FILE]\n";
+           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software] [--seed N]\n";
 }
 
 } // namespace pv

@@ -10,11 +10,7 @@
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
 //   --software            window with the software renderer
-//   --fixed-step          windowed frames advance by the fixed frame time, as headless ones do, so a run
-//                         that is watched repeats exactly
 //   --seed N              random seed
-//   --record-input FILE   write the touches the run receives, poll by poll (see InputScript)
-//   --replay-input FILE   play such a file back as the run's touches
 //   --help
 
 #include <cstdint>
@@ -35,15 +31,12 @@ struct AppOptions
     std::filesystem::path capture;
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
-    std::filesystem::path recordInput;
-    std::filesystem::path replayInput;
     int width = 450;
     int height = 800;
     int targetFrameRate = 60;
     bool neverSleep = false;
     bool showFps = false;
     bool software = false;
-    bool fixedStep = false;
     std::uint64_t seed = 1;
     bool help = false;
 

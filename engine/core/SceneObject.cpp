@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TweenManager.h"
 
 #include <algorithm>
 
@@ -59,6 +60,7 @@ void SceneObject::RefreshActive()
         {
             return; // a system's handler reactivated the object; that call has done the rest
         }
+        m_engine->GetTweens().EndTweensOfDeactivated(*this);
     }
     // Hooks may add components (appended, and handled by Attach) or change the hierarchy (deferred by the
     // walk).

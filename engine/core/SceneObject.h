@@ -57,9 +57,9 @@ public:
     bool IsActiveSelf() const { return m_activeSelf; }
     /// Active itself, all its ancestors active, its scene loaded and not under construction.
     bool IsActiveInHierarchy() const { return m_activeInHierarchy; }
-    /// Activates or deactivates the object. Deactivating runs the disable hooks of its newly inactive
-    /// subtree at once and stops every sequence of those components; activating runs creation (first time),
-    /// enable hooks, and queues start hooks.
+    /// Activates or deactivates the object. Deactivating ends the tweens of its newly inactive subtree
+    /// (see TweenManager), runs the disable hooks of that subtree at once and stops every sequence of those
+    /// components; activating runs creation (first time), enable hooks, and queues start hooks.
     void SetActive(bool active);
 
     /// The transform.
@@ -220,6 +220,7 @@ private:
     bool m_destroyQueued = false;
     bool m_removed = false; // destroyed by the flush (or an unload); awaiting deletion
     int m_walkDepth = 0;
+    std::uint32_t m_tweenCount = 0; // live tweens naming this object (kept by TweenManager)
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
@@ -233,6 +234,7 @@ private:
     };
     std::vector<DeferredParent> m_deferredParents;
     friend class Transform;
+    friend class TweenManager;
 };
 
 } // namespace pv

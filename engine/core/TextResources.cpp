@@ -12,6 +12,8 @@ namespace pv
 namespace
 {
 constexpr const char* kExtensions[] = {".txt", ".csv", ".xml", ".json"};
+// Spreadsheets and some editors start UTF-8 files with it; it is no part of the text.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsSafeName(const std::filesystem::path& name)
 {
@@ -72,7 +74,12 @@ std::optional<std::string> TextResources::Load(std::string_view name) const
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return std::move(text).str();
+    std::string bytes = std::move(text).str();
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+    {
+        bytes.erase(0, kUtf8ByteOrderMark.size());
+    }
+    return bytes;
 }
 
 } // namespace pv

@@ -18,7 +18,8 @@ public:
     /// Resources under the given assets folder.
     explicit TextResources(std::filesystem::path assetsDir) : m_assetsDir(std::move(assetsDir)) {}
 
-    /// The text of a resource, or nothing (logged) when it is missing or unreadable.
+    /// The text of a resource, or nothing (logged) when it is missing or unreadable. A UTF-8 byte-order
+    /// mark at the start of the file is left out.
     std::optional<std::string> Load(std::string_view name) const;
     /// The file a name resolves to, or nothing.
     std::optional<std::filesystem::path> Resolve(std::string_view name) const;

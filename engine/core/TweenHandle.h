@@ -10,7 +10,8 @@ namespace pv
 
 class TweenManager;
 
-/// Callback run once when a tween completes (never when it is killed or its target is gone).
+/// Callback run once when a tween completes (never when it is killed, its object is deactivated or its target
+/// is gone).
 using TweenCallback = InlineFunction<void(), 48>;
 
 /// Handle to a running tween; options can be chained right after creation:

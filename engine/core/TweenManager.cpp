@@ -146,12 +146,32 @@ TweenHandle TweenManager::Begin(std::uint32_t index)
     return TweenHandle(this, index, m_records[index].generation);
 }
 
+void TweenManager::SetTarget(Record& r, SceneObject& object)
+{
+    r.object = Ref<SceneObject>(object);
+    ++object.m_tweenCount;
+}
+
+void TweenManager::Retire(Record& r)
+{
+    if (!r.live)
+    {
+        return;
+    }
+    r.live = false;
+    --m_liveCount;
+    if (SceneObject* object = r.object.Get())
+    {
+        --object->m_tweenCount;
+    }
+}
+
 TweenHandle TweenManager::MoveTo(SceneObject& object, const Vector3& target, float duration)
 {
     const std::uint32_t index = NewRecord();
     Record& r = m_records[index];
     r.kind = Record::Kind::MoveWorld;
-    r.object = Ref<SceneObject>(object);
+    SetTarget(r, object);
     r.to = target;
     r.duration = duration;
     return Begin(index);
@@ -197,7 +217,7 @@ TweenHandle TweenManager::AddColor(Component& owner, ColorTarget& target, const 
     const std::uint32_t index = NewRecord();
     Record& r = m_records[index];
     r.kind = alphaOnly ? Record::Kind::Fade : Record::Kind::Color;
-    r.object = Ref<SceneObject>(owner.GetObject());
+    SetTarget(r, owner.GetObject());
     r.component = Ref<Component>(owner);
     r.colorTarget = &target;
     r.toColor = color;
@@ -327,11 +347,7 @@ bool TweenManager::Step(Record& r, float gameDelta, float realDelta)
 void TweenManager::Release(std::uint32_t index)
 {
     Record& r = m_records[index];
-    if (r.live)
-    {
-        r.live = false;
-        --m_liveCount;
-    }
+    Retire(r);
     r.onComplete.Reset();
     r.object.Reset();
     r.component.Reset();
@@ -361,8 +377,6 @@ void TweenManager::Advance(float gameDelta, float realDelta)
         // Finished (or its target is gone): take the callback out before releasing the slot, since the
         // callback may create tweens.
         TweenCallback callback = wasAlive ? std::move(m_records[index].onComplete) : TweenCallback{};
-        m_records[index].live = false;
-        --m_liveCount;
         Release(index);
         if (callback)
         {
@@ -393,9 +407,8 @@ void TweenManager::Kill(std::uint32_t index, std::uint32_t generation, bool comp
         callback = std::move(r->onComplete);
     }
     // The slot stays listed until the next pass drops it, so it is not reused while listed.
-    r->live = false;
+    Retire(*r);
     r->onComplete.Reset();
-    --m_liveCount;
     if (callback)
     {
         callback();
@@ -435,6 +448,14 @@ int TweenManager::KillMatching(const SceneObject* object, const Component* compo
 int TweenManager::KillTweensOf(const SceneObject& object, bool complete)
 {
     return KillMatching(&object, nullptr, false, complete);
+}
+
+void TweenManager::EndTweensOfDeactivated(const SceneObject& object)
+{
+    if (object.m_tweenCount > 0)
+    {
+        KillMatching(&object, nullptr, false, false);
+    }
 }
 
 int TweenManager::KillTransformTweensOf(const SceneObject& object, bool complete)

@@ -4,6 +4,14 @@
 // target through a weak handle, so a tween whose object (or colour component) is destroyed ends quietly
 // without its callback. Records are reused through a free list and the active list is compacted in place,
 // so steady-state play allocates nothing.
+//
+// Deactivation: when an object leaves the active hierarchy (SetActive(false) on it or on an ancestor), every
+// tween of that object and of its subtree ends at once, transform and colour tweens alike, without jumping
+// to its end and without its callback, just as the object's timed sequences stop. The values stay where
+// the tween left them. So an object given back to a pool never comes back with a tween of its previous
+// use still running: the pool restores what it wants (the scale, say) and deactivates, and nothing writes
+// over it later. A tween started on an object that is already inactive runs normally (also while the object
+// stays hidden) until the object is deactivated again.
 
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
@@ -71,6 +79,8 @@ public:
     void KillAll();
     /// Tweens waiting or running.
     std::size_t GetActiveCount() const { return m_liveCount; }
+    /// Ends the tweens of an object that is leaving the active hierarchy (called by SceneObject).
+    void EndTweensOfDeactivated(const SceneObject& object);
 
     /// Advances every tween by the frame's game and real seconds (called by the engine).
     void Advance(float gameDelta, float realDelta);
@@ -85,6 +95,8 @@ private:
                          bool alphaOnly);
     std::uint32_t NewRecord();
     TweenHandle Begin(std::uint32_t index);
+    void SetTarget(Record& record, SceneObject& object);
+    void Retire(Record& record); // no longer live: counts and the target's tween count
     bool Step(Record& record, float gameDelta, float realDelta); // false when finished
     void Apply(Record& record, float progress);
     void Release(std::uint32_t index);

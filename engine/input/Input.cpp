@@ -52,6 +52,7 @@ void Input::Poll()
     // Events carried over from the last frame come first, then SDL's, then injected ones.
     m_work.swap(m_deferred);
     m_deferred.clear();
+    const std::size_t firstNew = m_work.size();
     if (m_pollSdl && SDL_WasInit(SDL_INIT_EVENTS) != 0)
     {
         Pending pending;
@@ -65,6 +66,7 @@ void Input::Poll()
 
     m_pauseChangeCount = 0;
     ++m_dispatching;
+    ShowRecordListeners(firstNew);
     for (const Pending& pending : m_work)
     {
         if (!pending.cancel)
@@ -133,6 +135,45 @@ void Input::BeginFrame()
     m_back = false;
     m_wheel = 0.0f;
     m_text.clear();
+}
+
+void Input::ShowRecordListeners(std::size_t firstNew)
+{
+    for (std::size_t i = firstNew; i < m_work.size(); ++i)
+    {
+        for (const Listener& listener : m_listeners)
+        {
+            if (listener.onRecord && !listener.removed)
+            {
+                listener.onRecord(InOutputPixels(m_work[i].event), m_work[i].cancel);
+            }
+        }
+    }
+}
+
+SDL_Event Input::InOutputPixels(const SDL_Event& event) const
+{
+    SDL_Event out = event;
+    const auto convert = [this](std::uint32_t& windowId, Sint32& x, Sint32& y)
+    {
+        const Vector2 p = MouseToPixels(windowId, x, y);
+        windowId = 0;
+        x = static_cast<Sint32>(std::lround(p.x));
+        y = static_cast<Sint32>(std::lround(static_cast<float>(m_screenHeight) - p.y));
+    };
+    switch (event.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        convert(out.button.windowID, out.button.x, out.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        convert(out.motion.windowID, out.motion.x, out.motion.y);
+        break;
+    default:
+        break;
+    }
+    return out;
 }
 
 void Input::Handle(const Pending& pending)
@@ -614,6 +655,13 @@ int Input::AddPollListener(std::function<void(Input&)> listener)
 {
     Listener entry;
     entry.onPoll = std::move(listener);
+    return AddListener(std::move(entry));
+}
+
+int Input::AddRecordListener(std::function<void(const SDL_Event&, bool)> listener)
+{
+    Listener entry;
+    entry.onRecord = std::move(listener);
     return AddListener(std::move(entry));
 }
 

@@ -146,6 +146,11 @@ public:
     int AddEventListener(std::function<void(const SDL_Event&)> listener);
     /// Called at the end of every Poll(), after touches are settled (the interface hit-tests here).
     int AddPollListener(std::function<void(Input&)> listener);
+    /// Sees every new event of a poll in order (from SDL or injected; `cancel` marks a touch cancel of
+    /// event.tfinger.fingerId) before any is handled; events carried over from the last frame are not shown
+    /// again. Mouse positions are given in output pixels (window 0), so a recording replays at any window
+    /// size. For recording a replay. Returns an id for RemoveListener.
+    int AddRecordListener(std::function<void(const SDL_Event&, bool cancel)> listener);
     /// Removes a listener by id. Listeners may be added and removed from inside a listener: an added one
     /// first runs at the next poll, a removed one is not called again.
     void RemoveListener(int id);
@@ -183,6 +188,8 @@ public:
     void InjectQuit();
     /// Any SDL event.
     void InjectEvent(const SDL_Event& event);
+    /// An event as a record listener saw it (a replay).
+    void InjectRecorded(const SDL_Event& event, bool cancel) { Queue(event, cancel); }
 
 private:
     struct Slot
@@ -215,12 +222,15 @@ private:
         std::function<void(const SDL_Event&)> onEvent;
         std::function<void(Input&)> onPoll;
         std::function<void(bool)> onPause;
+        std::function<void(const SDL_Event&, bool)> onRecord;
     };
 
     void BeginFrame();
     int AddListener(Listener listener);
     void FlushListenerChanges();
     void Handle(const Pending& pending);
+    void ShowRecordListeners(std::size_t firstNew);
+    SDL_Event InOutputPixels(const SDL_Event& event) const;
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleKey(const SDL_KeyboardEvent& event);
     void ReleaseKey(SDL_Keycode key);

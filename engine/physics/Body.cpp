@@ -173,7 +173,7 @@ Vector2 Body::GetPosition() const
 Vector2 Body::GetInterpolatedPosition() const
 {
     const Transform& transform = GetObject().GetTransform();
-    if (m_body == nullptr || !m_simulated || transform.GetVersion() != m_syncedVersion)
+    if (m_body == nullptr || !m_simulated || !PoseIsSynced())
     {
         return transform.GetPosition().XY();
     }
@@ -183,8 +183,7 @@ Vector2 Body::GetInterpolatedPosition() const
 float Body::GetInterpolatedRotation() const
 {
     const Transform& transform = GetObject().GetTransform();
-    if (m_body == nullptr || !m_simulated || transform.GetVersion() != m_syncedVersion ||
-        m_previousAngle == m_currentAngle)
+    if (m_body == nullptr || !m_simulated || !PoseIsSynced() || m_previousAngle == m_currentAngle)
     {
         return transform.GetRotation();
     }
@@ -215,6 +214,19 @@ void Body::ApplySettings()
         m_body->SetLinearVelocity({m_velocity.x, m_velocity.y});
         m_body->SetAngularVelocity(m_angularVelocity * kRadiansPerDegree);
     }
+}
+
+bool Body::PoseIsSynced() const
+{
+    const Transform& transform = GetObject().GetTransform();
+    return transform.GetPosition().XY() == m_syncedPosition && transform.GetRotation() == m_syncedRotation;
+}
+
+void Body::RecordSyncedPose()
+{
+    const Transform& transform = GetObject().GetTransform();
+    m_syncedPosition = transform.GetPosition().XY();
+    m_syncedRotation = transform.GetRotation();
 }
 
 void Body::MarkCollidersDirty()

@@ -75,7 +75,8 @@ public:
     /// Position of the simulated body (world units); the transform's until the body exists.
     Vector2 GetPosition() const;
     /// Position to draw at: between the last two physics steps by the clock's step fraction for a
-    /// simulated body, otherwise the transform's world position.
+    /// simulated body whose transform still holds the position and rotation the last step gave it (a scale
+    /// change keeps the interpolation going); otherwise the transform's world position.
     Vector2 GetInterpolatedPosition() const;
     /// Rotation to draw at, degrees (interpolated like the position).
     float GetInterpolatedRotation() const;
@@ -88,6 +89,10 @@ private:
     friend class Collider;
 
     void ApplySettings();
+    /// True while the transform's world position and rotation are the ones last written or synced.
+    bool PoseIsSynced() const;
+    /// Remembers the transform's world position and rotation as the synced pose.
+    void RecordSyncedPose();
     void MarkCollidersDirty();
     b2BodyType B2Type() const;
 
@@ -110,8 +115,10 @@ private:
     Vector2 m_previousPosition;        // pose before the last step, for interpolation
     float m_previousAngle = 0.0f;      // radians
     Vector2 m_currentPosition;
-    float m_currentAngle = 0.0f; // radians
-    bool m_simulated = false;    // the last step wrote this body's pose to the transform
+    float m_currentAngle = 0.0f;   // radians
+    bool m_simulated = false;      // the last step wrote this body's pose to the transform
+    Vector2 m_syncedPosition;      // transform's world position when last written or synced
+    float m_syncedRotation = 0.0f; // transform's world rotation then, degrees
 };
 
 } // namespace pv

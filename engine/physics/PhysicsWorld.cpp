@@ -255,6 +255,7 @@ void PhysicsWorld::RegisterBody(Body& body)
     body.m_builtScale = ScaleOf(transform);
     body.m_previousPosition = body.m_currentPosition = {p.x, p.y};
     body.m_previousAngle = body.m_currentAngle = def.angle;
+    body.RecordSyncedPose();
     body.m_simulated = false;
     body.m_registryIndex = static_cast<std::int32_t>(m_bodies.size());
     m_bodies.push_back(&body);
@@ -348,12 +349,15 @@ void PhysicsWorld::SyncTransforms()
         }
     }
     // Rebuilding may not add to the list, so a plain index walk is safe.
+    // Contacts that end while fixtures are rebuilt keep their pair touching (see ContactRelay).
+    m_relay.SetRebuilding(true);
     for (std::size_t i = 0; i < m_dirty.size(); ++i)
     {
         Collider& collider = *m_dirty[i];
         collider.m_dirty = false;
         Rebuild(collider);
     }
+    m_relay.SetRebuilding(false);
     m_dirty.clear();
 }
 
@@ -366,15 +370,21 @@ void PhysicsWorld::SyncBody(Body& body)
         return;
     }
     body.m_syncedVersion = version;
-    const Vector3 p = transform.GetPosition();
-    const float angle = transform.GetRotation() * kRadiansPerDegree;
-    const b2Vec2 position(p.x, p.y);
-    if (!(body.m_body->GetPosition() == position) || body.m_body->GetAngle() != angle)
+    if (!body.PoseIsSynced())
     {
-        body.m_body->SetTransform(position, angle);
+        // Moved or turned by code or a tween: a teleport that keeps the velocity and starts the
+        // interpolation over.
+        const Vector3 p = transform.GetPosition();
+        const float angle = transform.GetRotation() * kRadiansPerDegree;
+        const b2Vec2 position(p.x, p.y);
+        if (!(body.m_body->GetPosition() == position) || body.m_body->GetAngle() != angle)
+        {
+            body.m_body->SetTransform(position, angle);
+        }
+        body.m_previousPosition = body.m_currentPosition = {p.x, p.y};
+        body.m_previousAngle = body.m_currentAngle = angle;
+        body.RecordSyncedPose();
     }
-    body.m_previousPosition = body.m_currentPosition = {p.x, p.y};
-    body.m_previousAngle = body.m_currentAngle = angle;
     const Vector2 scale = ScaleOf(transform);
     if (!(scale == body.m_builtScale))
     {
@@ -522,8 +532,9 @@ void PhysicsWorld::Step(float dt)
     }
     m_stepping = true;
     SyncTransforms();
-    m_relay.Clear();
+    m_relay.ClearBegins();
     m_world->Step(dt, m_velocityIterations, m_positionIterations);
+    m_relay.EndStep();
     WriteBack();
     FindTriggerOverlaps();
     Deliver();
@@ -571,6 +582,7 @@ void PhysicsWorld::WriteBack()
             }
         }
         body->m_syncedVersion = transform.GetVersion();
+        body->RecordSyncedPose();
     }
 }
 

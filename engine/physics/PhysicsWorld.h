@@ -6,10 +6,11 @@
 // disable hooks; the world holds plain pointers to the registered ones only between those hooks, and
 // Box2D fixtures point back to their collider for the same span. Each physics step runs:
 //   1. sync in: colliders whose settings changed are rebuilt; every body or own static body whose
-//      transform changed since it was last synced is teleported to it (velocity kept) and its colliders
-//      are rebuilt when the world scale changed; a changed object layer re-filters its fixtures;
+//      position or rotation changed since it was last synced is teleported to it (velocity kept) and its
+//      colliders are rebuilt when the world scale changed; a changed object layer re-filters its fixtures;
 //   2. the Box2D step; the contact filter keeps triggers out of Box2D and applies the layer matrix, the
-//      listener records solid contacts that begin;
+//      listener records solid contacts that begin. A pair of colliders that touches through a rebuild of
+//      either (a scale change) keeps touching: it sends no second collision enter (see ContactRelay);
 //   3. sync out: dynamic bodies, and kinematic ones with a velocity, write their pose to the transform;
 //   4. trigger pass: every trigger collider queries the broad-phase with its shapes' bounds and tests each
 //      candidate exactly with b2TestOverlap. All triggers are found this way, whatever the body types (Box2D
@@ -19,6 +20,15 @@
 //      or being destroyed by then is skipped, and an enter or stay whose colliders were disabled by an
 //      earlier event of the step is dropped.
 // All buffers are kept across steps, so a step in steady state allocates nothing.
+//
+// Trigger speed limit: triggers are tested on the poses at the end of each step only, never swept. A
+// collider of extent 2r along its path (a circle's diameter) overlaps a trigger of thickness t along that
+// path over 2r + t of travel, so it is seen on at least one step as long as
+//     speed x step <= 2r + t        (speed <= TriggerSpeedLimit(r, t, step))
+// and may pass unseen when it moves farther than that in one step. At the default step of 0.02 s a circle
+// of radius 0.1 meets a trigger of thickness 0.05 for sure up to 12.5 units per second. The limit holds for
+// the relative speed of the two colliders and at every time scale (the step is game time). Continuous
+// collision (Body::SetBullet) sweeps solid contacts only.
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Ref.h"
@@ -90,6 +100,13 @@ public:
     void OverlapBoxAll(const Vector2& center, const Vector2& size, float degrees,
                        std::vector<Ref<Collider>>& out, std::uint32_t layerMask = kAllLayers,
                        bool includeTriggers = true);
+
+    /// Highest speed (units per second) at which a collider of half-extent `radius` along its path always
+    /// meets a trigger of `thickness` along that path on some step end: (2 x radius + thickness) / step.
+    static constexpr float TriggerSpeedLimit(float radius, float thickness, float step = 0.02f)
+    {
+        return (2.0f * radius + thickness) / step;
+    }
 
     /// Brings Box2D up to date with the transforms and collider settings (every step and query does this).
     void SyncTransforms();

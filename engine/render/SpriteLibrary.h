@@ -43,6 +43,12 @@ public:
 
     /// The sprite called `name`; null for an empty name, and null (logged once per name) when there is none.
     const Sprite* Get(std::string_view name);
+    /// The sprite called `name` when the library holds it already, else null (nothing loaded or logged).
+    const Sprite* Find(std::string_view name) const
+    {
+        const auto it = m_sprites.find(name);
+        return it != m_sprites.end() ? &it->second : nullptr;
+    }
     /// The sprite called `name`, else (logged once per name) the sprite called `fallback`.
     const Sprite* Get(std::string_view name, std::string_view fallback);
 

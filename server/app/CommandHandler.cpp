@@ -1,5 +1,6 @@
 #include "server/app/CommandHandler.h"
 
+#include "server/app/AccountSecrets.h"
 #include "server/app/Log.h"
 #include "server/http/Gzip.h"
 #include "server/http/ReplyBuilder.h"
@@ -80,19 +81,16 @@ CommandReply CommandHandler::Handle(std::string_view body, const std::string& re
     CommandReply reply;
     try
     {
-        if (const auto seq = form->Integer("userseq", 1, kInt64Max); seq && !m_userLimiter.Allow(Num(*seq)))
-            reply = CommandReply::Error(429, "user rate limit");
-        else
-            reply = Dispatch(command, *form, remote);
+        reply = Dispatch(command, *form, remote);
     }
     catch (const StorageError& e)
     {
-        Log::Write(std::string("storage error in ") + command + ": " + e.what());
+        Log::Write("storage error cmd=" + Log::Quote(command) + " error=" + Log::Quote(e.what()));
         reply = CommandReply::Error(e.Busy() ? 503 : 500, e.Busy() ? "storage busy" : "storage failure");
     }
     catch (const std::exception& e)
     {
-        Log::Write(std::string("internal error in ") + command + ": " + e.what());
+        Log::Write("internal error cmd=" + Log::Quote(command) + " error=" + Log::Quote(e.what()));
         reply = CommandReply::Error(500, "internal error");
     }
     reply.command = command;
@@ -104,16 +102,43 @@ CommandReply CommandHandler::Dispatch(const std::string& command, const Form& fo
     if (command == "login")
         return Login(form);
     if (command == "userinfo")
-        return UserInfo(form);
+        return UserInfo(form, remote);
     if (command == "version")
         return Version(form);
     if (command == "logger2")
         return Logger(form, remote);
     if (command == "nickname")
-        return Nickname(form);
+        return Nickname(form, remote);
     if (command == "inputrank")
-        return InputRank(form);
+        return InputRank(form, remote);
     return CommandReply::Error(400, command.empty() ? "missing cmd" : "unknown command");
+}
+
+std::variant<Account, CommandReply> CommandHandler::Authenticate(const Form& form, std::int64_t userSeq,
+                                                                 const std::string& remote)
+{
+    const std::string* secret = form.Find(kSecretField);
+    const bool hasSecret = secret && !secret->empty();
+    if (!hasSecret && !m_settings.allowUnsigned)
+        return CommandReply::Error(403, "account secret missing");
+    std::optional<Account> account;
+    if (hasSecret)
+    {
+        AccountCheck check = m_storage.CheckAccount(userSeq, AccountSecrets::Hash(*secret));
+        if (check.account && !check.secretMatches)
+            return CommandReply::Error(403, "account secret wrong");
+        account = std::move(check.account);
+    }
+    else
+    {
+        account = m_storage.FindAccount(userSeq);
+    }
+    if (!account)
+        return CommandReply::Error(404, "no such account");
+    const std::string key = hasSecret ? "a" + Num(userSeq) : "u" + Num(userSeq) + "@" + remote;
+    if (!m_userLimiter.Allow(key))
+        return CommandReply::Error(429, "account rate limit");
+    return std::move(*account);
 }
 
 CommandReply CommandHandler::Login(const Form& form)
@@ -130,18 +155,21 @@ CommandReply CommandHandler::Login(const Form& form)
         return BadField("country");
     if (!IsCode(language, 16))
         return BadField("language");
-    const LoginOutcome outcome = m_storage.Login(deviceId, static_cast<int>(*storeType), country, language);
+    const std::string secret = AccountSecrets::Generate();
+    const LoginOutcome outcome = m_storage.Login(deviceId, static_cast<int>(*storeType), country, language,
+                                                 AccountSecrets::Hash(secret));
     ReplyBuilder reply;
     reply.Add({{"strSection", "ACCOUNT"},
                {"iResultCode", "1"},
                {"lUserSeq", Num(outcome.account.userSeq)},
                {"bUserBlock", outcome.account.blocked ? "1" : "0"},
                {"bNewAccount", outcome.created ? "1" : "0"},
-               {"iAdmin", outcome.account.admin ? "1" : "0"}});
+               {"iAdmin", outcome.account.admin ? "1" : "0"},
+               {kSecretReplyField, secret}});
     return CommandReply::Records(reply);
 }
 
-CommandReply CommandHandler::UserInfo(const Form& form)
+CommandReply CommandHandler::UserInfo(const Form& form, const std::string& remote)
 {
     const auto userSeq = form.Integer("userseq", 0, kInt64Max);
     if (!userSeq)
@@ -155,14 +183,15 @@ CommandReply CommandHandler::UserInfo(const Form& form)
             {{"strSection", "USER_INFO"}, {"strNick", ""}, {"strCountry", ""}, {"bUserBlock", "0"}});
         return CommandReply::Records(reply);
     }
-    const auto account = m_storage.FindAccount(*userSeq);
-    if (!account)
-        return CommandReply::Error(404, "no such account");
+    auto caller = Authenticate(form, *userSeq, remote);
+    if (auto* refusal = std::get_if<CommandReply>(&caller))
+        return std::move(*refusal);
+    const Account& account = std::get<Account>(caller);
     reply.Add({{"strSection", "RESULT"}, {"iResultCode", "1"}});
     reply.BeginMember().Add({{"strSection", "USER_INFO"},
-                             {"strNick", account->nick},
-                             {"strCountry", account->country},
-                             {"bUserBlock", account->blocked ? "1" : "0"}});
+                             {"strNick", account.nick},
+                             {"strCountry", account.country},
+                             {"bUserBlock", account.blocked ? "1" : "0"}});
     return CommandReply::Records(reply);
 }
 
@@ -193,14 +222,18 @@ CommandReply CommandHandler::Logger(const Form& form, const std::string& remote)
         return BadField("count");
     if (!storeType)
         return BadField("storetype");
-    if (*userSeq != 0 && !m_storage.FindAccount(*userSeq))
-        return CommandReply::Error(404, "no such account");
+    if (*userSeq != 0)
+    {
+        auto caller = Authenticate(form, *userSeq, remote);
+        if (auto* refusal = std::get_if<CommandReply>(&caller))
+            return std::move(*refusal);
+    }
     m_storage.AddLog({*userSeq, static_cast<int>(*type), static_cast<int>(*version), *count,
                       static_cast<int>(*storeType), remote, UnixNow(m_clock)});
     return Result("LOGGER", 1);
 }
 
-CommandReply CommandHandler::Nickname(const Form& form)
+CommandReply CommandHandler::Nickname(const Form& form, const std::string& remote)
 {
     const auto userSeq = form.Integer("userseq", 1, kInt64Max);
     const std::string* nick = form.Find("nick");
@@ -208,12 +241,13 @@ CommandReply CommandHandler::Nickname(const Form& form)
         return BadField("userseq");
     if (!nick)
         return BadField("nick");
-    const auto account = m_storage.FindAccount(*userSeq);
-    if (!account)
-        return CommandReply::Error(404, "no such account");
-    if (account->blocked)
+    auto caller = Authenticate(form, *userSeq, remote);
+    if (auto* refusal = std::get_if<CommandReply>(&caller))
+        return std::move(*refusal);
+    const Account& account = std::get<Account>(caller);
+    if (account.blocked)
         return Result("NICKNAME", kNicknameBlocked);
-    if (!account->nick.empty())
+    if (!account.nick.empty())
         return Result("NICKNAME", kNicknameHasName);
     const int check = nick->size() > kMaxNickBytes ? int(kNicknameInvalid) : m_nicknames.Check(*nick);
     if (check != kNicknameAccepted)
@@ -233,7 +267,7 @@ CommandReply CommandHandler::Nickname(const Form& form)
     return CommandReply::Error(404, "no such account");
 }
 
-CommandReply CommandHandler::InputRank(const Form& form)
+CommandReply CommandHandler::InputRank(const Form& form, const std::string& remote)
 {
     const auto userSeq = form.Integer("userseq", 0, kInt64Max);
     const auto mode = form.Integer("modetype", 0, 1);
@@ -290,11 +324,13 @@ CommandReply CommandHandler::InputRank(const Form& form)
     s.count = *count;
     s.storeType = static_cast<int>(*storeType);
     s.atUnix = UnixNow(m_clock);
-    bool active = false;
-    if (s.userSeq > 0 && s.score > 0)
+    bool active = false; // a player without an account (user number 0) only reads the lists
+    if (s.userSeq > 0)
     {
-        const auto account = m_storage.FindAccount(s.userSeq);
-        active = account && !account->blocked;
+        auto caller = Authenticate(form, s.userSeq, remote);
+        if (auto* refusal = std::get_if<CommandReply>(&caller))
+            return std::move(*refusal);
+        active = !std::get<Account>(caller).blocked;
     }
     const SubmissionFate fate = m_ranking.Submit(s, active);
     CommandReply reply = m_ranking.Answer(s.mode, s.userSeq);

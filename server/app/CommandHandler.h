@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace pv::server
 {
@@ -19,15 +20,22 @@ struct CommandSettings
 {
     std::string versionName = "1.0.0"; ///< newest client version name ("version" reply)
     int versionCode = 1;               ///< newest client version code
-    double userRate = 2.0;             ///< requests per second per user number (0 = no limit)
-    double userBurst = 20.0;           ///< requests a user may make at once
+    double userRate = 2.0;             ///< requests per second per account (0 = no limit)
+    double userBurst = 20.0;           ///< requests an account may make at once
+    bool allowUnsigned = false;        ///< accept commands for an account that carry no secret
 };
 
-/// Runs the commands of the command endpoint: parses and checks the form, talks to storage and the
-/// rankings, and builds the reply. Thread-safe.
+/// Runs the commands of the command endpoint: parses and checks the form, checks that a command acting for
+/// an account carries that account's secret, talks to storage and the rankings, and builds the reply.
+/// Thread-safe.
 class CommandHandler
 {
 public:
+    /// Form field of the account secret in every command that acts for an account.
+    static constexpr const char* kSecretField = "secret";
+    /// Field of the "ACCOUNT" login record that carries a fresh secret.
+    static constexpr const char* kSecretReplyField = "strSecret";
+
     CommandHandler(Storage& storage, RankingService& ranking, const ForbiddenNames& forbidden,
                    const Clock& clock, CommandSettings settings);
 
@@ -38,12 +46,17 @@ public:
 
 private:
     CommandReply Login(const Form& form);
-    CommandReply UserInfo(const Form& form);
+    CommandReply UserInfo(const Form& form, const std::string& remote);
     CommandReply Version(const Form& form);
     CommandReply Logger(const Form& form, const std::string& remote);
-    CommandReply Nickname(const Form& form);
-    CommandReply InputRank(const Form& form);
+    CommandReply Nickname(const Form& form, const std::string& remote);
+    CommandReply InputRank(const Form& form, const std::string& remote);
     CommandReply Dispatch(const std::string& command, const Form& form, const std::string& remote);
+    /// The account a command acts for once its secret and its rate limit were checked, or the refusal:
+    /// 403 without the right secret, 404 without the account, 429 over the account's limit. Unsigned
+    /// commands (when allowed) are limited per account and address, so they cannot spend the owner's limit.
+    std::variant<Account, CommandReply> Authenticate(const Form& form, std::int64_t userSeq,
+                                                     const std::string& remote);
 
     Storage& m_storage;
     RankingService& m_ranking;

@@ -42,6 +42,34 @@ std::string Escape(std::string_view line)
 }
 } // namespace
 
+std::string Log::Quote(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    out.reserve(value.size() + 2);
+    for (const char c : value)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            out.push_back('\\');
+            out.push_back(c);
+        }
+        else if (byte >= 0x20 && byte < 0x7F)
+        {
+            out.push_back(c);
+        }
+        else
+        {
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
 void Log::Write(std::string_view line)
 {
     std::string text = Escape(line);

@@ -35,6 +35,15 @@ double ToNumber(const std::string& flag, const std::string& text)
     throw std::invalid_argument(flag + ": expected a number >= 0, got '" + text + "'");
 }
 
+/// Seconds, fractions allowed, more than 0 and at most an hour.
+std::chrono::milliseconds ToDuration(const std::string& flag, const std::string& text)
+{
+    const double seconds = ToNumber(flag, text);
+    if (seconds <= 0 || seconds > 3600)
+        throw std::invalid_argument(flag + ": expected seconds above 0 and at most 3600, got '" + text + "'");
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0 + 0.5));
+}
+
 void ParseListen(const std::string& text, HttpSettings& http)
 {
     const auto colon = text.rfind(':');
@@ -77,14 +86,20 @@ flags:
   --version-name TEXT         newest client version name (default 1.0.0)
   --version-code N            newest client version code (default 1)
   --clock-zone ZONE           zone of the server's wall clock: UTC, +HH:MM or -HH:MM (default UTC)
-  --threads N                 worker threads; each open keep-alive connection holds one (default 64)
+  --threads N                 worker threads that run requests (default 64)
+  --io-threads N              threads that move the bytes of all connections (default: cores, at most 4)
+  --max-connections N         open connections at most; more are answered 503 (default 20000)
   --keep-alive-max N          requests per connection (default 100)
-  --keep-alive-timeout S      idle seconds before a connection is closed (default 5)
-  --read-timeout S            seconds for a request to arrive (default 5)
-  --max-queue-wait MS         a connection that waited longer for a worker is answered 503 (default 2000)
-  --max-body BYTES            largest request body (default 16384)
+  --keep-alive-timeout S      idle seconds (no request begun) before a connection is closed (default 5)
+  --header-timeout S          seconds from a request's first byte to its complete header (default 5)
+  --request-timeout S         seconds from a request's first byte to its reply sent (default 15)
+  --max-header BYTES          largest request line and header fields; more is 431 (default 8192)
+  --max-body BYTES            largest request body, chunked or not; more is 413 (default 16384)
+  --max-queue-wait MS         a request that waited longer for a worker is answered 503 (default 2000)
+  --shutdown-grace S          on SIGTERM, seconds requests in progress may take to finish (default 5)
   --ip-rate R --ip-burst B    requests per second and burst per peer address (default 50, 200; 0 = off)
-  --user-rate R --user-burst B  the same per user number (default 2, 20; 0 = off)
+  --user-rate R --user-burst B  the same per account (default 2, 20; 0 = off)
+  --allow-unsigned            accept commands for an account without its secret (default: refused, 403)
   --max-points-per-second P   plausibility ceiling per second of game time (default 2000)
   --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
   --cors-origin ORIGIN        answer CORS for this origin ("*" or e.g. https://play.example.com; default off)
@@ -113,6 +128,11 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
         if (flag == "--help" || flag == "-h")
         {
             config.help = true;
+            continue;
+        }
+        if (flag == "--allow-unsigned")
+        {
+            config.commands.allowUnsigned = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -150,8 +170,18 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
             config.http.keepAliveMaxCount = static_cast<int>(ToInteger(flag, value, 1, 2000000000));
         else if (flag == "--keep-alive-timeout")
             config.http.keepAliveTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 0, 3600));
-        else if (flag == "--read-timeout")
-            config.http.readTimeoutSeconds = static_cast<int>(ToInteger(flag, value, 1, 3600));
+        else if (flag == "--io-threads")
+            config.http.ioThreads = static_cast<int>(ToInteger(flag, value, 1, 64));
+        else if (flag == "--max-connections")
+            config.http.maxConnections = static_cast<std::size_t>(ToInteger(flag, value, 1, 1000000));
+        else if (flag == "--header-timeout")
+            config.http.headerTimeout = ToDuration(flag, value);
+        else if (flag == "--request-timeout")
+            config.http.requestTimeout = ToDuration(flag, value);
+        else if (flag == "--max-header")
+            config.http.maxHeaderBytes = static_cast<std::size_t>(ToInteger(flag, value, 256, 1 << 20));
+        else if (flag == "--shutdown-grace")
+            config.http.shutdownGrace = ToDuration(flag, value);
         else if (flag == "--max-queue-wait")
             config.http.maxQueueWait = std::chrono::milliseconds(ToInteger(flag, value, 1, 3600000));
         else if (flag == "--max-body")

@@ -3,49 +3,27 @@
 #include "server/app/Clock.h"
 #include "server/http/CommandReply.h"
 #include "server/http/CorsPolicy.h"
-#include "server/http/HttpReply.h"
-#include "server/http/HttpRequest.h"
+#include "server/http/HttpHandler.h"
+#include "server/http/HttpSettings.h"
 #include "server/http/RateLimiter.h"
 #include "server/http/StaticFiles.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-
-namespace httplib
-{
-class Server;
-} // namespace httplib
 
 namespace pv::server
 {
 
 class CommandHandler;
+class HttpServer;
 
-/// Settings of the HTTP side.
-struct HttpSettings
-{
-    std::string host = "127.0.0.1";   ///< listen address
-    int port = 8080;                  ///< listen port; 0 picks a free one
-    int threads = 64;                 ///< worker threads; each keep-alive connection holds one while open
-    int keepAliveMaxCount = 100;      ///< requests per connection before it is closed
-    int keepAliveTimeoutSeconds = 5;  ///< idle time before a kept-alive connection is closed
-    int readTimeoutSeconds = 5;       ///< time allowed for a request to arrive
-    std::size_t maxBodyBytes = 16384; ///< larger bodies are refused with 413
-    std::chrono::milliseconds maxQueueWait{2000}; ///< a connection that waited longer for a worker gets 503
-    double ipRate = 50.0;                         ///< requests per second per peer address (0 = no limit)
-    double ipBurst = 200.0;                       ///< requests a peer may make at once
-    std::string corsOrigin;                       ///< Access-Control-Allow-Origin value; empty = no CORS
-    std::string staticDir;                        ///< folder served to GET requests; empty = none
-};
-
-/// The HTTP server: the command endpoint, the time endpoint, a health check and, when configured, a folder
-/// of static files and CORS headers. Every reply carries a Date header; command and time replies have a
-/// gzip body that we compress ourselves. One log line per request.
-class HttpFrontend
+/// The application side of HTTP: the command endpoint, the time endpoint, a health check and, when
+/// configured, a folder of static files and CORS headers, served by an HttpServer. Every reply carries a
+/// Date header; command and time replies have a gzip body that we compress ourselves. One log line per
+/// request, every value taken from the request quoted.
+class HttpFrontend final : public HttpHandler
 {
 public:
     /// Health check: returns an empty text when healthy, otherwise the problem.
@@ -53,20 +31,19 @@ public:
 
     /// Throws std::invalid_argument when the static folder does not exist.
     HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings, HealthCheck health);
-    ~HttpFrontend();
+    ~HttpFrontend() override;
 
-    /// Binds and starts serving on a thread of its own; returns the port. Throws when the address cannot
-    /// be bound.
+    /// Binds and starts serving; returns the port. Throws when the address cannot be bound.
     int Start();
-    /// Stops accepting, lets running requests finish and joins the threads. Safe to call twice.
+    /// Stops accepting, lets requests in progress finish within the grace period. Safe to call twice.
     void Stop();
     /// The bound port (after Start).
     int Port() const { return m_port; }
 
-    /// Answers one complete request (any thread).
-    HttpReply Route(const HttpRequest& request);
-    /// The reply of a request refused before it reached Route (framing, size, overload).
-    HttpReply Refuse(int status, const std::string& reason) const;
+    HttpReply Handle(const HttpRequest& request) override;
+    HttpReply Refuse(int status, const std::string& reason) const override;
+    void Finished(const HttpRequest& request, const HttpReply& reply,
+                  std::chrono::microseconds elapsed) override;
 
     static constexpr const char* kCommandPath = "/prism_volley/index.php";
     static constexpr const char* kTimePath = "/prism_volley/servertime.php";
@@ -87,8 +64,7 @@ private:
     RateLimiter m_ipLimiter;
     CorsPolicy m_cors;
     std::optional<StaticFiles> m_static;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<HttpServer> m_server;
     int m_port = 0;
 };
 

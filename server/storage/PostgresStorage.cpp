@@ -59,6 +59,14 @@ CREATE TABLE bests(
     achieved BIGINT NOT NULL,
     PRIMARY KEY(mode, board, user_seq));
 )sql",
+    R"sql(
+CREATE TABLE account_secrets(
+    id BIGSERIAL PRIMARY KEY,
+    user_seq BIGINT NOT NULL,
+    secret_hash TEXT NOT NULL,
+    created_at BIGINT NOT NULL);
+CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
+)sql",
 };
 
 constexpr const char* kAccountColumns =
@@ -109,6 +117,16 @@ void UpsertBest(PostgresConnection& c, int mode, std::int32_t board, std::int64_
            "EXCLUDED.achieved "
            "WHERE EXCLUDED.score > bests.score",
            {Str(mode), Str(board), Str(userSeq), Str(score), Str(order)});
+}
+
+/// Adds a secret to an account and forgets all but the newest kSecretsKept.
+void AddSecret(PostgresConnection& c, std::int64_t userSeq, const std::string& secretHash)
+{
+    c.Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES($1, $2, $3)",
+           {Str(userSeq), secretHash, Str(NowUnix())});
+    c.Exec("DELETE FROM account_secrets WHERE user_seq = $1 AND id NOT IN "
+           "(SELECT id FROM account_secrets WHERE user_seq = $1 ORDER BY id DESC LIMIT $2)",
+           {Str(userSeq), Str(kSecretsKept)});
 }
 
 void InsertEvent(PostgresConnection& c, std::int64_t userSeq)
@@ -190,7 +208,7 @@ void PostgresStorage::Migrate()
 }
 
 LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, const std::string& country,
-                                    const std::string& language)
+                                    const std::string& language, const std::string& secretHash)
 {
     Lease c(*this);
     PostgresTransaction tx(*c);
@@ -215,6 +233,7 @@ LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, 
             throw StorageError("account of device vanished during login", true);
         userSeq = updated.Int(0, 0);
     }
+    AddSecret(*c, userSeq, secretHash);
     outcome.account = *SelectAccount(*c, userSeq);
     tx.Commit();
     return outcome;
@@ -224,6 +243,23 @@ std::optional<Account> PostgresStorage::FindAccount(std::int64_t userSeq)
 {
     Lease c(*this);
     return SelectAccount(*c, userSeq);
+}
+
+AccountCheck PostgresStorage::CheckAccount(std::int64_t userSeq, const std::string& secretHash)
+{
+    Lease c(*this);
+    static const std::string sql =
+        std::string("SELECT ") + kAccountColumns +
+        ", EXISTS(SELECT 1 FROM account_secrets s WHERE s.user_seq = accounts.user_seq "
+        "AND s.secret_hash = $2)::int FROM accounts WHERE user_seq = $1";
+    const auto r = c->Exec(sql.c_str(), {Str(userSeq), secretHash});
+    AccountCheck check;
+    if (r.Rows() > 0)
+    {
+        check.account = ReadAccount(r, 0);
+        check.secretMatches = r.Int(0, 8) != 0;
+    }
+    return check;
 }
 
 std::vector<Account> PostgresStorage::FindAccounts(std::span<const std::int64_t> userSeqs)
@@ -397,7 +433,8 @@ std::vector<StoredSubmission> PostgresStorage::FlaggedSubmissions(std::size_t li
 }
 
 void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
-                                  const std::function<std::int32_t(std::int64_t)>& scoreOf)
+                                  const std::function<std::int32_t(std::int64_t)>& scoreOf,
+                                  const std::string& secretHash)
 {
     Lease c(*this);
     PostgresTransaction tx(*c);
@@ -410,6 +447,9 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
                     "created_at) VALUES($1, 0, 'KR', 'ko', $2, $2, $3) RETURNING user_seq",
                     {"load-" + n, "load" + n, now});
         const std::int64_t userSeq = r.Int(0, 0);
+        if (!secretHash.empty())
+            c->Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES($1, $2, $3)",
+                    {Str(userSeq), secretHash, now});
         const std::int32_t score = scoreOf(i);
         for (const std::int32_t board : boards)
             UpsertBest(*c, mode, board, userSeq, score, 0);

@@ -22,8 +22,9 @@ public:
     ~PostgresStorage() override;
 
     LoginOutcome Login(const std::string& deviceId, int storeType, const std::string& country,
-                       const std::string& language) override;
+                       const std::string& language, const std::string& secretHash) override;
     std::optional<Account> FindAccount(std::int64_t userSeq) override;
+    AccountCheck CheckAccount(std::int64_t userSeq, const std::string& secretHash) override;
     std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) override;
     NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
                                 const std::string& nickKey) override;
@@ -38,7 +39,8 @@ public:
     std::vector<BoardEntry> TopOfBoard(int mode, std::int32_t board, std::size_t n) override;
     std::vector<StoredSubmission> FlaggedSubmissions(std::size_t limit) override;
     void SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
-                     const std::function<std::int32_t(std::int64_t)>& scoreOf) override;
+                     const std::function<std::int32_t(std::int64_t)>& scoreOf,
+                     const std::string& secretHash) override;
 
 private:
     class Lease;

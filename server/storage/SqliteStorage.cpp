@@ -60,6 +60,14 @@ CREATE TABLE bests(
     achieved INTEGER NOT NULL,
     PRIMARY KEY(mode, board, user_seq)) WITHOUT ROWID;
 )sql",
+    R"sql(
+CREATE TABLE account_secrets(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_seq INTEGER NOT NULL,
+    secret_hash TEXT NOT NULL,
+    created_at INTEGER NOT NULL);
+CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
+)sql",
 };
 
 std::int64_t NowUnix()
@@ -93,6 +101,21 @@ std::optional<Account> SelectAccount(SqliteConnection& c, std::int64_t userSeq)
     if (!s.Step())
         return std::nullopt;
     return ReadAccount(s);
+}
+
+/// Adds a secret to an account and forgets all but the newest kSecretsKept.
+void AddSecret(SqliteConnection& c, std::int64_t userSeq, const std::string& secretHash, std::int64_t now)
+{
+    c.Prepare("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES(?, ?, ?)")
+        .Bind(1, userSeq)
+        .Bind(2, secretHash)
+        .Bind(3, now)
+        .Run();
+    c.Prepare("DELETE FROM account_secrets WHERE user_seq = ?1 AND id NOT IN "
+              "(SELECT id FROM account_secrets WHERE user_seq = ?1 ORDER BY id DESC LIMIT ?2)")
+        .Bind(1, userSeq)
+        .Bind(2, static_cast<std::int64_t>(kSecretsKept))
+        .Run();
 }
 
 void UpsertBest(SqliteConnection& c, int mode, std::int32_t board, std::int64_t userSeq, std::int32_t score,
@@ -202,7 +225,7 @@ void SqliteStorage::ReleaseReader(std::unique_ptr<SqliteConnection> connection)
 }
 
 LoginOutcome SqliteStorage::Login(const std::string& deviceId, int storeType, const std::string& country,
-                                  const std::string& language)
+                                  const std::string& language, const std::string& secretHash)
 {
     std::lock_guard lock(m_writerMutex);
     SqliteTransaction tx(*m_writer);
@@ -230,6 +253,7 @@ LoginOutcome SqliteStorage::Login(const std::string& deviceId, int storeType, co
         userSeq = m_writer->LastInsertId();
         outcome.created = true;
     }
+    AddSecret(*m_writer, *userSeq, secretHash, NowUnix());
     outcome.account = *SelectAccount(*m_writer, *userSeq);
     tx.Commit();
     return outcome;
@@ -239,6 +263,23 @@ std::optional<Account> SqliteStorage::FindAccount(std::int64_t userSeq)
 {
     ReaderLease reader(*this);
     return SelectAccount(*reader, userSeq);
+}
+
+AccountCheck SqliteStorage::CheckAccount(std::int64_t userSeq, const std::string& secretHash)
+{
+    ReaderLease reader(*this);
+    auto s =
+        (*reader).Prepare("SELECT " + kAccountColumns +
+                          ", EXISTS(SELECT 1 FROM account_secrets s WHERE s.user_seq = accounts.user_seq "
+                          "AND s.secret_hash = ?) FROM accounts WHERE user_seq = ?");
+    s.Bind(1, secretHash).Bind(2, userSeq);
+    AccountCheck check;
+    if (s.Step())
+    {
+        check.account = ReadAccount(s);
+        check.secretMatches = s.Int(8) != 0;
+    }
+    return check;
 }
 
 std::vector<Account> SqliteStorage::FindAccounts(std::span<const std::int64_t> userSeqs)
@@ -498,7 +539,8 @@ std::vector<StoredSubmission> SqliteStorage::FlaggedSubmissions(std::size_t limi
 }
 
 void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
-                                const std::function<std::int32_t(std::int64_t)>& scoreOf)
+                                const std::function<std::int32_t(std::int64_t)>& scoreOf,
+                                const std::string& secretHash)
 {
     std::lock_guard lock(m_writerMutex);
     m_writer->Exec("PRAGMA cache_size = -1048576"); // a bulk load: keep the pages in memory until commit
@@ -517,6 +559,13 @@ void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const 
             .Bind(4, now)
             .Run();
         const std::int64_t userSeq = m_writer->LastInsertId();
+        if (!secretHash.empty())
+            m_writer
+                ->Prepare("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES(?, ?, ?)")
+                .Bind(1, userSeq)
+                .Bind(2, secretHash)
+                .Bind(3, now)
+                .Run();
         const std::int32_t score = scoreOf(i);
         for (const std::int32_t board : boards)
             UpsertBest(*m_writer, mode, board, userSeq, score, 0);

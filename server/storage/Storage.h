@@ -32,6 +32,17 @@ struct LoginOutcome
     bool created = false;
 };
 
+/// An account looked up together with the check of a secret presented for it.
+struct AccountCheck
+{
+    std::optional<Account> account; ///< empty when there is no account with that number
+    bool secretMatches = false;     ///< the secret's hash is one of the account's
+};
+
+/// How many secrets an account keeps: each login issues one, and the last few stay valid so that replies
+/// of logins that crossed each other do not lock the client out.
+inline constexpr int kSecretsKept = 4;
+
 /// Result of setting a nickname.
 enum class NicknameOutcome
 {
@@ -115,11 +126,14 @@ class Storage
 public:
     virtual ~Storage() = default;
 
-    /// Finds the account of a device or creates it; updates country and language when given.
+    /// Finds the account of a device or creates it; updates country and language when given, and adds
+    /// secretHash to the account's secrets (only the newest kSecretsKept stay).
     virtual LoginOutcome Login(const std::string& deviceId, int storeType, const std::string& country,
-                               const std::string& language) = 0;
+                               const std::string& language, const std::string& secretHash) = 0;
     /// The account with that number, if any.
     virtual std::optional<Account> FindAccount(std::int64_t userSeq) = 0;
+    /// The account with that number and whether secretHash is one of its secrets.
+    virtual AccountCheck CheckAccount(std::int64_t userSeq, const std::string& secretHash) = 0;
     /// Accounts of the given numbers (missing ones are left out), in any order.
     virtual std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) = 0;
     /// Gives a nameless account its nickname; nickKey is the case-folded name that must be unique.
@@ -150,9 +164,11 @@ public:
     virtual std::vector<StoredSubmission> FlaggedSubmissions(std::size_t limit) = 0;
 
     /// Bulk set-up for load tests: creates `players` accounts named "loadNNN" with device "load-NNN" and
-    /// gives each the score scoreOf(i) on the listed boards of mode, all in one transaction.
+    /// the secret of hash secretHash, and gives each the score scoreOf(i) on the listed boards of mode, all
+    /// in one transaction.
     virtual void SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,
-                             const std::function<std::int32_t(std::int64_t)>& scoreOf) = 0;
+                             const std::function<std::int32_t(std::int64_t)>& scoreOf,
+                             const std::string& secretHash) = 0;
 };
 
 /// Opens a store from its address: "sqlite:PATH" or a "postgresql://" / "postgres://" connection URI. The

@@ -86,7 +86,7 @@ bool RawHttpConnection::Fill()
     return true;
 }
 
-std::optional<RawResponse> RawHttpConnection::Read()
+std::optional<RawResponse> RawHttpConnection::Read(bool withBody)
 {
     std::size_t end = 0;
     while ((end = m_buffer.find("\r\n\r\n")) == std::string::npos)
@@ -114,6 +114,8 @@ std::optional<RawResponse> RawHttpConnection::Read()
             value.erase(0, 1);
         response.fields[Lower(line.substr(0, colon))] = value;
     }
+    if (!withBody)
+        return response;
     const std::size_t length = static_cast<std::size_t>(std::atoll(response.Field("Content-Length").c_str()));
     while (m_buffer.size() < length)
         if (!Fill())
@@ -121,6 +123,15 @@ std::optional<RawResponse> RawHttpConnection::Read()
     response.body = m_buffer.substr(0, length);
     m_buffer.erase(0, length);
     return response;
+}
+
+bool RawHttpConnection::Pending() const
+{
+    if (!m_buffer.empty())
+        return true;
+    char byte = 0;
+    const ssize_t got = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 || got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 bool RawHttpConnection::WaitClosed()

@@ -35,9 +35,11 @@ public:
     bool Open() const { return m_fd >= 0; }
     /// Sends all bytes; false when the peer closed or reset the connection.
     bool Send(std::string_view bytes);
-    /// Reads one response (status line, fields, Content-Length body); empty when the connection ended or
-    /// the time-out passed first.
-    std::optional<RawResponse> Read();
+    /// Reads one response (status line, fields and, when withBody, the Content-Length body); empty when the
+    /// connection ended or the time-out passed first.
+    std::optional<RawResponse> Read(bool withBody = true);
+    /// True when bytes (or the end of the stream) are waiting to be read.
+    bool Pending() const;
     /// True when the peer closed the connection (end of stream or reset) within the time-out.
     bool WaitClosed();
 

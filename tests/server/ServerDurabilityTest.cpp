@@ -100,6 +100,7 @@ TEST(ServerDurabilityTest, KillDuringWritesLosesNothingAcknowledged)
             const auto text = Gzip::Decompress(login->body);
             const auto json = nlohmann::json::parse(text.value_or("[]"), nullptr, false);
             const std::int64_t seq = std::stoll(json[0][0]["lUserSeq"].get<std::string>());
+            const std::string secret = json[0][0]["strSecret"].get<std::string>();
             const std::int32_t score = 1000 + i;
             std::size_t index = 0;
             {
@@ -113,7 +114,8 @@ TEST(ServerDurabilityTest, KillDuringWritesLosesNothingAcknowledged)
                                                       {"score", std::to_string(score)},
                                                       {"timer", "600"},
                                                       {"weekkey", std::to_string(kThisWeek)},
-                                                      {"modetype", "0"}}),
+                                                      {"modetype", "0"},
+                                                      {"secret", secret}}),
                                           "application/x-www-form-urlencoded");
             if (!rank || rank->status != 200)
                 return;

@@ -84,6 +84,8 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
     EXPECT_EQ(Field(account, "iAdmin"), "0");
     const std::string userSeq = Field(account, "lUserSeq");
     EXPECT_GT(std::stoll(userSeq), 0);
+    const std::string secret = Field(account, "strSecret");
+    EXPECT_EQ(secret.size(), 64u) << "the login issues the account's secret";
 
     const Exchange firstInfo = Server().Post({{"cmd", "userinfo"},
                                               {"userseq", "0"},
@@ -110,14 +112,17 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
         {{"cmd", "login"}, {"id", "device-1"}, {"storetype", "0"}, {"country", "JP"}, {"language", "ja"}});
     EXPECT_EQ(Field(again.One("ACCOUNT"), "lUserSeq"), userSeq);
     EXPECT_EQ(Field(again.One("ACCOUNT"), "bNewAccount"), "0");
+    EXPECT_NE(Field(again.One("ACCOUNT"), "strSecret"), secret) << "every login issues a fresh secret";
 
+    // The first secret still signs: the replies of two logins may cross.
     const Exchange info = Server().Post({{"cmd", "userinfo"},
                                          {"userseq", userSeq},
                                          {"country", "KR"},
                                          {"deviceid", "device-1"},
                                          {"version", "1"},
                                          {"storetype", "0"},
-                                         {"count", "0"}});
+                                         {"count", "0"},
+                                         {"secret", secret}});
     ExpectEnvelope(info);
     EXPECT_EQ(Field(info.One("USER_INFO"), "strCountry"), "JP");
     EXPECT_EQ(Field(info.One("USER_INFO"), "bUserBlock"), "0");
@@ -129,7 +134,8 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
                                                {"version", "1"},
                                                {"count", "77"},
                                                {"storetype", "0"},
-                                               {"type", type}});
+                                               {"type", type},
+                                               {"secret", secret}});
         ExpectEnvelope(logger);
         EXPECT_EQ(Field(logger.records.at(0), "iResultCode"), "1");
     }
@@ -139,10 +145,11 @@ TEST_P(ServerProtocolTest, FirstStartLoginUserInfoVersionLogger)
                          {"version", "1"},
                          {"count", "1"},
                          {"storetype", "0"},
-                         {"type", "9"}})
+                         {"type", "9"},
+                         {"secret", secret}})
                   .status,
               400);
-    EXPECT_EQ(Server().Post({{"cmd", "userinfo"}, {"userseq", "987654"}}).status, 404);
+    EXPECT_EQ(Server().Post({{"cmd", "userinfo"}, {"userseq", "987654"}, {"secret", secret}}).status, 404);
 }
 
 TEST_P(ServerProtocolTest, GzipIsNeverAppliedTwiceAndTimeEndpointAnswers)
@@ -197,7 +204,13 @@ TEST_P(ServerProtocolTest, NicknameRules)
     EXPECT_EQ(nick(first, "Other"), "5");                            // has a name already
     EXPECT_EQ(nick(second, "\xEA\xB0\x80\xEB\x82\x98 PLAYER"), "4"); // taken, whatever the case
     EXPECT_EQ(nick(second, "Second"), "1");
-    EXPECT_EQ(Server().Post({{"cmd", "nickname"}, {"userseq", "424242"}, {"nick", "Ghost"}}).status, 404);
+    EXPECT_EQ(Server()
+                  .Post({{"cmd", "nickname"},
+                         {"userseq", "424242"},
+                         {"nick", "Ghost"},
+                         {"secret", Server().Secret(first)}})
+                  .status,
+              404);
 
     // The stored name travels as \u escapes and decodes back to UTF-8.
     const Exchange info = Server().Post({{"cmd", "userinfo"}, {"userseq", std::to_string(first)}});
@@ -434,7 +447,36 @@ TEST_P(ServerProtocolTest, BadRequestsGetErrorRepliesAndTheServerKeepsAnswering)
     EXPECT_EQ(Server().Login("bad-a"), a);
 }
 
-TEST_P(ServerProtocolTest, RequestLogLineNamesCommandAndLatency)
+/// The keys of a "request" log line, read as key=value pairs whose values are bare words or quoted texts with
+/// backslash escapes.
+std::vector<std::string> LogKeys(const std::string& line)
+{
+    std::vector<std::string> keys;
+    std::size_t at = line.find(' ');
+    while (at != std::string::npos && at + 1 < line.size())
+    {
+        const std::size_t equals = line.find('=', at + 1);
+        if (equals == std::string::npos)
+            break;
+        keys.push_back(line.substr(at + 1, equals - at - 1));
+        std::size_t end = equals + 1;
+        if (end < line.size() && line[end] == '"')
+        {
+            for (++end; end < line.size() && line[end] != '"'; ++end)
+                if (line[end] == '\\')
+                    ++end;
+            ++end;
+        }
+        at = line.find(' ', end);
+    }
+    return keys;
+}
+
+const std::vector<std::string> kLineKeys = {"method", "path", "status", "cmd", "rows", "ms", "peer"};
+const std::vector<std::string> kLineKeysWithNote = {"method", "path", "status", "cmd",
+                                                    "rows",   "ms",   "peer",   "note"};
+
+TEST_P(ServerProtocolTest, RequestLogLinesQuoteEveryRequestValue)
 {
     std::mutex mutex;
     std::condition_variable logged;
@@ -443,30 +485,52 @@ TEST_P(ServerProtocolTest, RequestLogLineNamesCommandAndLatency)
         [&](std::string_view line)
         {
             std::lock_guard lock(mutex);
-            lines.emplace_back(line);
+            if (line.starts_with("request "))
+                lines.emplace_back(line);
             logged.notify_all();
         });
+    // Values that try to end their field, start a line or carry a line separator (U+2028, U+0085).
+    const std::string forged[] = {
+        "nope%0Arequest%20POST%20/forged%0D",
+        "x%22%20status%3D200%20note%3D%22y",
+        "a%E2%80%A8b%C2%85c%5C",
+    };
     Server().Post({{"cmd", "version"}});
-    // A command name carrying a line break cannot forge a second log line.
-    Server().PostRaw(HttpFrontend::kCommandPath, "cmd=nope%0Arequest%20POST%20/forged%0D");
+    for (const std::string& command : forged)
+        Server().PostRaw(HttpFrontend::kCommandPath, "cmd=" + command);
+    Server().PostRaw("/odd%22path%0A", "cmd=version");
     {
-        // The line is written once the reply has gone out, so it may come just after the reply.
+        // A line is written once its reply has gone out, so it may come just after the reply.
         std::unique_lock lock(mutex);
-        logged.wait_for(lock, std::chrono::seconds(10), [&] { return lines.size() >= 2; });
+        logged.wait_for(lock, std::chrono::seconds(10), [&] { return lines.size() >= 5; });
     }
     Log::SetSink([](std::string_view) {});
     std::lock_guard lock(mutex);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 5u);
+    const auto find = [&](const std::string& part)
+    {
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return it == lines.end() ? std::string() : *it;
+    };
     for (const std::string& line : lines)
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-    // Each line is written after its reply went out, so the two may come in either order.
-    const bool versionFirst = lines[0].find("cmd=version") != std::string::npos;
-    const std::string& version = lines[versionFirst ? 0 : 1];
-    const std::string& refused = lines[versionFirst ? 1 : 0];
-    EXPECT_NE(version.find("status=200 cmd=version rows=1"), std::string::npos) << version;
-    EXPECT_NE(version.find(" ms="), std::string::npos) << version;
-    EXPECT_NE(refused.find("status=400 cmd=nope"), std::string::npos) << refused;
-    EXPECT_NE(refused.find("unknown command"), std::string::npos) << refused;
+    {
+        for (const unsigned char c : line)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "raw byte " << int(c) << " in " << line;
+        const std::vector<std::string> keys = LogKeys(line);
+        EXPECT_TRUE(keys == kLineKeys || keys == kLineKeysWithNote) << "forged fields in " << line;
+    }
+    const std::string version = find("cmd=\"version\"");
+    EXPECT_NE(version.find("request method=\"POST\" path=\"/prism_volley/index.php\" status=200"),
+              std::string::npos)
+        << version;
+    EXPECT_NE(version.find(" rows=1 ms="), std::string::npos) << version;
+    EXPECT_NE(version.find(" peer=\"127.0.0.1\""), std::string::npos) << version;
+    const std::string newline = find("status=400 cmd=\"nope\\x0arequest POST /forged\\x0d\"");
+    EXPECT_NE(newline.find("note=\"unknown command\""), std::string::npos) << newline;
+    EXPECT_FALSE(find("cmd=\"x\\\" status=200 note=\\\"y\"").empty());
+    EXPECT_FALSE(find("cmd=\"a\\xe2\\x80\\xa8b\\xc2\\x85c\\\\\"").empty());
+    EXPECT_FALSE(find("path=\"/odd%22path%0A\" status=404").empty());
 }
 
 TEST_P(ServerProtocolTest, RateLimitsAnswer429)
@@ -514,29 +578,6 @@ TEST_P(ServerProtocolTest, BoardsAreRebuiltFromStorageAtStartUp)
         EXPECT_EQ(second.Ranking().PlaceOf(1, kAllTimeBoard, b)->score, 50);
         EXPECT_FALSE(second.Ranking().PlaceOf(1, kThisWeek, a));
     }
-}
-
-TEST(ServerOverloadTest, ConnectionThatWaitedTooLongForAWorkerGets503)
-{
-    ServerConfig config = TestServer::Defaults();
-    config.http.threads = 1;
-    config.http.keepAliveTimeoutSeconds = 1; // the one worker stays with an idle connection this long
-    config.http.maxQueueWait = std::chrono::milliseconds(100);
-    TestServer server("sqlite", kWednesday, config);
-
-    httplib::Client holder("127.0.0.1", server.Port());
-    holder.set_keep_alive(true);
-    const auto first =
-        holder.Post(HttpFrontend::kCommandPath, "cmd=version", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->status, 200);
-
-    const Exchange waited = server.Post({{"cmd", "version"}}); // queued behind the idle keep-alive connection
-    EXPECT_EQ(waited.status, 503);
-    EXPECT_TRUE(waited.errorCode.empty());
-    EXPECT_FALSE(waited.date.empty());
-    holder.stop();
-    EXPECT_EQ(server.Post({{"cmd", "version"}}).status, 200); // served at once again
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::Values("sqlite", "postgresql"),

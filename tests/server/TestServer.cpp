@@ -4,6 +4,7 @@
 #include "server/http/Gzip.h"
 #include "server/http/HttpFrontend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -216,9 +217,31 @@ TestServer::~TestServer()
 
 Exchange TestServer::Post(const Fields& fields, const std::string& extraAcceptEncoding) const
 {
+    Fields signedFields = fields;
+    const auto has = [&](const char* name)
+    { return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; }); };
+    if (!has("secret"))
+        for (const auto& [name, value] : fields)
+            if (name == "userseq")
+                if (const std::string secret = Secret(std::atoll(value.c_str())); !secret.empty())
+                    signedFields.emplace_back("secret", secret);
     const auto client = MakeClient(m_port);
     return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(extraAcceptEncoding),
-                               EncodeForm(fields), "application/x-www-form-urlencoded"));
+                               EncodeForm(signedFields), "application/x-www-form-urlencoded"));
+}
+
+Exchange TestServer::PostUnsigned(const Fields& fields) const
+{
+    const auto client = MakeClient(m_port);
+    return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(""), EncodeForm(fields),
+                               "application/x-www-form-urlencoded"));
+}
+
+std::string TestServer::Secret(std::int64_t userSeq) const
+{
+    std::lock_guard lock(m_secretsMutex);
+    const auto it = m_secrets.find(userSeq);
+    return it == m_secrets.end() ? std::string() : it->second;
 }
 
 Exchange TestServer::PostRaw(const std::string& path, const std::string& body) const
@@ -239,7 +262,12 @@ std::int64_t TestServer::Login(const std::string& deviceId, const std::string& c
         {{"cmd", "login"}, {"id", deviceId}, {"storetype", "0"}, {"country", country}, {"language", "ko"}});
     EXPECT_EQ(e.status, 200) << e.text;
     const auto account = e.One("ACCOUNT");
-    return account.contains("lUserSeq") ? std::stoll(account["lUserSeq"].get<std::string>()) : 0;
+    if (!account.contains("lUserSeq"))
+        return 0;
+    const std::int64_t userSeq = std::stoll(account["lUserSeq"].get<std::string>());
+    std::lock_guard lock(m_secretsMutex);
+    m_secrets[userSeq] = account.value("strSecret", "");
+    return userSeq;
 }
 
 Exchange TestServer::InputRank(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,

@@ -5,7 +5,9 @@
 #include "server/app/ServerConfig.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -78,15 +80,21 @@ public:
     TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config = Defaults());
     ~TestServer();
 
-    /// Posts a form to the command endpoint with the game's headers.
+    /// Posts a form to the command endpoint with the game's headers, signed as the game signs it: a form
+    /// whose "userseq" names an account logged in through Login() and that has no "secret" field gets the
+    /// account's secret appended.
     Exchange Post(const Fields& fields, const std::string& extraAcceptEncoding = "") const;
+    /// Posts a form exactly as given (no secret added).
+    Exchange PostUnsigned(const Fields& fields) const;
     /// Posts a raw body to a path.
     Exchange PostRaw(const std::string& path, const std::string& body) const;
     /// GET of a path.
     Exchange Get(const std::string& path) const;
 
-    /// Logs in a device; returns its user number.
+    /// Logs in a device; returns its user number and keeps the secret the login issued.
     std::int64_t Login(const std::string& deviceId, const std::string& country = "KR") const;
+    /// The secret of the last login of an account ("" when none).
+    std::string Secret(std::int64_t userSeq) const;
     /// Submits a best with plausible play times.
     Exchange InputRank(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
                        std::int32_t timer = 600) const;
@@ -108,6 +116,8 @@ private:
     ServerConfig m_config;
     std::unique_ptr<ServerApp> m_app;
     int m_port = 0;
+    mutable std::mutex m_secretsMutex;
+    mutable std::map<std::int64_t, std::string> m_secrets;
 };
 
 /// Skips the current test when the backend is PostgreSQL and no test server is configured.

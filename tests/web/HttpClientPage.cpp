@@ -1,8 +1,8 @@
-// http-client-page: the web HttpClient (the browser's fetch) against the account server the page came from,
-// run by the browser test in headless Chromium. Each check prints "ok" or "FAIL" and a line; the last line
-// is "http-client: N passed, M failed", also left in window.pvHttpClientResult.
+// http-client-page: the web build's IHttpClient (the browser's fetch) against the account server the page
+// came from, run by the browser test in headless Chromium. Each check prints "ok" or "FAIL" and a line; the
+// last line is "http-client: N passed, M failed", also left in window.pvHttpClientResult.
 
-#include "client/online/HttpClient.h"
+#include "client/online/IHttpClient.h"
 
 #include <emscripten.h>
 
@@ -18,7 +18,7 @@ namespace
 struct Check
 {
     std::string what;
-    HttpClient::RequestId id = 0;
+    IHttpClient::RequestId id = 0;
     std::function<bool(const HttpResponse&)> holds;
 };
 
@@ -38,8 +38,9 @@ public:
         const std::string commands = PageOrigin() + "/prism_volley/index.php";
         const std::vector<std::string> headers = {"Accept: application/json", "Accept-Encoding: gzip"};
         const std::string form = "application/x-www-form-urlencoded";
+        const TransportLimits limits;
         Add("a command's reply arrives inflated, with its envelope and Date headers",
-            m_http.Post(commands, "cmd=version", headers, form),
+            m_http->Post(commands, "cmd=version", headers, form, limits),
             [](const HttpResponse& r)
             {
                 const std::string* code = r.Header("PDO-ERRORCODE");
@@ -48,28 +49,28 @@ public:
                        r.Header("Date") != nullptr && r.body.find("\"VERSION\"") != std::string::npos;
             });
         Add("an error status is an error with its status (a form without a command)",
-            m_http.Post(commands, "nick=x", headers, form),
-            [](const HttpResponse& r) { return r.status == 400 && r.errorText == "HTTP/1.1 400"; });
+            m_http->Post(commands, "nick=x", headers, form, limits),
+            [](const HttpResponse& r) { return r.status == 400 && r.errorText == "HTTP status 400"; });
         Add("a server nobody runs gives no reply and an error text",
-            m_http.Post("http://127.0.0.1:" + closedPort + "/prism_volley/index.php", "cmd=version", headers,
-                        form),
+            m_http->Post("http://127.0.0.1:" + closedPort + "/prism_volley/index.php", "cmd=version", headers,
+                         form, limits),
             [](const HttpResponse& r) { return r.status == 0 && !r.errorText.empty(); });
         // Released while in flight: it must neither report nor touch freed memory when the reply comes.
-        m_http.Release(m_http.Post(commands, "cmd=version", headers, form));
-        m_released = m_http.Count() == m_checks.size();
+        m_http->Release(m_http->Post(commands, "cmd=version", headers, form, limits));
+        m_released = m_http->Count() == m_checks.size();
     }
 
     /// One frame: true once every exchange has finished and the results are printed.
     bool Step()
     {
-        m_http.Poll();
+        m_http->Poll();
         for (const Check& check : m_checks)
-            if (!m_http.IsDone(check.id))
+            if (!m_http->IsDone(check.id))
                 return false;
         int passed = 0;
         for (const Check& check : m_checks)
         {
-            const HttpResponse& r = *m_http.Result(check.id);
+            const HttpResponse& r = *m_http->Result(check.id);
             const bool ok = check.holds(r);
             std::printf("%s %s\n", ok ? "ok  " : "FAIL", check.what.c_str());
             if (!ok)
@@ -88,12 +89,12 @@ public:
     }
 
 private:
-    void Add(std::string what, HttpClient::RequestId id, std::function<bool(const HttpResponse&)> holds)
+    void Add(std::string what, IHttpClient::RequestId id, std::function<bool(const HttpResponse&)> holds)
     {
         m_checks.push_back({std::move(what), id, std::move(holds)});
     }
 
-    HttpClient m_http;
+    std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
     std::vector<Check> m_checks;
     bool m_released = false;
 };

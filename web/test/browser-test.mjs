@@ -1,9 +1,9 @@
 // The web build in a phone: headless Chromium (Debian's) emulating a Pixel 5 loads the game page, taps the
 // lower half and drags across it, and checks that
-//   - the game came up (first frame) and the touches reached it as finger events (its input record),
+//   - the game came up (first frame) and the touches reached it as finger events (its replay record),
 //   - the bar followed the drag (its x in the game's report),
-//   - the game's report is the one the native runner writes for the same seed, screen size and touches
-//     (the page records the touches poll by poll; the native runner plays that record back headless).
+//   - the game's report is the one the native runner writes for the same seed, drawing size, touches and
+//     frame times (the page records the game with --record; the native runner plays it with --replay).
 // It also writes the page's capture of its last frame and the native capture of the same frame side by side.
 //
 // Before that, the HTTP client page (tests/web/HttpClientPage.cpp, served by a second account server from
@@ -121,14 +121,13 @@ async function playInBrowser(options, profile) {
     page.on("pageerror", (error) => errors.push(String(error)));
     await page.emulate(KnownDevices["Pixel 5"]);
     const query = new URLSearchParams({
-      "fixed-step": "",
       seed: options.seed,
       seconds: options.seconds,
-      "record-input": "/tmp/input.txt",
+      record: "/tmp/game.replay",
       report: "/tmp/report.json",
       capture: "/tmp/last-frame.png",
     });
-    await page.goto(`${options.url}index.html?${query.toString().replace("fixed-step=&", "fixed-step&")}`);
+    await page.goto(`${options.url}index.html?${query}`);
     await page.waitForFunction("window.pvFirstFrameMs !== undefined", { timeout: 120000 });
     const firstFrameMs = await page.evaluate("window.pvFirstFrameMs");
     const canvas = await page.evaluate(() => {
@@ -152,7 +151,7 @@ async function playInBrowser(options, profile) {
       firstFrameMs,
       canvas,
       errors,
-      input: await readPageFile(page, "/tmp/input.txt", "utf8"),
+      replay: await readPageFile(page, "/tmp/game.replay", "utf8"),
       report: JSON.parse(await readPageFile(page, "/tmp/report.json", "utf8")),
       capture: Buffer.from(await readPageFile(page, "/tmp/last-frame.png", "binary")),
       screenshot: await page.screenshot(),
@@ -176,16 +175,13 @@ function pngSize(png) {
 }
 
 function playNatively(options, web, work) {
-  const size = pngSize(web.capture);
-  const input = join(work, "input.txt");
-  writeFileSync(input, web.input);
+  const replay = join(work, "game.replay");
+  writeFileSync(replay, web.replay);
   const report = join(work, "native-report.json");
   const capture = join(options.out, "native-last-frame.png");
   execFileSync(
     options.game,
-    ["--headless", "--seed", options.seed, "--seconds", options.seconds, "--size",
-      `${size.width}x${size.height}`, "--replay-input", input, "--report", report,
-      "--capture", capture, "--data-dir", join(work, "data")],
+    ["--headless", "--replay", replay, "--report", report, "--capture", capture, "--data-dir", join(work, "data")],
     { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } },
   );
   return JSON.parse(readFileSync(report, "utf8"));
@@ -204,15 +200,18 @@ async function main() {
     writeFileSync(join(options.out, "web-last-frame.png"), web.capture);
     writeFileSync(join(options.out, "web-page.png"), web.screenshot);
     writeFileSync(join(options.out, "web-report.json"), JSON.stringify(web.report, null, 2) + "\n");
-    writeFileSync(join(options.out, "input.txt"), web.input);
+    writeFileSync(join(options.out, "game.replay"), web.replay);
 
     check(web.errors.length === 0, `no errors in the page${web.errors.length ? ": " + web.errors.join(" | ") : ""}`);
     const drawn = pngSize(web.capture);
     check(web.canvas.width > web.canvas.cssWidth && drawn.width === web.canvas.width && drawn.height === web.canvas.height,
       `the game draws the phone's pixels (canvas ${web.canvas.width}x${web.canvas.height}, frame ${drawn.width}x${drawn.height})`);
-    const lines = web.input.trim().split("\n").filter(Boolean);
-    check(lines.some((l) => / down /.test(l)) && lines.some((l) => / move /.test(l)) && lines.some((l) => / up /.test(l)),
-      `the touches reached the game as finger events (${lines.length} recorded)`);
+    const fingers = web.replay.split("\n").filter((l) => l.startsWith("finger "));
+    check(["down", "motion", "up"].every((phase) => fingers.some((l) => l.startsWith(`finger ${phase} `))),
+      `the touches reached the game as finger events (${fingers.length} recorded)`);
+    const size = web.replay.match(/^size (\d+) (\d+)$/m);
+    check(size && Number(size[1]) === drawn.width && Number(size[2]) === drawn.height,
+      `the record holds the drawing size (${size ? size[1] + "x" + size[2] : "none"})`);
     check(typeof web.report.bar_x === "number" && web.report.bar_x > 0.5,
       `the bar followed the drag to the right (bar_x ${web.report.bar_x})`);
 

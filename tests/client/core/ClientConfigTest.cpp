@@ -1,5 +1,5 @@
-#include "client/core/ClientConfig.h"
 #include "client/core/CSingleton.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/Regex.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,27 @@ TEST(ClientConfig, RefusesUnknownKeysAndUnusableAddresses)
     EXPECT_EQ(config.Problems().size(), 5u);
     EXPECT_EQ(config.AccountServer(), "http://127.0.0.1:8080") << "the server speaks plain HTTP only";
     EXPECT_TRUE(config.Set("music_credit_url", "https://credits.example/page"));
+}
+
+TEST(ClientConfig, TransportLimitsArePositiveNumbers)
+{
+    ClientConfig config;
+    EXPECT_EQ(config.Get("http_total_timeout"), "30");
+    EXPECT_TRUE(config.Set("http_connect_timeout", "2.5"));
+    EXPECT_TRUE(config.Set("reply_max_bytes", "65536"));
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"http_total_timeout", "0"},
+                                                          {"http_total_timeout", "-1"},
+                                                          {"http_low_speed_time", "ten"},
+                                                          {"reply_max_bytes", "1.5"},
+                                                          {"reply_max_inflated_bytes", ""},
+                                                          {"http_low_speed_limit", "1e9"}})
+    {
+        EXPECT_FALSE(config.Set(key, value)) << key << " = " << value;
+    }
+    EXPECT_EQ(config.Get("http_connect_timeout"), "2.5");
+    EXPECT_EQ(config.Get("http_total_timeout"), "30") << "a refused value leaves the default";
+    EXPECT_EQ(config.Problems().size(), 6u);
 }
 
 TEST(ClientConfig, ShippedFileIsCompleteAndClean)

@@ -33,13 +33,6 @@ protected:
         Engine().FindAllWithTag("MusicManager", found);
         return static_cast<int>(found.size());
     }
-    int MusicStarts()
-    {
-        int starts = 0;
-        for (const pv::AudioPlayRecord& record : Audio().History())
-            starts += record.music ? 1 : 0;
-        return starts;
-    }
 };
 
 TEST_F(AudioPlayerTest, FirstRunWritesBothSwitchesAsZeroAndPlaysSoundAndMusic)

@@ -78,18 +78,16 @@ TEST_F(CameraShakeTest, RunningShakeEndsAtRestAtGameOverAndInAFrameWithoutTime)
     for (const Case c : {Case{"game over", true, 1.0f}, Case{"paused", false, 0.0f}})
     {
         SCOPED_TRACE(c.what);
-        bool over = false;
-        CameraShake::isGameOver = [&over] { return over; };
         harness->StepFrames(1);
         shake->Begin(10.0f, 1.0f);
         harness->StepFrames(3);
         ASSERT_FALSE(AtRest());
-        over = c.gameOver;
+        GameManager::isGameOver = c.gameOver;
         Engine().GetClock().SetTimeScale(c.timeScale);
         harness->StepFrames(1);
         EXPECT_TRUE(AtRest());
         // The shake has ended: the clock running again and the flag clearing bring no more jitter.
-        over = false;
+        GameManager::isGameOver = false;
         Engine().GetClock().SetTimeScale(1.0f);
         harness->StepFrames(5);
         EXPECT_TRUE(AtRest());

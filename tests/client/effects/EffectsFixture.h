@@ -4,6 +4,7 @@
 
 #include "client/effects/CameraShake.h"
 #include "client/effects/MusicController.h"
+#include "client/game/GameManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundSynth.h"
@@ -29,7 +30,7 @@ inline void ResetClassWideState()
     MusicController::MusicManager.Reset();
     MusicController::instance.Reset();
     MusicController::myOriginVolume = 1.0f;
-    CameraShake::isGameOver = {};
+    GameManager::isGameOver = false;
 }
 
 /// A music manager recipe as a scene would give it: tagged, a looping music source at 0.6, the controller.
@@ -62,6 +63,14 @@ protected:
 
     pv::Engine& Engine() { return harness->GetEngine(); }
     pv::AudioService& Audio() { return audio.GetService(); }
+    /// Times the music was started.
+    int MusicStarts()
+    {
+        int starts = 0;
+        for (const pv::AudioPlayRecord& record : Audio().History())
+            starts += record.music ? 1 : 0;
+        return starts;
+    }
 
     std::unique_ptr<pv::testing::TestHarness> harness = std::make_unique<pv::testing::TestHarness>();
     pv::AudioSystem& audio = harness->GetEngine().AddSystem<pv::AudioSystem>(HeadlessAudio());

@@ -88,6 +88,7 @@ protected:
         options.seconds = 100000.0;
         options.scene = "GamePlayScene";
         options.noDraw = true; // visibility is still worked out from the camera
+        options.autoplay = autoplay;
         if (!mode.empty())
             options.params["mode"] = mode;
         runner = std::make_unique<GameRunner>(options);
@@ -154,6 +155,8 @@ protected:
 
     pv::testing::TempDir data;
     std::unique_ptr<GameRunner> runner;
+    /// Open() with the autoplay playing.
+    bool autoplay = false;
 };
 
 } // namespace game_test

@@ -1,8 +1,8 @@
 // The transport and the server clocks, against the project's own account server and a small fault server
 // of the test's own, both on loopback ports.
-#include "client/online/CWebManager.h"
 #include "client/core/CDefine.h"
 #include "client/core/CSingletonScene.h"
+#include "client/online/CWebManager.h"
 #include "client/online/GzipDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
@@ -460,6 +460,17 @@ TEST_F(CWebManagerTest, ServerClocksFollowTheRealTimeClockNotTheGameClock)
     EXPECT_EQ(shifted.SubSecond(), (DateTime::FromFields(2019, 3, 4, 1, 2, 3, Ticks{1234}) +
                                     (m_web->GetRealServerTime() - m_web->GetServerTime2()))
                                        .SubSecond());
+}
+
+TEST_F(CWebManagerTest, AccountTimeIsTakenAsWrittenWithoutZoneConversion)
+{
+    FaultServer fault;
+    fault.Script("/time", {Gzip("2019-03-04T07:06:07+02:00")});
+    CDefine::TIME_URL1 = fault.Url("/time");
+    m_web->TimeServer();
+    ASSERT_TRUE(StepUntil([&] { return m_web->dtRealServerTime != DateTime(); }));
+    EXPECT_EQ(m_web->dtRealServerTime.ToString(), "2019-03-04 07:06:07");
+    EXPECT_EQ(m_web->dtServerTime.ToString(), "2019-03-04 11:06:07");
 }
 
 TEST_F(CWebManagerTest, PeriodicRefreshAndResetOfReadiness)

@@ -1,6 +1,7 @@
-// The non-blocking HTTP client against a small loopback server of the test's own.
-#include "client/online/HttpClient.h"
+// The non-blocking HTTP client against small loopback servers of the test's own.
+#include "client/online/CurlHttpClient.h"
 #include "client/online/GzipDecoder.h"
+#include "tests/client/online/HostileServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -61,7 +62,7 @@ private:
     std::thread m_thread;
 };
 
-const HttpResponse& Await(HttpClient& client, HttpClient::RequestId id)
+const HttpResponse& Await(IHttpClient& client, IHttpClient::RequestId id)
 {
     for (int i = 0; i < 2000 && !client.IsDone(id); ++i)
     {
@@ -76,10 +77,10 @@ const HttpResponse& Await(HttpClient& client, HttpClient::RequestId id)
 TEST(HttpClient, PostsTheFormWithExactlyTheGivenHeadersAndKeepsTheBodyAsSent)
 {
     LoopbackServer server;
-    HttpClient client;
+    CurlHttpClient client;
     const auto id = client.Post(server.Url("/echo"), "cmd=login&id=a%20b",
                                 {"Accept: application/json;q=0.9;*/*;q=0.8;", "Accept-Encoding: gzip"},
-                                "application/x-www-form-urlencoded");
+                                "application/x-www-form-urlencoded", {});
     EXPECT_EQ(client.Result(id), nullptr) << "nothing before the exchange is done";
     const HttpResponse& response = Await(client, id);
     EXPECT_EQ(response.status, 200);
@@ -101,8 +102,8 @@ TEST(HttpClient, PostsTheFormWithExactlyTheGivenHeadersAndKeepsTheBodyAsSent)
 TEST(HttpClient, ReportsErrorStatusesAndRefusedConnectionsAsErrors)
 {
     LoopbackServer server;
-    HttpClient client;
-    const auto failing = client.Post(server.Url("/fail"), "", {}, "");
+    CurlHttpClient client;
+    const auto failing = client.Post(server.Url("/fail"), "", {}, "", {});
     const HttpResponse& failed = Await(client, failing);
     EXPECT_EQ(failed.status, 503);
     EXPECT_NE(failed.errorText, "");
@@ -114,7 +115,7 @@ TEST(HttpClient, ReportsErrorStatusesAndRefusedConnectionsAsErrors)
         LoopbackServer gone;
         deadUrl = gone.Url("/echo");
     }
-    const auto refused = client.Post(deadUrl, "x=1", {}, "application/x-www-form-urlencoded");
+    const auto refused = client.Post(deadUrl, "x=1", {}, "application/x-www-form-urlencoded", {});
     const HttpResponse& noReply = Await(client, refused);
     EXPECT_EQ(noReply.status, 0);
     EXPECT_NE(noReply.errorText, "");
@@ -123,11 +124,11 @@ TEST(HttpClient, ReportsErrorStatusesAndRefusedConnectionsAsErrors)
 TEST(HttpClient, ManyExchangesInFlightFinishIndependently)
 {
     LoopbackServer server;
-    HttpClient client;
-    std::vector<HttpClient::RequestId> ids;
+    CurlHttpClient client;
+    std::vector<IHttpClient::RequestId> ids;
     for (int i = 0; i < 40; ++i)
     {
-        ids.push_back(client.Post(server.Url("/plain"), "n=" + std::to_string(i), {}, ""));
+        ids.push_back(client.Post(server.Url("/plain"), "n=" + std::to_string(i), {}, "", {}));
     }
     client.Release(ids[5]); // released while in flight: aborted quietly
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -138,4 +139,51 @@ TEST(HttpClient, ManyExchangesInFlightFinishIndependently)
         }
         EXPECT_EQ(Await(client, ids[i]).status, 200);
     }
+}
+
+TEST(HttpClient, OnlyTwoHundredsSucceedAndTrailersAreNotHeaders)
+{
+    hostile::HostileServer peer;
+    peer.Set("/found", hostile::Reply(302, {{"Location", peer.Url("/x")}}, "moved"));
+    peer.Set("/chunked", hostile::ChunkedReply({{"PDO-ERRORCODE", "00000"}}, "body",
+                                               {{"PDO-ERRORCODE", "HY000"}, {"PDO-DATAROWS", "0"}}));
+    CurlHttpClient client;
+    const HttpResponse& found = Await(client, client.Post(peer.Url("/found"), "", {}, "", {}));
+    EXPECT_EQ(found.status, 302);
+    EXPECT_NE(found.errorText, "") << "a redirect is not a success";
+    EXPECT_EQ(peer.Requests("/x"), 0u) << "and is not followed";
+
+    const HttpResponse& chunked = Await(client, client.Post(peer.Url("/chunked"), "", {}, "", {}));
+    EXPECT_EQ(chunked.errorText, "");
+    EXPECT_EQ(chunked.body, "body");
+    ASSERT_NE(chunked.Header("PDO-ERRORCODE"), nullptr);
+    EXPECT_EQ(*chunked.Header("PDO-ERRORCODE"), "00000") << "a trailer does not replace a header";
+    EXPECT_EQ(chunked.Header("PDO-DATAROWS"), nullptr);
+}
+
+TEST(HttpClient, StopsReadingAtTheReplySizeCap)
+{
+    hostile::HostileServer peer;
+    const std::string large(200000, 'z');
+    peer.Set("/sized", hostile::Reply(200, {}, large));
+    peer.Set("/chunked", hostile::ChunkedReply({}, large, {}));
+    peer.Set(
+        "/headers",
+        hostile::Reply(200, {{"X-Pad", std::string(60000, 'h')}, {"X-Pad", std::string(60000, 'h')}}, "x"));
+    CurlHttpClient client;
+    TransportLimits limits;
+    limits.maxReplyBytes = 50000;
+    for (const char* path : {"/sized", "/chunked"})
+    {
+        const HttpResponse& response = Await(client, client.Post(peer.Url(path), "", {}, "", limits));
+        EXPECT_EQ(response.errorText, "") << path << ": not a transport error";
+        EXPECT_NE(response.limitError.find("more than 50000 bytes"), std::string::npos) << path;
+        EXPECT_LE(response.body.size(), 50000u) << path;
+    }
+    const HttpResponse& headers = Await(client, client.Post(peer.Url("/headers"), "", {}, "", {}));
+    EXPECT_NE(headers.limitError, "") << "header fields are bounded too";
+    limits.maxReplyBytes = 200000;
+    const HttpResponse& fits = Await(client, client.Post(peer.Url("/sized"), "", {}, "", limits));
+    EXPECT_EQ(fits.limitError, "");
+    EXPECT_EQ(fits.body, large);
 }

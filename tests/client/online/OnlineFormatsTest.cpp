@@ -1,6 +1,7 @@
 // Reply formats: gzip bodies, date-and-time texts, the walk over command replies.
 #include "client/online/DateTimeParser.h"
 #include "client/online/GzipDecoder.h"
+#include "client/online/GzipInflater.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/WebForm.h"
 
@@ -21,6 +22,94 @@ TEST(GzipDecoder, RoundTripsAndRefusesWhatIsNotGzip)
     corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
     EXPECT_FALSE(GzipDecoder::Decompress(corrupt)) << "flipped bits fail the check";
     EXPECT_FALSE(GzipDecoder::Decompress(packed + "junk")) << "trailing garbage";
+}
+
+TEST(GzipInflater, InflatesInBoundedStepsAndStopsAtItsCap)
+{
+    std::string text(300000, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 7)
+    {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    const std::string packed = GzipDecoder::Compress(text) + GzipDecoder::Compress("!"); // two members
+    GzipInflater inflater(packed, 1 << 20);
+    int steps = 0;
+    std::size_t largestStep = 0;
+    while (inflater.GetState() == GzipInflater::EState::Running)
+    {
+        const std::size_t before = inflater.GetText().size();
+        inflater.Step(64 * 1024);
+        largestStep = std::max(largestStep, inflater.GetText().size() - before);
+        ++steps;
+    }
+    EXPECT_EQ(inflater.GetState(), GzipInflater::EState::Done);
+    EXPECT_TRUE(inflater.GetText() == text + "!");
+    EXPECT_LE(largestStep, 64u * 1024u) << "a step never produces more than it was allowed";
+    EXPECT_GE(steps, 5);
+
+    // A bomb stops at the cap without producing more than the cap.
+    const std::string bomb = GzipDecoder::Compress(std::string(8 << 20, '\0'));
+    GzipInflater capped(bomb, 1 << 20);
+    while (capped.GetState() == GzipInflater::EState::Running)
+    {
+        capped.Step(256 * 1024);
+    }
+    EXPECT_EQ(capped.GetState(), GzipInflater::EState::TooLarge);
+    EXPECT_LE(capped.GetText().size(), std::size_t{1} << 20);
+
+    // What Decompress refuses, the inflater refuses.
+    for (const std::string& bad : {std::string(), std::string("plain text, long enough to look"),
+                                   packed.substr(0, packed.size() - 4), packed + "junk"})
+    {
+        GzipInflater refused(bad, 1 << 20);
+        while (refused.GetState() == GzipInflater::EState::Running)
+        {
+            refused.Step(1 << 20);
+        }
+        EXPECT_EQ(refused.GetState(), GzipInflater::EState::Invalid) << bad.size();
+        EXPECT_EQ(GzipDecoder::Decompress(bad), std::nullopt);
+    }
+}
+
+TEST(DateTimeParser, RangeIsCheckedAfterTheZoneAndLeapSecondsOnlyEndADay)
+{
+    struct Case
+    {
+        const char* text;
+        const char* read; ///< nullptr: refused
+    };
+    const Case cases[] = {
+        {"9999-12-31T23:00:00-02:00", nullptr}, // past 9999 once the zone is applied
+        {"0001-01-01T00:30:00+01:00", nullptr}, // before year 1
+        {"9999-12-31T23:00:00+02:00", "9999-12-31 21:00:00"},
+        {"0001-01-01T01:30:00+01:00", "0001-01-01 00:30:00"},
+        {"2016-12-31T23:59:60Z", "2016-12-31 23:59:59"},
+        {"Sat, 31 Dec 2016 23:59:60 GMT", "2016-12-31 23:59:59"},
+        {"2017-01-01T08:59:60+09:00", "2016-12-31 23:59:59"}, // the same leap second in Seoul
+        {"2019-03-04 12:30:60", nullptr},
+        {"2019-03-04T23:59:60+09:00", nullptr}, // 14:59:60 UTC
+        {"Mon, 04 Mar 2019 05:06:60 GMT", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const auto parsed = DateTimeParser::Parse(c.text);
+        if (c.read == nullptr)
+        {
+            EXPECT_FALSE(parsed) << c.text << " -> " << parsed->ToString();
+        }
+        else
+        {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(parsed->ToString(), c.read) << c.text;
+        }
+    }
+    // The wall clock as written: the zone is checked, not applied.
+    EXPECT_EQ(DateTimeParser::ParseWallClock("2019-03-04T07:06:07+02:00")->ToString(), "2019-03-04 07:06:07");
+    EXPECT_EQ(DateTimeParser::ParseWallClock("2019-03-04 07:06:07")->ToString(), "2019-03-04 07:06:07");
+    EXPECT_EQ(DateTimeParser::ParseWallClock("9999-12-31T23:00:00-02:00")->ToString(), "9999-12-31 23:00:00");
+    EXPECT_EQ(DateTimeParser::ParseWallClock("2017-01-01T08:59:60+09:00")->ToString(), "2017-01-01 08:59:59");
+    EXPECT_FALSE(DateTimeParser::ParseWallClock("2019-03-04T07:06:07+99:00"));
+    EXPECT_FALSE(DateTimeParser::ParseWallClock("2019-03-04 12:30:60"));
 }
 
 TEST(DateTimeParser, ReadsTheCommonForms)
@@ -112,6 +201,49 @@ TEST(ReplyReader, ParsesOnlyJsonContainersAndDecimalIntegers)
     {
         EXPECT_EQ(ReplyReader::ParseInt32(c.text), c.value) << '"' << c.text << '"';
     }
+}
+
+TEST(ReplyReader, ObjectContainersKeepReplyOrderAndLaterDuplicatesReplaceInPlace)
+{
+    const auto reply = ReplyReader::Parse(
+        R"({"z":[{"strSection":"FIRST"}],"a":{"y":{"strSection":"SECOND","n":"1"},"b":{"strSection":"THIRD"}},)"
+        R"("m":[{"n":"1","n":"2"}],"z":[{"strSection":"REPLACED"}]})");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->Count(), 3u) << "a repeated member name is one member";
+    EXPECT_EQ(reply->At(0).At(0).Section(), "REPLACED") << "the later value, at the first place";
+    EXPECT_EQ(reply->At(1).At(0).Section(), "SECOND");
+    EXPECT_EQ(reply->At(1).At(1).Section(), "THIRD");
+    EXPECT_EQ(reply->At(2).At(0).Text("n"), "2");
+
+    // Many members are walked in order, each reached directly.
+    std::string many = "{";
+    for (int i = 0; i < 20000; ++i)
+    {
+        many += (i ? ",\"k" : "\"k") + std::to_string(19999 - i) + "\":[{\"i\":" + std::to_string(i) + "}]";
+    }
+    const auto big = ReplyReader::Parse(many + "}");
+    ASSERT_TRUE(big);
+    ASSERT_EQ(big->Count(), 20000u);
+    for (std::size_t i = 0; i < big->Count(); ++i)
+    {
+        ASSERT_EQ(big->At(i).At(0).Int("i"), static_cast<std::int32_t>(i));
+    }
+}
+
+TEST(ReplyReader, NestingBeyondTheDepthLimitIsRefusedAtParseTime)
+{
+    const auto nested = [](std::size_t depth) {
+        return R"([[{"strSection":"ACCOUNT","v":)" + std::string(depth, '[') + std::string(depth, ']') +
+               "}]]";
+    };
+    const std::size_t fieldDepth = ReplyReader::kMaxDepth - 3; // the three levels above the field
+    const auto fits = ReplyReader::Parse(nested(fieldDepth));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->At(0).At(0).Text("v").size(), 2 * fieldDepth);
+    EXPECT_FALSE(ReplyReader::Parse(nested(fieldDepth + 1)));
+    EXPECT_FALSE(ReplyReader::Parse(nested(70000)));
+    EXPECT_FALSE(ReplyReader::Parse(std::string(70000, '{')));
+    EXPECT_FALSE(ReplyReader::Parse(R"([{"a":1})")) << "not JSON";
 }
 
 TEST(WebForm, EncodesFieldsInOrderAsTheMediaTypeDefines)

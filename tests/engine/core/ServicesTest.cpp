@@ -85,6 +85,36 @@ TEST(TextResources, FindsNamesWithOrWithoutExtensionAndRefusesEscapes)
     std::filesystem::remove(dir.GetPath().parent_path() / "outside.txt");
 }
 
+TEST(TextResources, LeadingByteOrderMarkIsDroppedAndNothingElse)
+{
+    // A table re-saved by a spreadsheet starts with a UTF-8 byte-order mark; its first column keeps its name.
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"saved.csv", bom + "No,Enemies,Bricks\r\n1,1,0\r\n", "No,Enemies,Bricks\r\n1,1,0\r\n"},
+        {"only.txt", bom, ""},
+        {"twice.txt", bom + bom + "x", bom + "x"},
+        {"inside.txt", "a" + bom + "b", "a" + bom + "b"},
+        {"short.txt", "\xEF\xBB", "\xEF\xBB"},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        std::ofstream(dir.GetPath() / c.name, std::ios::binary) << c.bytes;
+    }
+    const TextResources texts(dir.GetPath());
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(texts.Load(c.name).value_or("<none>"), c.text) << c.name;
+    }
+    EXPECT_EQ(texts.Load("saved").value_or("").substr(0, 3), "No,");
+}
+
 TEST(Log, LinesGoToTheDataFolderFileAndAreKept)
 {
     std::filesystem::path logFile;

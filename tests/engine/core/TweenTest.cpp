@@ -160,6 +160,81 @@ TEST_F(TweenFixture, CallbackMayStartTheNextTween)
     EXPECT_EQ(object.GetTransform().GetPosition(), (Vector3{2, 0, 0}));
 }
 
+// A pool in the manner of the game's laser pool: objects made once, handed out active, given back with
+// their scale restored and deactivated.
+class Pool
+{
+public:
+    explicit Pool(Engine& engine)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            SceneObject& item = engine.CreateObject("pooled");
+            item.CreateChild("look").AddComponent<Tinted>();
+            item.SetActive(false);
+            m_items.push_back(&item);
+        }
+    }
+    SceneObject& Take()
+    {
+        for (SceneObject* item : m_items)
+        {
+            if (!item->IsActiveSelf())
+            {
+                item->SetActive(true);
+                return *item;
+            }
+        }
+        return *m_items.front();
+    }
+    static void GiveBack(SceneObject& item)
+    {
+        item.GetTransform().SetLocalScale(Vector3::One());
+        item.SetActive(false);
+    }
+
+private:
+    std::vector<SceneObject*> m_items;
+};
+
+TEST_F(TweenFixture, DeactivationEndsTheTweensOfTheSubtreeSoAPooledObjectComesBackClean)
+{
+    Pool pool(engine);
+    SceneObject& laser = pool.Take();
+    SceneObject& look = *laser.FindChild("look");
+    Tinted& tint = *look.GetComponent<Tinted>();
+    int callbacks = 0;
+    tweens.ScaleTo(laser, Vector3{1.1f, 1.1f, 1.0f}, 0.5f).OnComplete([&] { ++callbacks; }); // level-up
+    tweens.MoveLocalTo(look, {0, 1, 0}, 0.5f).OnComplete([&] { ++callbacks; });
+    tweens.FadeTo(tint, 0.0f, 0.5f).OnComplete([&] { ++callbacks; });
+    const TweenHandle unrelated = tweens.MoveTo(object, {5, 0, 0}, 0.5f);
+    harness.StepFrames(2);
+    ASSERT_GT(laser.GetTransform().GetLocalScale().x, 1.0f);
+
+    Pool::GiveBack(laser); // mid tween
+    EXPECT_EQ(tweens.GetActiveCount(), 1u) << "only the tween of the object still in play runs on";
+    harness.StepFrames(10);
+    EXPECT_EQ(callbacks, 0) << "ended tweens do not complete";
+    EXPECT_FALSE(unrelated.IsActive());
+    EXPECT_EQ(object.GetTransform().GetPosition(), (Vector3{5, 0, 0})) << "other objects' tweens run on";
+
+    SceneObject& again = pool.Take();
+    ASSERT_EQ(&again, &laser);
+    harness.StepFrames(10);
+    EXPECT_EQ(again.GetTransform().GetLocalScale(), Vector3::One()) << "no stale level-up tween";
+    const Vector3 lookAt = look.GetTransform().GetLocalPosition();
+    const float alpha = tint.GetColor().a;
+    harness.StepFrames(5);
+    EXPECT_EQ(look.GetTransform().GetLocalPosition(), lookAt);
+    EXPECT_EQ(tint.GetColor().a, alpha);
+
+    // A tween started while the object is inactive runs, until the next deactivation ends it.
+    Pool::GiveBack(again);
+    tweens.ScaleTo(again, {2, 2, 1}, 0.2f);
+    harness.StepFrames(3);
+    EXPECT_EQ(again.GetTransform().GetLocalScale(), (Vector3{2, 2, 1}));
+}
+
 TEST(Ease, CurvesStartAtZeroAndEndAtOne)
 {
     for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,

@@ -1,13 +1,8 @@
-// HttpClient in a web page, over emscripten's fetch (an XMLHttpRequest per exchange). The browser moves
-// the exchanges and calls back between frames on the main thread; Poll has nothing left to do. Replies
-// arrive inflated (the browser undoes Content-Encoding), and only the headers the server exposes to the
-// page's origin (Access-Control-Expose-Headers) can be read.
-//
 // emscripten_fetch_close() on an exchange still in flight frees its record while the request goes on and
 // later writes into that record, so an exchange is only ever closed from its own completion callback: one
 // released or left behind by a destroyed client is detached (no user data) and closes itself when it ends.
 
-#include "client/online/HttpClient.h"
+#include "client/online/web/FetchHttpClient.h"
 
 #include <emscripten/fetch.h>
 
@@ -51,13 +46,14 @@ std::string_view Trim(std::string_view s)
 }
 } // namespace
 
-struct HttpClient::Request
+struct FetchHttpClient::Request
 {
     emscripten_fetch_t* fetch = nullptr; // set while the exchange is in flight
     std::string body;
     std::vector<std::string> headerText; // name, value, name, value...
     std::vector<const char*> headerList; // the same, null-terminated, for the fetch attributes
     HttpResponse response;
+    std::size_t maxReplyBytes = 0;
     bool done = false;
 
     void AddHeader(std::string_view line)
@@ -79,7 +75,12 @@ struct HttpClient::Request
     void ReadReply(emscripten_fetch_t& finished)
     {
         response.status = finished.status;
-        response.body.assign(finished.data, static_cast<std::size_t>(finished.numBytes));
+        const auto size = static_cast<std::size_t>(finished.numBytes);
+        response.body.assign(finished.data, std::min(size, maxReplyBytes));
+        if (size > maxReplyBytes)
+        {
+            response.limitError = "reply body of more than " + std::to_string(maxReplyBytes) + " bytes";
+        }
         response.inflated = true;
         const std::size_t length = emscripten_fetch_get_response_headers_length(&finished);
         if (length > 0)
@@ -95,12 +96,13 @@ struct HttpClient::Request
         }
         if (response.status == 0)
         {
-            // No reply the page may see: refused, unreachable, or blocked by the server's CORS answer.
-            response.errorText = "no reply (network error or refused by the browser)";
+            // No reply the page may see: refused, unreachable, timed out, or kept from the page by the
+            // server's CORS answer (the browser tells the page no more).
+            response.errorText = "no reply (network error, time-out or refused by the browser)";
         }
-        else if (response.status >= 400)
+        else if (response.status < 200 || response.status > 299)
         {
-            response.errorText = "HTTP/1.1 " + std::to_string(response.status);
+            response.errorText = "HTTP status " + std::to_string(response.status);
         }
         done = true;
     }
@@ -117,9 +119,7 @@ struct HttpClient::Request
     }
 };
 
-HttpClient::HttpClient() = default;
-
-HttpClient::~HttpClient()
+FetchHttpClient::~FetchHttpClient()
 {
     for (auto& [id, request] : m_requests)
     {
@@ -130,12 +130,13 @@ HttpClient::~HttpClient()
     }
 }
 
-HttpClient::RequestId HttpClient::Post(const std::string& url, std::string body,
-                                       const std::vector<std::string>& headers,
-                                       const std::string& contentType)
+IHttpClient::RequestId FetchHttpClient::Post(const std::string& url, std::string body,
+                                             const std::vector<std::string>& headers,
+                                             const std::string& contentType, const TransportLimits& limits)
 {
     auto request = std::make_unique<Request>();
     request->body = std::move(body);
+    request->maxReplyBytes = limits.maxReplyBytes;
     for (const auto& header : headers)
     {
         request->AddHeader(header);
@@ -159,6 +160,7 @@ HttpClient::RequestId HttpClient::Post(const std::string& url, std::string body,
     attr.requestHeaders = request->headerList.data();
     attr.requestData = request->body.data();
     attr.requestDataSize = request->body.size();
+    attr.timeoutMSecs = static_cast<unsigned>(limits.totalTimeout * 1000.0);
     attr.userData = request.get();
     attr.onsuccess = &Request::OnFinished;
     attr.onerror = &Request::OnFinished;
@@ -174,15 +176,13 @@ HttpClient::RequestId HttpClient::Post(const std::string& url, std::string body,
     return id;
 }
 
-void HttpClient::Poll() {}
-
-bool HttpClient::IsDone(RequestId id) const
+bool FetchHttpClient::IsDone(RequestId id) const
 {
     const auto it = m_requests.find(id);
     return it == m_requests.end() || it->second->done;
 }
 
-const HttpResponse* HttpClient::Result(RequestId id) const
+const HttpResponse* FetchHttpClient::Result(RequestId id) const
 {
     const auto it = m_requests.find(id);
     if (it == m_requests.end() || !it->second->done)
@@ -192,7 +192,7 @@ const HttpResponse* HttpClient::Result(RequestId id) const
     return &it->second->response;
 }
 
-void HttpClient::Release(RequestId id)
+void FetchHttpClient::Release(RequestId id)
 {
     const auto it = m_requests.find(id);
     if (it == m_requests.end())
@@ -204,4 +204,9 @@ void HttpClient::Release(RequestId id)
         it->second->fetch->userData = nullptr; // detached: it closes itself when it ends
     }
     m_requests.erase(it);
+}
+
+std::unique_ptr<IHttpClient> IHttpClient::Create()
+{
+    return std::make_unique<FetchHttpClient>();
 }

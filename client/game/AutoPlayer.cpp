@@ -1,0 +1,179 @@
+#include "client/game/AutoPlayer.h"
+
+#include "client/game/CObjectPoolingManager.h"
+#include "client/game/GameManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Body.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float kItemSpeed = 2.5f;
+constexpr float kBarHalfHeight = 0.11f;
+/// The offset stays within this share of the half width, so the contact is on the bar, not its round end.
+constexpr float kAimReach = 0.8f;
+/// A goal that arrives sooner than this cannot be reached any more.
+constexpr float kTooLate = 0.02f;
+
+float Reflect(float x, float halfWidth)
+{
+    const float width = 2.0f * halfWidth;
+    float u = std::fmod(x + halfWidth, 2.0f * width);
+    if (u < 0.0f)
+        u += 2.0f * width;
+    if (u > width)
+        u = 2.0f * width - u;
+    return u - halfWidth;
+}
+
+float FieldScale(const pv::SceneObject& bar)
+{
+    const pv::SceneObject* field = bar.GetParent();
+    return field != nullptr ? field->GetTransform().GetLossyScale().x : 1.0f;
+}
+} // namespace
+
+std::optional<pv::Vector2> AutoPlayer::PredictCrossing(pv::Vector2 position, pv::Vector2 velocity, float y,
+                                                       float halfWidth)
+{
+    if (velocity.y >= 0.0f || position.y < y)
+        return std::nullopt;
+    const float time = (position.y - y) / -velocity.y;
+    return pv::Vector2{Reflect(position.x + velocity.x * time, halfWidth), time};
+}
+
+float AutoPlayer::AimBar(float contactX, pv::Vector2 target, float barY, float barWidth)
+{
+    // Offset d from the bar's centre leaves at (d / width x 3, 1): solve for the direction to the target.
+    const float rise = std::max(0.5f, target.y - barY);
+    float offset = barWidth / 3.0f * (target.x - contactX) / rise;
+    const float reach = barWidth * 0.5f * kAimReach;
+    offset = std::clamp(offset, -reach, reach);
+    return contactX - offset;
+}
+
+std::optional<AutoPlayer::Goal> AutoPlayer::MostUrgentLaser(float contactY, float halfWidth) const
+{
+    const CObjectPoolingManager* pool = CObjectPoolingManager::instance();
+    if (pool == nullptr)
+        return std::nullopt;
+    std::optional<Goal> best;
+    for (const pv::Ref<pv::SceneObject>& pooled : pool->poolingObjectsList)
+    {
+        const pv::SceneObject* laser = pooled.Get();
+        if (laser == nullptr || !laser->IsActiveInHierarchy())
+            continue;
+        const pv::Body* body = laser->GetComponent<pv::Body>();
+        if (body == nullptr)
+            continue;
+        const pv::Vector3 at = laser->GetTransform().GetPosition();
+        const std::optional<pv::Vector2> crossing =
+            PredictCrossing({at.x, at.y}, body->GetVelocity(), contactY, halfWidth);
+        if (!crossing || crossing->y < kTooLate)
+            continue;
+        if (!best || crossing->y < best->arrival)
+            best = Goal{crossing->x, crossing->y};
+    }
+    return best;
+}
+
+std::optional<AutoPlayer::Goal> AutoPlayer::NearestItem(float contactY) const
+{
+    std::optional<Goal> best;
+    for (const char* tag : {"Item_twoLasers", "Item_shootingModule", "Item_extendBar"})
+    {
+        std::vector<pv::SceneObject*> items;
+        GetEngine().FindAllWithTag(tag, items);
+        for (const pv::SceneObject* item : items)
+        {
+            const pv::Vector3 at = item->GetTransform().GetPosition();
+            const float arrival = (at.y - contactY) / kItemSpeed;
+            if (arrival < kTooLate)
+                continue;
+            if (!best || arrival < best->arrival)
+                best = Goal{at.x, arrival};
+        }
+    }
+    return best;
+}
+
+std::optional<pv::Vector2> AutoPlayer::AimPoint() const
+{
+    // The lowest block is the nearest danger; enemies count first among equals (they fire and drop items).
+    std::optional<pv::Vector2> best;
+    for (const char* tag : {"Enemy", "Brick"})
+    {
+        std::vector<pv::SceneObject*> blocks;
+        GetEngine().FindAllWithTag(tag, blocks);
+        for (const pv::SceneObject* block : blocks)
+        {
+            const pv::Vector3 at = block->GetTransform().GetPosition();
+            if (!best || at.y < best->y - 0.05f)
+                best = pv::Vector2{at.x, at.y};
+        }
+    }
+    return best;
+}
+
+void AutoPlayer::OnUpdate()
+{
+    const pv::Camera* camera = pv::Camera::Main(GetEngine());
+    const pv::SceneObject* bar = swipeBar.Get();
+    if (camera == nullptr || bar == nullptr || GetEngine().GetClock().GetTimeScale() == 0.0f)
+        return;
+    const float scale = FieldScale(*bar);
+    const float halfWidth = (fieldHalfWidth - laserRadius) * scale;
+    const pv::Vector3 barAt = bar->GetTransform().GetPosition();
+    const pv::CapsuleCollider* capsule = bar->GetComponent<pv::CapsuleCollider>();
+    const float barWidth = (capsule != nullptr ? capsule->GetSize().x : 1.2f) * scale;
+    const float contactY = barAt.y + (kBarHalfHeight + laserRadius) * scale;
+
+    float targetX = 0.0f;
+    const std::optional<Goal> laser = MostUrgentLaser(contactY, halfWidth);
+    const std::optional<Goal> item = NearestItem(contactY);
+    if (laser && (!item || laser->arrival <= item->arrival + 0.6f))
+    {
+        const std::optional<pv::Vector2> aim = AimPoint();
+        targetX = aim ? AimBar(laser->contactX, *aim, barAt.y, barWidth) : laser->contactX;
+    }
+    else if (item)
+    {
+        targetX = item->contactX;
+    }
+    targetX = std::clamp(targetX, -halfWidth, halfWidth);
+    PlaceFinger(*camera, targetX, barAt.y);
+}
+
+void AutoPlayer::PlaceFinger(const pv::Camera& camera, float worldX, float worldY)
+{
+    pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
+    const pv::Vector3 screen = camera.WorldToScreenPoint({worldX, worldY, 0.0f});
+    const pv::Vector2 point{std::round(screen.x), std::round(screen.y)};
+    if (!m_down)
+    {
+        input.InjectTouchDown(point, kFingerId);
+        m_down = true;
+    }
+    else if (point != m_lastScreen)
+    {
+        input.InjectTouchMove(point, kFingerId);
+    }
+    m_lastScreen = point;
+}
+
+void AutoPlayer::OnDisable()
+{
+    if (m_down)
+    {
+        pv::InputSystem::Of(GetEngine()).GetInput().InjectTouchUp(m_lastScreen, kFingerId);
+        m_down = false;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A player that plays by itself, through the same input a person uses: it reads what a player sees (the
+// positions and velocities of the lasers and items on the field) and moves one finger held down in the lower
+// half of the screen. It predicts where each falling laser meets the bar's height (walls reflect it), takes
+// the most urgent one, and places the bar so that the contact point sends the laser towards the lowest block
+// (the bounce rule: the offset from the bar's centre sets the angle). With no laser to meet, it catches a
+// falling item or waits under the middle of the field.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+
+#include <optional>
+
+namespace pv
+{
+class Camera;
+class SceneObject;
+} // namespace pv
+
+class AutoPlayer : public pv::Component
+{
+public:
+    /// Finger id of the autoplay's touch.
+    static constexpr std::int64_t kFingerId = 0x6175746F; // "auto"
+    /// When set, the play scene adds an autoplay when it is built (the runner's --autoplay, the attract
+    /// mode).
+    static inline bool requested = false;
+
+    /// The bar it moves.
+    pv::Ref<pv::SceneObject> swipeBar;
+    /// Inner half width of the field (walls at +-), world units at the design size.
+    float fieldHalfWidth = 2.7f;
+    /// Laser radius used for the wall reflections and the contact height.
+    float laserRadius = 0.075f;
+
+    /// Where a laser at `position` moving with `velocity` crosses the height `y`, reflected between the walls
+    /// at -halfWidth and +halfWidth, and when; nothing when it does not move down towards it.
+    static std::optional<pv::Vector2> PredictCrossing(pv::Vector2 position, pv::Vector2 velocity, float y,
+                                                      float halfWidth);
+    /// The bar position that meets a laser arriving at `contactX` and sends it towards `target`, for a bar of
+    /// `barWidth` at height `barY` (the offset stays inside the bar's flat part).
+    static float AimBar(float contactX, pv::Vector2 target, float barY, float barWidth);
+
+    void OnUpdate() override;
+    void OnDisable() override;
+
+private:
+    struct Goal
+    {
+        float contactX = 0.0f;
+        float arrival = 0.0f;
+    };
+    std::optional<Goal> MostUrgentLaser(float contactY, float halfWidth) const;
+    std::optional<Goal> NearestItem(float contactY) const;
+    std::optional<pv::Vector2> AimPoint() const;
+    void PlaceFinger(const pv::Camera& camera, float worldX, float worldY);
+
+    bool m_down = false;
+    pv::Vector2 m_lastScreen{-1.0f, -1.0f};
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The HTTP client over libcurl's multi interface. `Poll` is called once per frame on the main thread; it
+// moves every transfer forward without waiting and collects the finished ones.
+//
+// Connections: at most kBusyPerHost transfers to one host are handed to libcurl while they make progress;
+// more wait in order and go as soon as one finishes. A transfer that has received nothing for kStallGrace
+// no longer counts as busy, so peers that accept and then hang cannot hold back the exchanges started after
+// them. Every transfer keeps to the time-outs of its TransportLimits, its waiting time included, and is read
+// no further than its size limits.
+
+#include "client/online/IHttpClient.h"
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CurlHttpClient final : public IHttpClient
+{
+public:
+    /// Transfers to one host that may run at once while they make progress.
+    static constexpr std::size_t kBusyPerHost = 8;
+    /// Silence after which a running transfer no longer counts as busy.
+    static constexpr std::chrono::milliseconds kStallGrace{250};
+    /// Most bytes of header fields (status lines included) one reply may bring.
+    static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+    CurlHttpClient();
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    RequestId Post(const std::string& url, std::string body, const std::vector<std::string>& headers,
+                   const std::string& contentType, const TransportLimits& limits) override;
+    void Poll() override;
+    bool IsDone(RequestId id) const override;
+    const HttpResponse* Result(RequestId id) const override;
+    void Release(RequestId id) override;
+    std::size_t Count() const override { return m_requests.size(); }
+
+private:
+    struct Request;
+    using Clock = std::chrono::steady_clock;
+
+    void Admit(Clock::time_point now);
+    void CountBusy(Clock::time_point now);
+    std::size_t& BusyCount(const std::string& hostKey);
+    void Start(Request& request, Clock::time_point now);
+    void Collect();
+
+    void* m_multi = nullptr;
+    RequestId m_nextId = 1;
+    std::unordered_map<RequestId, std::unique_ptr<Request>> m_requests;
+    std::deque<RequestId> m_waiting; // not yet handed to libcurl, in the order they were posted
+    std::vector<std::pair<const std::string*, std::size_t>>
+        m_busy; // busy transfers per host, while admitting
+};

@@ -1,0 +1,243 @@
+#include "client/scenes/PlayEffects.h"
+
+#include "client/core/CSingleton.h"
+#include "client/effects/AudioPlayer.h"
+#include "client/effects/Demo_Grid.h"
+#include "client/effects/ExplosionEffect.h"
+#include "client/effects/FPSDisplay.h"
+#include "client/effects/GameOverDip.h"
+#include "client/effects/GridScope.h"
+#include "client/effects/GridStatus.h"
+#include "client/effects/GridWaving.h"
+#include "client/effects/GuideTextController.h"
+#include "client/effects/MusicController.h"
+#include "client/effects/ScrollBackground.h"
+#include "client/effects/ShockwaveScript.h"
+#include "client/effects/StarField.h"
+#include "client/effects/WarpingGrid.h"
+#include "client/scenes/PlayLayout.h"
+#include "client/scenes/PlayTemplates.h"
+#include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundSynth.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UILabel.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace PlayLayout;
+
+// Sorting: the stars, then the grid, under everything on the field (sorting layer 0); the sparks over the
+// lasers and beams, under the bar.
+constexpr int kStarsLayer = -20;
+constexpr int kGridLayer = -10;
+constexpr int kSparksOrder = 45;
+
+// ---- background ---------------------------------------------------------------------------------------
+
+// The star texture is painted for the 450 x 800 design view; the sprite overhangs the view so that wider
+// screens and a shaking camera never see its edge, and repeats the texture to keep the star density.
+constexpr float kBackgroundWidth = 8.0f;
+constexpr float kBackgroundHeight = kViewHeight + 0.6f;
+
+struct StarLayer
+{
+    const char* name;
+    StarField::Recipe recipe;
+    float scrollSeconds; // per texture height
+};
+
+const StarLayer kStarLayers[] = {
+    {"fx/stars_far", {.stars = 170, .brightness = 0.45f, .largeShare = 0.0f, .seed = 11}, 120.0f},
+    {"fx/stars_near", {.stars = 45, .brightness = 0.85f, .largeShare = 0.35f, .seed = 29}, 45.0f},
+};
+
+void AddBackground(pv::Scene& scene)
+{
+    pv::RenderSystem* render = scene.GetEngine().GetSystem<pv::RenderSystem>();
+    for (const StarLayer& layer : kStarLayers)
+    {
+        pv::SceneObject& object = scene.CreateObject("Stars");
+        auto& sprite = object.AddComponent<pv::SpriteRenderer>();
+        if (render != nullptr)
+            sprite.SetSprite(StarField::Get(*render, layer.name, layer.recipe));
+        sprite.SetSize({kBackgroundWidth, kBackgroundHeight});
+        sprite.SetTiling({kBackgroundWidth / (2.0f * kViewHalfWidth), kBackgroundHeight / kViewHeight});
+        sprite.SetBlendMode(pv::BlendMode::Additive);
+        sprite.SetSortingLayer(kStarsLayer);
+        object.AddComponent<ScrollBackground>().scrollSpeed = layer.scrollSeconds;
+    }
+}
+
+// ---- warping grid -------------------------------------------------------------------------------------
+
+// Points every 0.45 units, one spacing beyond the view at the left and bottom (row 0 and column 0 are
+// never drawn) and past it at the right and top; the ring holds every line of a frame.
+constexpr float kGridSpacing = 0.45f;
+constexpr pv::Color kGridColour{0.3f, 0.42f, 1.0f, 0.34f};
+
+pv::Template GridLineTemplate()
+{
+    return pv::Template("GridLine",
+                        [](pv::SceneObject& root)
+                        {
+                            auto& sprite = root.AddComponent<pv::SpriteRenderer>();
+                            sprite.SetSprite("white");
+                            sprite.SetSize({2.0f, 1.0f});
+                            sprite.SetBlendMode(pv::BlendMode::Additive);
+                            sprite.SetSortingLayer(kGridLayer);
+                        });
+}
+
+int QuickDrawLines(int columns, int rows)
+{
+    return (rows - 1) * (columns - 2) + (rows - 2) * (columns - 1) + 2 * (rows - 2) * (columns - 2);
+}
+
+void AddGrid(pv::Scene& scene)
+{
+    pv::SceneObject& object = scene.CreateObject("WarpGrid");
+    auto& grid = object.AddComponent<WarpGrid::WarpingGrid>();
+    const float left = -kViewHalfWidth - kGridSpacing;
+    const float bottom = -kViewHeight * 0.5f - kGridSpacing;
+    grid.size = {left, bottom, 2.0f * (kViewHalfWidth + kGridSpacing) + kGridSpacing * 0.5f,
+                 kViewHeight + 2.0f * kGridSpacing + kGridSpacing * 0.5f};
+    grid.spacing = {kGridSpacing, kGridSpacing};
+    grid.minLineWidth = 0.022f;
+    grid.maxLineWidth = 0.04f;
+    grid.gridColour = kGridColour;
+    grid.drawMethod = WarpGrid::DrawMethod::Quick;
+    grid.lineTemplate = GridLineTemplate();
+    const int columns = static_cast<int>(grid.size.width / kGridSpacing) + 1;
+    const int rows = static_cast<int>(grid.size.height / kGridSpacing) + 1;
+    grid.maxInstantiatedLines = QuickDrawLines(columns, rows);
+    object.AddComponent<GridStatus>();
+    object.AddComponent<GridWaving>();
+
+    pv::SceneObject& scope = scene.CreateObject("GridScope");
+    scope.AddComponent<GridScope>().demo = &scope.AddComponent<WarpGrid::Demo_Grid>();
+}
+
+// ---- sparks -------------------------------------------------------------------------------------------
+
+void AddParticles(pv::Scene& scene)
+{
+    auto& particles = scene.CreateObject("ParticleSystem").AddComponent<pv::ParticleSystem>();
+    particles.SetCapacity(2400); // a dozen bursts in flight
+    particles.SetParticleSize({0.03f, 0.035f});
+    particles.SetFadeSpeed(0.015f);
+    particles.SetSortingOrder(kSparksOrder);
+}
+
+// ---- sound --------------------------------------------------------------------------------------------
+
+constexpr float kMusicVolume = 0.55f;
+
+pv::Template MusicManagerTemplate()
+{
+    return pv::Template(
+        "MusicManager",
+        [](pv::SceneObject& root)
+        {
+            root.SetTag(AudioPlayer::kMusicManagerTag);
+            auto& source = root.AddComponent<pv::AudioSource>();
+            source.SetClip(
+                pv::AudioSystem::Of(root.GetEngine()).GetService().GetClip(pv::SoundSynth::kMusicName));
+            source.SetLoop(true);
+            source.SetVolume(kMusicVolume);
+            source.SetPlayOnEnable(true);
+            root.AddComponent<MusicController>();
+        });
+}
+
+// ---- interface ----------------------------------------------------------------------------------------
+
+pv::SceneObject& Canvas(pv::Scene& scene)
+{
+    std::vector<pv::SceneObject*> roots;
+    scene.GetRootObjects(roots);
+    for (pv::SceneObject* root : roots)
+    {
+        if (root->GetComponent<pv::UICanvas>() != nullptr)
+            return *root;
+    }
+    pv::SceneObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<pv::UICanvas>();
+    return canvas;
+}
+
+void AddGuide(pv::Scene& scene)
+{
+    pv::SceneObject& guide = Canvas(scene).CreateChild("GuideText");
+    guide.GetTransform().SetLocalPosition({0.0f, -40.0f, 0.0f});
+    auto& label = guide.AddComponent<pv::UILabel>();
+    CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
+    if (!texts.IsLoaded())
+        texts.LoadFromFile();
+    const std::string& text = texts.GetText(TextCode::kGuideMoveBar);
+    label.SetText(text.empty() ? "Drag to move the bar" : text);
+    label.SetSize({400.0f, 40.0f});
+    label.SetFontSize(22.0f);
+    label.SetWrap(false);
+    label.SetColor(pv::Color::White().WithAlpha(0.0f)); // the controller fades it in
+    guide.AddComponent<GuideTextController>();
+}
+
+void AddFrameRate(pv::Scene& scene)
+{
+    if (PlayEffects::showFrameRate)
+        scene.CreateObject("FPSDisplay").AddComponent<FPSDisplay>();
+}
+
+/// A copy of the template whose bursts push the grid.
+pv::Template WithGridPush(const pv::Template& recipe, PlayEffects::GridPush push)
+{
+    return pv::Template(recipe.GetName(),
+                        [recipe, push](pv::SceneObject& root)
+                        {
+                            recipe.Build(root);
+                            if (ExplosionEffect* burst = root.GetComponent<ExplosionEffect>())
+                            {
+                                burst->gridForce = push.force;
+                                burst->gridRadius = push.radius;
+                            }
+                        });
+}
+} // namespace
+
+void PlayEffects::Build(pv::Scene& scene, pv::SceneObject& camera)
+{
+    AddBackground(scene);
+    AddGrid(scene);
+    AddParticles(scene);
+    if (AudioPlayer* player = camera.GetComponent<AudioPlayer>())
+        player->MusicManager = MusicManagerTemplate();
+    camera.AddComponent<GameOverDip>();
+    AddGuide(scene);
+    AddFrameRate(scene);
+}
+
+void PlayEffects::AddGridPushes(PlayTemplates& templates)
+{
+    for (pv::Template& brick : templates.bricks)
+        brick = WithGridPush(brick, kBrickPush);
+    for (pv::Template& enemy : templates.enemies)
+        enemy = WithGridPush(enemy, kEnemyPush);
+}
+
+void PlayEffects::DressBombRing(ShockwaveScript& ring)
+{
+    ring.gridForce = kBombPush.force;
+    ring.gridRadius = kBombPush.radius;
+}
