@@ -2,6 +2,7 @@
 
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
+#include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
 #include "engine/app/App.h"
@@ -106,6 +107,10 @@ bool GameRunner::Init()
             render->SetDrawEnabled(false);
     }
     AutoPlayer::requested = m_options.autoplay;
+    // Placeholder ads close by themselves when nobody is there to press their close button.
+    DesktopAdSettings ads = m_options.ads;
+    ads.autoClose = m_options.app.headless;
+    AdServices::UseDesktop(ads);
     GameScenes::RegisterGameScenes(engine);
     if (!m_options.params.empty())
         CScene::Clear();

@@ -1,9 +1,12 @@
 #include "client/scenes/GameScenes.h"
 
 #include "client/scenes/GamePlayScene.h"
+#include "client/scenes/LoadingScenes.h"
 #include "engine/core/Engine.h"
 
 void GameScenes::RegisterGameScenes(pv::Engine& engine)
 {
     engine.RegisterScene(GamePlayScene::kName, GamePlayScene::Build);
+    engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);
+    engine.RegisterScene(LoadingScenes::kTimeAttackName, LoadingScenes::BuildTimeAttackMode);
 }

@@ -1,5 +1,7 @@
 #include "client/scenes/RunOptions.h"
 
+#include "client/platform/desktop/DesktopAdFlags.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -32,9 +34,16 @@ int RunOptions::FrameCap() const
     return frames > 2.0e9 ? 2000000000 : static_cast<int>(frames);
 }
 
-std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args, std::string& error)
+std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allArgs, std::string& error)
 {
     RunOptions options;
+    std::vector<std::string> adProblems;
+    const std::vector<std::string> args = DesktopAdFlags::Apply(allArgs, options.ads, adProblems);
+    if (!adProblems.empty())
+    {
+        error = adProblems.front();
+        return std::nullopt;
+    }
     std::vector<std::string_view> engineArgs;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
@@ -115,10 +124,11 @@ std::string RunOptions::Usage()
     return pv::AppOptions::Usage("prismvolley") +
            "  --scene NAME          the scene to open (GamePlayScene by default)\n"
            "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
-           "  --seconds S           headless: stop after S seconds of game time, or when the game ends\n"
+           "  --seconds S           stop after S seconds of game time, or when the game ends\n"
            "  --no-draw             headless: skip drawing; visibility is still worked out\n"
            "  --report FILE         write the run's facts as one JSON object\n"
            "  --autoplay            the game plays itself, through the touches a finger makes\n"
            "  --record FILE         write the game's seed and input log as a replay when the run ends\n"
-           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n";
+           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n" +
+           DesktopAdFlags::Help();
 }

@@ -9,7 +9,9 @@
 //   --autoplay          the game plays itself (through the same touches a finger makes)
 //   --record FILE       write the game's seed and input log as a replay when the run ends
 //   --replay FILE       play a recorded game again (its scene, parameters, seed and size come from the file)
+//   --ads MODE          the desktop's placeholder ads: fill, fail, slow or skip
 
+#include "client/platform/desktop/DesktopAdSettings.h"
 #include "engine/app/AppOptions.h"
 
 #include <filesystem>
@@ -30,6 +32,7 @@ struct RunOptions
     std::filesystem::path capture;
     std::filesystem::path record;
     std::filesystem::path replay;
+    DesktopAdSettings ads;
 
     /// Frames a headless run may take: enough for `seconds` of game time in slow motion the whole way.
     int FrameCap() const;

@@ -233,7 +233,8 @@ LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, 
             throw StorageError("account of device vanished during login", true);
         userSeq = updated.Int(0, 0);
     }
-    AddSecret(*c, userSeq, secretHash);
+    if (!secretHash.empty())
+        AddSecret(*c, userSeq, secretHash);
     outcome.account = *SelectAccount(*c, userSeq);
     tx.Commit();
     return outcome;

@@ -253,7 +253,8 @@ LoginOutcome SqliteStorage::Login(const std::string& deviceId, int storeType, co
         userSeq = m_writer->LastInsertId();
         outcome.created = true;
     }
-    AddSecret(*m_writer, *userSeq, secretHash, NowUnix());
+    if (!secretHash.empty())
+        AddSecret(*m_writer, *userSeq, secretHash, NowUnix());
     outcome.account = *SelectAccount(*m_writer, *userSeq);
     tx.Commit();
     return outcome;

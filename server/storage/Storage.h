@@ -127,7 +127,7 @@ public:
     virtual ~Storage() = default;
 
     /// Finds the account of a device or creates it; updates country and language when given, and adds
-    /// secretHash to the account's secrets (only the newest kSecretsKept stay).
+    /// secretHash (unless empty) to the account's secrets (only the newest kSecretsKept stay).
     virtual LoginOutcome Login(const std::string& deviceId, int storeType, const std::string& country,
                                const std::string& language, const std::string& secretHash) = 0;
     /// The account with that number, if any.

@@ -91,13 +91,15 @@ TEST(RunnerProcessTest, TheSameSeedGivesTheSameReportByteForByte)
 TEST(RunnerProcessTest, TenMinutesOfChallengeKeepTheNumberOfObjectsBounded)
 {
     pv::testing::TempDir folder;
-    const GameRun longRun =
-        RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 600 --no-draw", "long");
+    const GameRun start = RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 5 --no-draw", "start");
+    const GameRun longRun = RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 600 --no-draw", "long");
     ASSERT_EQ(longRun.exitCode, 0);
     EXPECT_GT(longRun.json["bricks_broken"].get<int>() + longRun.json["enemies_destroyed"].get<int>(), 0);
-    // A field holds a dozen rows of seven blocks with their few children each; blocks that break or leave
-    // the screen are removed, so the hundred rows of ten minutes never hold more than one full field.
-    EXPECT_LT(longRun.json["max_live_objects"].get<int>(), 1200);
+    // Beyond the scene itself, a field holds a dozen rows of seven blocks with their few children each; blocks
+    // that break or leave the screen are removed, so the hundred rows of ten minutes never add more than one
+    // full field (a block left behind would add thousands).
+    const int scene = start.json["live_objects"].get<int>();
+    EXPECT_LT(longRun.json["max_live_objects"].get<int>(), scene + 800);
     EXPECT_LE(longRun.json["live_objects"].get<int>(), longRun.json["max_live_objects"].get<int>());
 }
 

@@ -109,7 +109,7 @@ TEST_F(AccountCommandsTest, FirstStartCreatesAnAccountAndASecondDeviceGetsAnothe
 
 TEST_F(AccountCommandsTest, StoredAccountAsksOnlyForWhatIsMissing)
 {
-    const std::int64_t seq = m_server.App().Store().Login("device-A", 0, "KR", "ko").account.userSeq;
+    const std::int64_t seq = m_server.App().Store().Login("device-A", 0, "KR", "ko", "").account.userSeq;
     struct Case
     {
         const char* storedSeq;

@@ -186,7 +186,7 @@ TEST_F(AccountSecretTest, CommandsWithoutTheSecretAreRefusedAndNotResent)
     {
         const Delivery reply = Exchange(form, processNumber); // no AddTo: the field is missing
         EXPECT_FALSE(reply.called) << form.Fields().front().second;
-        EXPECT_TRUE(pv::Log::Contains("HTTP/1.1 403")) << form.Fields().front().second;
+        EXPECT_TRUE(pv::Log::Contains("failed: HTTP status 403")) << form.Fields().front().second;
     }
     // A wrong secret is refused the same way.
     auto commands = AccountCommands(userSeq, "Wrong");

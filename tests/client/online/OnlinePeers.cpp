@@ -91,6 +91,7 @@ LocalAccountServer::LocalAccountServer(const std::filesystem::path& folder,
     config.http.ipRate = 0.0;
     config.http.keepAliveTimeoutSeconds = 1; // the client keeps its connections: do not hold the stop
     config.commands.userRate = 0.0;
+    config.commands.allowUnsigned = true; // the command methods do not carry the account secret yet
     config.commands.versionCode = versionCode;
     config.database = "sqlite:" + (folder / "server.db").string();
     m_app = std::make_unique<pv::server::ServerApp>(config, m_clock);

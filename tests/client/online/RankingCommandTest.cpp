@@ -104,8 +104,8 @@ TEST_F(RankingCommandTest, RepliesOfTheServerReadIntoRowsAndThePlayersLine)
 {
     m_client.PointAt(m_server.Base());
     pv::server::Storage& store = m_server.App().Store();
-    const std::int64_t me = store.Login("me", 0, "KR", "ko").account.userSeq;
-    const std::int64_t other = store.Login("other", 0, "TH", "th").account.userSeq;
+    const std::int64_t me = store.Login("me", 0, "KR", "ko", "").account.userSeq;
+    const std::int64_t other = store.Login("other", 0, "TH", "th", "").account.userSeq;
     store.SetNickname(other, "\xe0\xb8\xaa\xe0\xb8\xa1", "x-other");
     CDefine::SetSettingInt(CDefine::KEY_WEEK, 202652);
 
@@ -199,7 +199,7 @@ TEST(RankingWeekTest, TheStoredWeekChangesOnlyForAPlainNewKey)
 TEST_F(RankingCommandTest, RepliesCrossingAWeekBoundaryNeverWipeTheNewWeeksBest)
 {
     m_client.PointAt(m_server.Base());
-    CDefine::lUserSeq = m_server.App().Store().Login("me", 0, "KR", "ko").account.userSeq;
+    CDefine::lUserSeq = m_server.App().Store().Login("me", 0, "KR", "ko", "").account.userSeq;
     CDefine::SetSettingInt(CDefine::KEY_WEEK, 202652);
     StoreBests(500, 0);
 

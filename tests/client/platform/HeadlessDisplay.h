@@ -1,7 +1,7 @@
 #pragma once
 // A test harness that draws: a headless engine over an offscreen render device of a chosen size, whose
-// frames can be written as PNG into the artefacts folder ($PV_ARTIFACTS_DIR, else artifacts/screens in the
-// working folder, which is the build folder under CTest) for a person to look at.
+// frames can be written as PNG into the captures folder ($PV_CAPTURES_DIR, else "captures" in the working
+// folder, which is the build folder under CTest) for a person to look at.
 
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
@@ -41,7 +41,7 @@ public:
     /// False when no offscreen device could be made.
     bool CanDraw() const { return m_render != nullptr; }
 
-    /// Runs one frame and writes it to <artefacts>/<name>.png. Returns the file, empty when not written.
+    /// Runs one frame and writes it to <captures>/<name>.png. Returns the file, empty when not written.
     std::filesystem::path Capture(const std::string& name)
     {
         if (!m_render)
@@ -57,9 +57,9 @@ public:
 
     static std::filesystem::path ArtifactsDir()
     {
-        if (const char* dir = std::getenv("PV_ARTIFACTS_DIR"); dir && *dir)
+        if (const char* dir = std::getenv("PV_CAPTURES_DIR"); dir && *dir)
             return dir;
-        return std::filesystem::path("artifacts") / "screens";
+        return "captures";
     }
 
 private:
