@@ -144,7 +144,16 @@ void App::BrowserFrame()
     bool go = !m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit);
     if (go)
     {
-        StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+        try
+        {
+            StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+        }
+        catch (const std::exception& e)
+        {
+            // Nothing above this frame would say what it was: the browser only sees a number.
+            Log::Error(std::string("app: a frame ended by an exception: ") + e.what());
+            throw;
+        }
         if (m_framesRun == 1)
         {
             EM_ASM({

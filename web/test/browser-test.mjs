@@ -222,10 +222,11 @@ async function main() {
     writeFileSync(join(options.out, "native-report.json"), JSON.stringify(native, null, 2) + "\n");
     // For a person to look at: the browser's last frame (left) beside the native one (right). The browser
     // draws with WebGL, the native run with SDL's software renderer: edges may differ a little.
-    const pair = sideBySide(readPng(web.capture), readPng(readFileSync(join(options.out, "native-last-frame.png"))), 32);
+    // Thin lines (the warping grid) land a pixel apart between the two renderers, hence squares of 16.
+    const pair = sideBySide(readPng(web.capture), readPng(readFileSync(join(options.out, "native-last-frame.png"))), 16, 16);
     writeFileSync(join(options.out, "side-by-side.png"), writePng(pair.picture));
     check(pair.differingShare < 0.05,
-      `the browser's last frame looks like the native one (${(pair.differingShare * 100).toFixed(2)}% of pixels differ by more than 32)`);
+      `the browser's last frame looks like the native one (${(pair.differingShare * 100).toFixed(2)}% of 16x16 squares differ by more than 16)`);
     const same = JSON.stringify(native) === JSON.stringify(web.report);
     check(same, "the report matches the native runner's for the same seed and touches");
     if (!same) {

@@ -92,23 +92,34 @@ export function writePng({ width, height, rgba }) {
   return Buffer.concat([SIGNATURE, chunk("IHDR", header), chunk("IDAT", deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
 }
 
-/// Two pictures of one size side by side with a grey gap, and the share of pixels whose colour differs by
-/// more than `tolerance` in some channel.
-export function sideBySide(left, right, tolerance) {
+/// Two pictures of one size side by side with a grey gap, and the share of `block` x `block` squares whose
+/// average colour differs by more than `tolerance` in some channel (edges drawn by WebGL and by SDL's
+/// software renderer differ pixel by pixel; a missing, moved or wrongly coloured object changes squares).
+export function sideBySide(left, right, block, tolerance) {
   if (left.width !== right.width || left.height !== right.height) throw new Error("the pictures differ in size");
   const gap = 12;
   const width = left.width * 2 + gap;
   const rgba = Buffer.alloc(width * left.height * 4, 0x40);
-  let differing = 0;
   for (let y = 0; y < left.height; ++y) {
     const row = y * left.width * 4;
     left.rgba.copy(rgba, y * width * 4, row, row + left.width * 4);
     right.rgba.copy(rgba, (y * width + left.width + gap) * 4, row, row + left.width * 4);
-    for (let x = 0; x < left.width * 4; x += 4) {
-      const d = Math.max(...[0, 1, 2].map((k) => Math.abs(left.rgba[row + x + k] - right.rgba[row + x + k])));
-      if (d > tolerance) ++differing;
-    }
   }
   for (let i = 3; i < rgba.length; i += 4) rgba[i] = 0xff;
-  return { picture: { width, height: left.height, rgba }, differingShare: differing / (left.width * left.height) };
+  const columns = Math.floor(left.width / block);
+  const rows = Math.floor(left.height / block);
+  let differing = 0;
+  for (let by = 0; by < rows; ++by) {
+    for (let bx = 0; bx < columns; ++bx) {
+      const sum = [0, 0, 0];
+      for (let y = by * block; y < (by + 1) * block; ++y) {
+        for (let x = bx * block; x < (bx + 1) * block; ++x) {
+          const at = (y * left.width + x) * 4;
+          for (let k = 0; k < 3; ++k) sum[k] += left.rgba[at + k] - right.rgba[at + k];
+        }
+      }
+      if (Math.max(...sum.map((v) => Math.abs(v) / (block * block))) > tolerance) ++differing;
+    }
+  }
+  return { picture: { width, height: left.height, rgba }, differingShare: differing / (columns * rows) };
 }
