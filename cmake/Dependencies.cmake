@@ -3,8 +3,9 @@
 #   engine : PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER box2d::box2d
 #            PkgConfig::FONTCONFIG
 #   client : PkgConfig::CURL ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::PUGIXML PkgConfig::GMPXX
-#            PkgConfig::PCRE2
-#   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
+#            PkgConfig::PCRE2 ICU::uc (case folding of the forbidden-name table, shared with the server)
+#   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ICU::uc ICU::i18n (normalisation, spoof
+#            checks) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
 #            PostgreSQL::PostgreSQL
 #   tests  : PkgConfig::HTTPLIB (an HTTP client and fault server for the transport tests)
 # The web build (emscripten) has its own file with the same target names.
@@ -21,6 +22,7 @@ find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

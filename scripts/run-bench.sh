@@ -1,12 +1,47 @@
 #!/usr/bin/env bash
-# Runs every benchmark program in build/bin (names starting with bench_).
+# Runs every benchmark program in build/bin (names starting with bench_), or only those named after the build
+# folder (scripts/run-bench.sh build bench_game; further arguments go to the programs). Without a display, a virtual one
+# (Xvfb) is started for the programs that also measure SDL's OpenGL renderer (on Mesa's software rasteriser)
+# and stopped at the end.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
+shift || true
+programs=()
+while [ $# -gt 0 ] && [[ "$1" == bench_* ]]; do
+  programs+=("$BUILD_DIR/bin/$1")
+  shift
+done
+if [ ${#programs[@]} -eq 0 ]; then
+  programs=("$BUILD_DIR"/bin/bench_*)
+fi
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-for b in "$BUILD_DIR"/bin/bench_*; do
+
+xvfb_pid=""
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
+  display_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3> "$display_file" 2> /dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  if [ -s "$display_file" ]; then
+    export DISPLAY=":$(head -n1 "$display_file")"
+  fi
+  rm -f "$display_file"
+fi
+
+for b in "${programs[@]}"; do
   [ -x "$b" ] || continue
   echo "== $b"
-  "$b"
+  "$b" "$@"
 done

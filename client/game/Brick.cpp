@@ -7,6 +7,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/Laser.h"
+#include "client/game/SceneLookups.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/TurretLaserController.h"
 #include "engine/core/Collision.h"
@@ -66,20 +67,10 @@ std::int32_t Brick::NumberFor(std::int32_t rowNumber, int draw)
 
 void Brick::OnCreate()
 {
-    pv::Engine& engine = GetEngine();
-    if (!m_Audio || !m_CameraShake)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(engine))
-        {
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-            m_CameraShake = camera->GetObject().GetComponent<CameraShake>();
-        }
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
+    SceneLookups::HoldFromMainCamera(m_CameraShake, GetEngine());
     if (!GAME_MANAGER)
-    {
-        if (const pv::SceneObject* controller = engine.FindWithTag("GameController"))
-            GAME_MANAGER = controller->GetComponent<GameManager>();
-    }
+        GAME_MANAGER = SceneLookups::FindGameManager(GetEngine());
     pv::SceneObject& object = GetObject();
     m_sprite = object.GetComponent<pv::SpriteRenderer>();
     m_flashes.reserve(4);

@@ -7,6 +7,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/Laser.h"
+#include "client/game/SceneLookups.h"
 #include "client/game/ScoreManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -25,20 +26,10 @@ constexpr float kRemovalSeconds = 1.0f;
 
 void Enemy::OnCreate()
 {
-    pv::Engine& engine = GetEngine();
     if (!GAME_MANAGER)
-    {
-        if (const pv::SceneObject* controller = engine.FindWithTag("GameController"))
-            GAME_MANAGER = controller->GetComponent<GameManager>();
-    }
-    if (!m_CameraShake || !m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(engine))
-        {
-            m_CameraShake = camera->GetObject().GetComponent<CameraShake>();
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-        }
-    }
+        GAME_MANAGER = SceneLookups::FindGameManager(GetEngine());
+    SceneLookups::HoldFromMainCamera(m_CameraShake, GetEngine());
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
     m_sprite = GetObject().GetComponent<pv::SpriteRenderer>();
 }
 

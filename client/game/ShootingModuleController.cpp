@@ -3,6 +3,7 @@
 #include "client/effects/AudioPlayer.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
+#include "client/game/SceneLookups.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Body.h"
@@ -16,11 +17,7 @@ constexpr float kMuzzleRise = 0.1f;
 
 void ShootingModuleController::OnCreate()
 {
-    if (!m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(GetEngine()))
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
     originPosY = GetTransform().GetLocalPosition().y;
     targetPosY = originPosY + kRaise;
     shootTime = 0.2f;

@@ -7,6 +7,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/Laser.h"
+#include "client/game/SceneLookups.h"
 #include "client/game/ShootingModuleController.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Collision.h"
@@ -29,11 +30,7 @@ constexpr pv::Color kRandomHues{0.0f, 0.0f, 0.0f, 1.0f};
 void SwipeBarController::OnCreate()
 {
     m_capsule = GetObject().GetComponent<pv::CapsuleCollider>();
-    if (!m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(GetEngine()))
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
 }
 
 void SwipeBarController::OnStart()

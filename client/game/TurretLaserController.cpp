@@ -2,6 +2,7 @@
 
 #include "client/effects/AudioPlayer.h"
 #include "client/game/GameStats.h"
+#include "client/game/SceneLookups.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -10,11 +11,7 @@
 
 void TurretLaserController::OnCreate()
 {
-    if (!m_Audio)
-    {
-        if (const pv::Camera* camera = pv::Camera::Main(GetEngine()))
-            m_Audio = camera->GetObject().GetComponent<AudioPlayer>();
-    }
+    SceneLookups::HoldFromMainCamera(m_Audio, GetEngine());
     myBox = GetObject().GetComponent<pv::BoxCollider>();
     mySprite = GetObject().GetComponent<pv::SpriteRenderer>();
     SetBeam(false);

@@ -18,6 +18,7 @@
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/PlayEffects.h"
 #include "client/scenes/PlayLayout.h"
+#include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
 #include "client/tables/CLanguageControl.h"
@@ -333,4 +334,5 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
+    PlayScreens::Build(scene);
 }

@@ -31,6 +31,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UILabel.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,19 @@ void AddBackground(pv::Scene& scene)
 
 // ---- warping grid -------------------------------------------------------------------------------------
 
-// Points every 0.45 units, one spacing beyond the view at the left and bottom (row 0 and column 0 are
-// never drawn) and past it at the right and top; the ring holds every line of a frame.
-constexpr float kGridSpacing = 0.45f;
-constexpr pv::Color kGridColour{0.3f, 0.42f, 1.0f, 0.34f};
+// Points every 0.75 units (the cells' cross lines halve that), from one spacing beyond a 0.2-unit margin
+// round the view at the left and bottom (row 0 and column 0 are never drawn) to past the margin at the
+// right and top, so a shaking camera never sees the grid's edge. The ring holds every line of a frame:
+// 527 line objects, a fixed cost the run carries in every scene.
+constexpr float kGridSpacing = 0.75f;
+constexpr float kGridMargin = 0.2f;
+constexpr pv::Color kGridColour{0.3f, 0.42f, 1.0f, 0.26f};
+
+/// Intervals of kGridSpacing that cover a span plus one spacing.
+int Intervals(float span)
+{
+    return static_cast<int>(std::ceil((span + kGridSpacing) / kGridSpacing));
+}
 
 pv::Template GridLineTemplate()
 {
@@ -109,19 +119,19 @@ void AddGrid(pv::Scene& scene)
 {
     pv::SceneObject& object = scene.CreateObject("WarpGrid");
     auto& grid = object.AddComponent<WarpGrid::WarpingGrid>();
-    const float left = -kViewHalfWidth - kGridSpacing;
-    const float bottom = -kViewHeight * 0.5f - kGridSpacing;
-    grid.size = {left, bottom, 2.0f * (kViewHalfWidth + kGridSpacing) + kGridSpacing * 0.5f,
-                 kViewHeight + 2.0f * kGridSpacing + kGridSpacing * 0.5f};
+    const int across = Intervals(2.0f * (kViewHalfWidth + kGridMargin));
+    const int up = Intervals(kViewHeight + 2.0f * kGridMargin);
+    // A quarter spacing of slack, so the lattice's whole-part count is exact.
+    grid.size = {
+        -kViewHalfWidth - kGridMargin - kGridSpacing, -kViewHeight * 0.5f - kGridMargin - kGridSpacing,
+        (static_cast<float>(across) + 0.25f) * kGridSpacing, (static_cast<float>(up) + 0.25f) * kGridSpacing};
     grid.spacing = {kGridSpacing, kGridSpacing};
-    grid.minLineWidth = 0.022f;
-    grid.maxLineWidth = 0.04f;
+    grid.minLineWidth = 0.03f;
+    grid.maxLineWidth = 0.045f;
     grid.gridColour = kGridColour;
     grid.drawMethod = WarpGrid::DrawMethod::Quick;
     grid.lineTemplate = GridLineTemplate();
-    const int columns = static_cast<int>(grid.size.width / kGridSpacing) + 1;
-    const int rows = static_cast<int>(grid.size.height / kGridSpacing) + 1;
-    grid.maxInstantiatedLines = QuickDrawLines(columns, rows);
+    grid.maxInstantiatedLines = QuickDrawLines(across + 1, up + 1);
     object.AddComponent<GridStatus>();
     object.AddComponent<GridWaving>();
 
@@ -136,7 +146,7 @@ void AddParticles(pv::Scene& scene)
     auto& particles = scene.CreateObject("ParticleSystem").AddComponent<pv::ParticleSystem>();
     particles.SetCapacity(2400); // a dozen bursts in flight
     particles.SetParticleSize({0.03f, 0.035f});
-    particles.SetFadeSpeed(0.015f);
+    particles.SetFadeSpeed(0.001f);
     particles.SetSortingOrder(kSparksOrder);
 }
 

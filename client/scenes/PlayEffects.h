@@ -31,11 +31,11 @@ struct GridPush
     float radius = 0.0f; ///< world units
 };
 /// A brick that breaks.
-inline constexpr GridPush kBrickPush{10.0f, 2.0f};
+inline constexpr GridPush kBrickPush{16.0f, 2.2f};
 /// A destroyed enemy.
-inline constexpr GridPush kEnemyPush{14.0f, 2.5f};
+inline constexpr GridPush kEnemyPush{18.0f, 2.4f};
 /// A bomb's blast.
-inline constexpr GridPush kBombPush{60.0f, 6.0f};
+inline constexpr GridPush kBombPush{20.0f, 4.0f};
 
 /// Show the frame-rate read-out in the play scene (set before the scene loads).
 inline bool showFrameRate = false;

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -24,9 +25,20 @@ nlohmann::ordered_json Number(const BigInt& value)
 void RunReport::AfterFrame(const pv::Engine& engine)
 {
     ++m_frames;
+    SampleTimeline(engine);
     if (const CObjectPoolingManager* pool = CObjectPoolingManager::instance())
         m_maxLasersInFlight = std::max(m_maxLasersInFlight, pool->CountActive());
     m_maxLiveObjects = std::max(m_maxLiveObjects, engine.GetObjectCount());
+}
+
+void RunReport::SampleTimeline(const pv::Engine& engine)
+{
+    const double now = engine.GetClock().GetTime();
+    if (now < m_nextSample)
+        return;
+    const BigInt& score = ScoreManager::totalScore;
+    m_timeline.emplace_back(m_nextSample, BigIntToInt64(score).value_or(INT64_MAX));
+    m_nextSample += kTimelineStep;
 }
 
 nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
@@ -54,5 +66,9 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["max_live_objects"] = m_maxLiveObjects;
     const SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>();
     report["bar_x"] = bar != nullptr ? nlohmann::ordered_json(bar->GetTransform().GetPosition().x) : nullptr;
+    nlohmann::ordered_json timeline = nlohmann::ordered_json::array();
+    for (const auto& [seconds, score] : m_timeline)
+        timeline.push_back({seconds, score});
+    report["score_timeline"] = std::move(timeline);
     return report;
 }

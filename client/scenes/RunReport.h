@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace pv
 {
@@ -21,8 +23,15 @@ public:
     /// Frames seen.
     std::int64_t Frames() const { return m_frames; }
 
+    /// Game seconds between two points of the score timeline.
+    static constexpr double kTimelineStep = 10.0;
+
 private:
+    void SampleTimeline(const pv::Engine& engine);
+
     std::int64_t m_frames = 0;
+    double m_nextSample = 0.0;
+    std::vector<std::pair<double, std::int64_t>> m_timeline; ///< (game seconds, score)
     int m_maxLasersInFlight = 0;
     std::size_t m_maxLiveObjects = 0;
 };

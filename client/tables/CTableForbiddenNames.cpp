@@ -34,8 +34,8 @@ bool CTableForbiddenNames::LoadFromText(std::string_view xml, std::string* error
                 const std::string_view word = entry.attribute("teamName").as_string();
                 if (word.empty())
                     continue;
-                std::string lowered = UnicodeText::ToLower(word);
-                m_dtnrData.try_emplace(lowered, lowered);
+                std::string folded = UnicodeText::FoldCase(word);
+                m_dtnrData.try_emplace(folded, folded);
             }
         }
         else if (name == "data2")
@@ -60,7 +60,7 @@ std::int32_t CTableForbiddenNames::CheckForibbdenNames(const std::string& checkN
                                                        std::string& findForibbdenName) const
 {
     findForibbdenName.clear();
-    const std::u16string name = UnicodeText::ToUtf16(UnicodeText::ToLower(UnicodeText::Trim(checkName)));
+    const std::u16string name = UnicodeText::ToUtf16(UnicodeText::FoldCase(UnicodeText::Trim(checkName)));
     const std::size_t n = name.size();
     std::string piece;
     for (std::size_t start = 0; start + 1 < n; ++start)

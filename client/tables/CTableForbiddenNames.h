@@ -37,8 +37,9 @@ public:
     bool LoadFromText(std::string_view xml, std::string* error = nullptr);
 
     /// 2 when checkName holds a forbidden word (passed out in findForibbdenName), 0 otherwise (an empty text
-    /// is passed out). The name is trimmed and lower-cased; every piece of two or more consecutive UTF-16
-    /// units is tried, shortest first for each start position, starts from left to right.
+    /// is passed out). The name is trimmed and case-folded (UnicodeText::FoldCase, as the words were when
+    /// loaded); every piece of two or more consecutive UTF-16 units is tried, shortest first for each start
+    /// position, starts from left to right.
     std::int32_t CheckForibbdenNames(const std::string& checkName, std::string& findForibbdenName) const;
 
     /// A ready-made name drawn uniformly with the engine's random generator; "" when there is none.

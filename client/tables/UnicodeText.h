@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 is the text type of the code base. These helpers convert to UTF-16 where a table counts or reverses
-// UTF-16 units, and give a locale-independent lower-casing for the scripts nicknames are written in.
+// UTF-16 units, and give the case folding that the forbidden-name table and the account server's name key
+// share (ICU's, independent of the process locale).
 
 #include <cstddef>
 #include <string>
@@ -21,12 +22,14 @@ std::string ToUtf8(std::u16string_view utf16);
 /// Whether text holds no unpaired surrogate.
 bool IsWellFormed(std::u16string_view utf16);
 
-/// Simple lower-case mapping of one code point (one to one, no context): ASCII, Latin-1, Latin Extended-A/B,
-/// Latin Extended Additional (Vietnamese), Greek, Cyrillic, Armenian, Roman numerals, circled and fullwidth
-/// Latin letters. Other code points are returned unchanged. Independent of the process locale.
-char32_t ToLowerCodePoint(char32_t c);
-/// The text with every code point lower-cased by ToLowerCodePoint.
-std::string ToLower(std::string_view utf8);
+/// Case folding of one code point with ICU, one to one and without context: its simple lower-case mapping,
+/// then its simple case folding, for every script Unicode knows. So capital and small letters fold alike,
+/// final sigma folds to sigma, the Kelvin sign to k, and the Turkish capital I with dot to i (which simple
+/// folding alone leaves as it is). Code points keep their number, so the UTF-16 pieces of a folded name
+/// still line up with the name's characters. Fullwidth letters fold to fullwidth ones.
+char32_t FoldCaseCodePoint(char32_t c);
+/// The text with every code point folded by FoldCaseCodePoint (invalid bytes become U+FFFD).
+std::string FoldCase(std::string_view utf8);
 /// The text with ASCII a-z upper-cased (other bytes unchanged).
 std::string ToUpperAscii(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include "engine/app/StartupClock.h"
+
 #include "engine/audio/AudioSource.h" // AudioSystem.h needs the complete type
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -12,6 +14,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL2/SDL.h>
+
+#include <cstdio>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -49,6 +53,7 @@ bool App::Init()
                                      .headless = m_options.headless,
                                      .resizable = true,
                                      .preferSoftware = m_options.software,
+                                     .forceAccelerated = m_options.gl,
                                      .title = m_title});
     if (!m_device)
     {
@@ -111,6 +116,12 @@ void App::StepOneFrame(double realDelta, bool last)
     }
     m_device->Present();
     ++m_framesRun;
+    if (m_framesRun == 1 && m_options.timeStartup)
+    {
+        std::printf("startup: %.0f ms to the first drawn frame\n",
+                    StartupClock::SecondsSinceProcessStart() * 1e3);
+        std::fflush(stdout);
+    }
 }
 
 double App::TakeRealDelta()

@@ -71,6 +71,14 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
         {
             o.software = true;
         }
+        else if (arg == "--gl")
+        {
+            o.gl = true;
+        }
+        else if (arg == "--time-startup")
+        {
+            o.timeStartup = true;
+        }
         else if (arg == "--help" || arg == "-h")
         {
             o.help = true;
@@ -150,7 +158,8 @@ std::string AppOptions::Usage(std::string_view program)
 {
     return "usage: " + std::string(program) +
            " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
-           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software] [--seed N]\n";
+           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software | --gl] [--time-startup]\n"
+           "       [--seed N]\n";
 }
 
 } // namespace pv

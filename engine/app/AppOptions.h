@@ -10,6 +10,8 @@
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
 //   --software            window with the software renderer
+//   --gl                  window with the OpenGL renderer even where OpenGL runs on the CPU
+//   --time-startup        print the time from process start to the first drawn frame
 //   --seed N              random seed
 //   --help
 
@@ -37,6 +39,8 @@ struct AppOptions
     bool neverSleep = false;
     bool showFps = false;
     bool software = false;
+    bool gl = false;
+    bool timeStartup = false;
     std::uint64_t seed = 1;
     bool help = false;
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace pv
 {
@@ -46,10 +47,9 @@ AudioService::AudioService(const AudioSettings& settings)
     }
     if (settings.buildDefaultClips)
     {
-        for (const auto& clip : SoundSynth::Defaults())
-        {
-            AddClip(clip);
-        }
+        // The clips are synthesised on a worker while the rest of start-up runs; the first use of the clip
+        // table waits for them.
+        m_synth = std::thread([] { SoundSynth::Defaults(); });
     }
 }
 
@@ -58,6 +58,10 @@ AudioService::~AudioService()
     if (m_device)
     {
         Mix_HaltChannel(-1);
+    }
+    if (m_synth.joinable())
+    {
+        m_synth.join();
     }
     m_clips.clear(); // chunks go before the mixer closes
     if (m_device)
@@ -97,7 +101,36 @@ std::shared_ptr<const AudioClip> AudioService::AddClip(AudioClip clip)
     return shared;
 }
 
+AudioService::ClipTable& AudioService::Clips() const
+{
+    if (m_synth.joinable())
+    {
+        m_synth.join();
+        for (const auto& clip : SoundSynth::Defaults())
+        {
+            AddClipNow(clip);
+        }
+    }
+    return m_clips;
+}
+
 void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
+{
+    if (!shared)
+    {
+        return;
+    }
+    const ClipTable& clips = Clips();
+    // A clip that replaces the running music stops it.
+    if (m_device && m_music && m_music->Name() == shared->Name() && clips.contains(shared->Name()))
+    {
+        Mix_HaltChannel(kMusicChannel);
+        m_music = nullptr;
+    }
+    AddClipNow(shared);
+}
+
+void AudioService::AddClipNow(const std::shared_ptr<const AudioClip>& shared) const
 {
     if (!shared)
     {
@@ -118,11 +151,6 @@ void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
     const auto found = m_clips.find(shared->Name());
     if (found != m_clips.end())
     {
-        if (m_device && m_music && m_music->Name() == shared->Name())
-        {
-            Mix_HaltChannel(kMusicChannel);
-            m_music = nullptr;
-        }
         entry.plays = found->second.plays;
         found->second = std::move(entry);
     }
@@ -134,14 +162,16 @@ void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
 
 std::shared_ptr<const AudioClip> AudioService::GetClip(std::string_view name) const
 {
-    const auto found = m_clips.find(name);
-    return found != m_clips.end() ? found->second.clip : nullptr;
+    const ClipTable& clips = Clips();
+    const auto found = clips.find(name);
+    return found != clips.end() ? found->second.clip : nullptr;
 }
 
 AudioService::Entry* AudioService::FindEntry(const AudioClip& clip)
 {
-    const auto found = m_clips.find(clip.Name());
-    if (found == m_clips.end() || found->second.clip.get() != &clip)
+    ClipTable& clips = Clips();
+    const auto found = clips.find(clip.Name());
+    if (found == clips.end() || found->second.clip.get() != &clip)
     {
         return nullptr;
     }
@@ -269,13 +299,14 @@ std::vector<AudioPlayRecord> AudioService::History() const
 
 int AudioService::PlayCount(std::string_view name) const
 {
-    const auto found = m_clips.find(name);
-    return found != m_clips.end() ? found->second.plays : 0;
+    const ClipTable& clips = Clips();
+    const auto found = clips.find(name);
+    return found != clips.end() ? found->second.plays : 0;
 }
 
 void AudioService::ClearHistory()
 {
-    for (auto& [name, entry] : m_clips)
+    for (auto& [name, entry] : Clips())
     {
         entry.plays = 0;
     }

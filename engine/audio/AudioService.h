@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -22,7 +23,8 @@ struct AudioSettings
     bool headless = false;
     /// Mixer channels for overlapping one-shots (one more is reserved for music).
     int channels = 32;
-    /// Build the engine's synthesised clips and music loop at start.
+    /// Build the engine's synthesised clips and music loop at start (on a worker thread: the first call
+    /// that needs a clip waits for them).
     bool buildDefaultClips = true;
 };
 
@@ -109,14 +111,21 @@ private:
         int plays = 0;
     };
 
+    using ClipTable = std::map<std::string, Entry, std::less<>>;
+
     void OpenDevice(const AudioSettings& settings);
+    /// The clip table, once the synthesised clips are in it (waits for the worker the first time).
+    ClipTable& Clips() const;
+    void AddClipNow(const std::shared_ptr<const AudioClip>& clip) const;
     void Record(const std::shared_ptr<const AudioClip>& clip, float volume, bool music, bool audible);
     Entry* FindEntry(const AudioClip& clip);
     void ApplyMusicVolume() const;
 
     bool m_device = false;
     bool m_sdlAudio = false;
-    std::map<std::string, Entry, std::less<>> m_clips;
+    // Filled lazily: the synthesised clips join the table on its first use, also from const calls.
+    mutable ClipTable m_clips;
+    mutable std::thread m_synth;
     std::shared_ptr<const AudioClip> m_music;
     float m_musicVolume = 1.0f;
     bool m_musicMuted = false;

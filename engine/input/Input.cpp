@@ -727,6 +727,16 @@ void Input::InjectTouchCancel(std::int64_t fingerId)
 namespace
 {
 
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return e;
+}
+
 SDL_Event MouseButtonEvent(Uint32 type, Vector2 position, int height)
 {
     SDL_Event e{};
@@ -772,35 +782,18 @@ void Input::InjectWheel(float notches)
 
 void Input::InjectKey(SDL_Keycode key)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    Queue(e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    Queue(e);
+    InjectKeyDown(key);
+    InjectKeyUp(key);
 }
 
 void Input::InjectKeyDown(SDL_Keycode key)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    Queue(e);
+    Queue(KeyEvent(SDL_KEYDOWN, key));
 }
 
 void Input::InjectKeyUp(SDL_Keycode key)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    Queue(e);
+    Queue(KeyEvent(SDL_KEYUP, key));
 }
 
 void Input::InjectText(std::string_view text)

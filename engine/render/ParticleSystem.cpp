@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/SpriteDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,19 +24,6 @@ void ParticleSystem::SetCapacity(int particles)
 {
     const int capacity = std::max(1, particles);
     m_particles.assign(static_cast<std::size_t>(capacity), Particle{});
-    m_vertices.resize(static_cast<std::size_t>(capacity) * 4);
-    m_indices.resize(static_cast<std::size_t>(capacity) * 6);
-    for (int i = 0; i < capacity; ++i)
-    {
-        int* idx = &m_indices[static_cast<std::size_t>(i) * 6];
-        const int v = i * 4;
-        idx[0] = v;
-        idx[1] = v + 1;
-        idx[2] = v + 2;
-        idx[3] = v + 2;
-        idx[4] = v + 3;
-        idx[5] = v;
-    }
     m_start = 0;
     m_count = 0;
 }
@@ -123,19 +109,39 @@ void ParticleSystem::OnUpdate()
     Advance(GetEngine().GetClock().GetDeltaTime() * kTicksPerSecond);
 }
 
+float ParticleSystem::HalfLength(const Particle& p) const
+{
+    return 0.5f * m_size.x * p.scale.x * (1.0f + p.lengthMultiplier * p.velocity.Length());
+}
+
 WorldRect ParticleSystem::GetBounds() const
 {
+    // Each spark reaches half its stretched length (or half its width) from its position.
     WorldRect bounds;
+    float reach = 0.0f;
     for (int i = 0; i < m_count; ++i)
     {
-        bounds.Include(At(i).position);
+        const Particle& p = At(i);
+        bounds.Include(p.position);
+        reach = std::max({reach, std::abs(HalfLength(p)), std::abs(0.5f * m_size.y * p.scale.y)});
     }
-    return bounds.Expanded(std::max(m_size.x, m_size.y));
+    return bounds.Expanded(std::max(reach, std::max(m_size.x, m_size.y)));
+}
+
+int ParticleSystem::ShownCount() const
+{
+    int shown = 0;
+    for (int i = 0; i < m_count; ++i)
+    {
+        shown += At(i).alpha > 0.0f ? 1 : 0;
+    }
+    return shown;
 }
 
 void ParticleSystem::Draw(RenderSystem& system, const CameraView& view)
 {
-    if (m_count == 0 || m_sprite == nullptr)
+    const int shown = m_sprite != nullptr ? ShownCount() : 0;
+    if (shown == 0)
     {
         return;
     }
@@ -147,7 +153,7 @@ void ParticleSystem::Draw(RenderSystem& system, const CameraView& view)
     const float v0 = static_cast<float>(r.y) / h;
     const float u1 = static_cast<float>(r.x + r.w) / w;
     const float v1 = static_cast<float>(r.y + r.h) / h;
-    int n = 0;
+    SDL_Vertex* v = system.GetBatch().ReserveQuads(m_sprite->texture, m_blend, shown);
     for (int i = 0; i < m_count; ++i)
     {
         const Particle& p = At(i);
@@ -158,26 +164,16 @@ void ParticleSystem::Draw(RenderSystem& system, const CameraView& view)
         const float speed = p.velocity.Length();
         const Vector2 along = speed > 0.0f ? p.velocity / speed : Vector2{1.0f, 0.0f};
         const Vector2 across{-along.y, along.x};
-        const float halfLength = 0.5f * m_size.x * p.scale.x * (1.0f + p.lengthMultiplier * speed);
-        const float halfWidth = 0.5f * m_size.y * p.scale.y;
-        const Vector2 a = along * halfLength;
-        const Vector2 b = across * halfWidth;
+        const Vector2 a = along * HalfLength(p);
+        const Vector2 b = across * (0.5f * m_size.y * p.scale.y);
         SDL_Color c = ToSdlColor(p.tint);
         c.a = static_cast<Uint8>(std::lround(std::clamp(p.alpha, 0.0f, 1.0f) * 255.0f));
-        SDL_Vertex* v = &m_vertices[static_cast<std::size_t>(n) * 4];
         v[0] = {view.WorldToPixel(p.position - a + b), c, {u0, v0}};
         v[1] = {view.WorldToPixel(p.position + a + b), c, {u1, v0}};
         v[2] = {view.WorldToPixel(p.position + a - b), c, {u1, v1}};
         v[3] = {view.WorldToPixel(p.position - a - b), c, {u0, v1}};
-        ++n;
+        v += 4;
     }
-    if (n == 0)
-    {
-        return;
-    }
-    SpriteDraw::Prepare(m_sprite->texture, {255, 255, 255, 255}, m_blend);
-    SDL_RenderGeometry(system.GetSdlRenderer(), m_sprite->texture, m_vertices.data(), n * 4, m_indices.data(),
-                       n * 6);
 }
 
 } // namespace pv

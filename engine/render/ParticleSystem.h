@@ -7,8 +7,8 @@
 // Its opacity is tint alpha x min(1, 2 x remaining life) x min(1, speed / fadeSpeed), squared so it fades
 // softly. A particle is removed when its life is over, or (with removeAtThreshold) once its opacity falls to
 // its alpha threshold. It is drawn as a quad turned along its velocity: length = size.x x scale.x x
-// (1 + lengthMultiplier x speed), width = size.y x scale.y. Every live particle is drawn in one batch; no
-// step allocates.
+// (1 + lengthMultiplier x speed), width = size.y x scale.y. Every live particle goes into the render system's
+// GeometryBatch, so the whole ring is one SDL_RenderGeometry call; no step allocates.
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
@@ -76,6 +76,7 @@ public:
     void OnUpdate() override;
     WorldRect GetBounds() const override;
     void Draw(RenderSystem& system, const CameraView& view) override;
+    bool DrawsIntoBatch() const override { return true; }
 
 private:
     struct Particle
@@ -96,6 +97,10 @@ private:
     Particle& At(int index) { return m_particles[(m_start + index) % m_particles.size()]; }
     const Particle& At(int index) const { return m_particles[(m_start + index) % m_particles.size()]; }
     float AlphaOf(const Particle& p) const;
+    /// Half the stretched length of a particle, world units.
+    float HalfLength(const Particle& p) const;
+    /// Live particles with an opacity above 0.
+    int ShownCount() const;
 
     std::vector<Particle> m_particles; // ring
     int m_start = 0;
@@ -104,8 +109,6 @@ private:
     float m_fadeSpeed = 0.002f;
     const Sprite* m_sprite = nullptr;
     BlendMode m_blend = BlendMode::Additive;
-    std::vector<SDL_Vertex> m_vertices; // 4 per particle, reused
-    std::vector<int> m_indices;         // 6 per particle, built once per capacity
 };
 
 } // namespace pv

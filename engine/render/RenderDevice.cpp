@@ -8,6 +8,39 @@
 namespace pv
 {
 
+namespace
+{
+
+/// True when the renderer draws through OpenGL and the GL implementation is a CPU rasteriser.
+bool RunsOnTheCpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+    {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    return name != nullptr && RenderDevice::IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+} // namespace
+
+bool RenderDevice::IsSoftwareRasteriser(std::string_view glRenderer)
+{
+    for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    {
+        if (glRenderer.find(cpu) != std::string_view::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
 {
     std::unique_ptr<RenderDevice> device(new RenderDevice());
@@ -50,6 +83,12 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
         {
             device->m_renderer.reset(
                 SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_ACCELERATED));
+            if (device->m_renderer && !def.forceAccelerated && RunsOnTheCpu(device->m_renderer.get()))
+            {
+                Log::Info(
+                    "render: OpenGL is a software rasteriser here; drawing with SDL's software renderer");
+                device->m_renderer.reset();
+            }
         }
         if (!device->m_renderer)
         {

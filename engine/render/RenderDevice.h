@@ -2,11 +2,17 @@
 // The drawing target: an SDL window with its renderer, or (headless) SDL's software renderer on an offscreen
 // surface. Both draw with the same SDL renderer calls, so a headless frame is pixel for pixel what a window
 // with the software renderer shows.
+//
+// A window takes the accelerated renderer when the GPU behind it is real. When OpenGL is only a software
+// rasteriser (Mesa's llvmpipe or softpipe, as on a machine without a GPU), SDL's software renderer is used:
+// on the play scene at its busiest it draws faster than OpenGL on llvmpipe with the one or two cores a
+// phone-class CPU gives the game (bench_frame, README).
 
 #include "engine/render/SdlHandles.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pv
 {
@@ -19,6 +25,7 @@ struct RenderDeviceDef
     bool headless = false;              ///< offscreen surface, no display needed
     bool resizable = true;              ///< window only
     bool preferSoftware = false;        ///< window only: skip the accelerated renderer
+    bool forceAccelerated = false;      ///< window only: keep OpenGL even on a software rasteriser
     std::string title = "Prism Volley"; ///< window title
 };
 
@@ -40,6 +47,8 @@ public:
     bool IsHeadless() const { return !m_window; }
     /// True when the renderer is SDL's software renderer.
     bool IsSoftware() const { return m_software; }
+    /// True when `glRenderer` (the GL_RENDERER string) names a rasteriser that runs on the CPU.
+    static bool IsSoftwareRasteriser(std::string_view glRenderer);
 
     /// Output width in pixels (follows window resizes).
     int Width() const;

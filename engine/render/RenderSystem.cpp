@@ -29,6 +29,7 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
     m_text = std::make_unique<TextCache>(device.Renderer(), *m_fonts);
     m_factory = std::make_unique<SpriteFactory>(device.Renderer(), device.PixelDensity());
     m_sprites = std::make_unique<SpriteLibrary>(device.Renderer(), *m_factory);
+    m_batch = std::make_unique<GeometryBatch>(device.Renderer(), m_sprites->Get("white"));
     m_renderers.reserve(1024);
     m_drawList.reserve(1024);
     UpdateScreenSize();
@@ -211,6 +212,7 @@ void RenderSystem::SortDrawList()
 
 void RenderSystem::OnDraw()
 {
+    m_drawStartTicks = SDL_GetPerformanceCounter();
     UpdateScreenSize();
     PrepareRenderers();
     if (m_drawEnabled)
@@ -247,19 +249,39 @@ void RenderSystem::DrawWorldAndOverlays()
     const CameraView view = GetMainView();
     const Camera* camera = GetMainCamera();
     m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
-    m_drawnCount = 0;
-    for (Renderer* renderer : m_drawList)
-    {
-        if (renderer != nullptr)
-        {
-            renderer->Draw(*this, view);
-            ++m_drawnCount;
-        }
-    }
+    DrawWorld(view);
     for (std::size_t i = 0; i < m_overlays.size(); ++i)
     {
         m_overlays[i]->DrawOverlay(*this);
     }
+}
+
+void RenderSystem::DrawWorld(const CameraView& view)
+{
+    const WorldRect viewRect = view.ViewRect();
+    m_drawnCount = 0;
+    m_culledCount = 0;
+    m_batch->ResetCounts();
+    for (Renderer* renderer : m_drawList)
+    {
+        if (renderer == nullptr)
+        {
+            continue;
+        }
+        if (renderer->IsOutside(viewRect))
+        {
+            ++m_culledCount;
+            continue;
+        }
+        if (!renderer->DrawsIntoBatch())
+        {
+            m_batch->Flush();
+        }
+        renderer->Draw(*this, view);
+        ++m_drawnCount;
+    }
+    m_batch->Flush();
+    m_geometryCalls = m_batch->Calls();
 }
 
 void RenderSystem::OnAfterDraw()
@@ -276,6 +298,7 @@ void RenderSystem::OnAfterDraw()
         }
         renderer->SetVisible(renderer->GetBounds().Overlaps(viewRect));
     }
+    m_drawTicks = SDL_GetPerformanceCounter() - m_drawStartTicks;
 }
 
 void RenderSystem::OnEndOfFrame()

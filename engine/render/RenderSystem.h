@@ -1,7 +1,10 @@
 #pragma once
 // The drawing system of the engine. Each frame (OnDraw): read the output size, clear to the main camera's
 // background, let renderers prepare, draw the world renderers sorted by (sorting layer, order, depth,
-// enabling order), then the overlays in the order they were added (the interface canvas is one).
+// enabling order), then the overlays in the order they were added (the interface canvas is one). A renderer
+// whose bounds lie wholly outside the main camera's view is not drawn (it would not touch a pixel); the
+// triangles of neighbouring renderers that share a texture and a blend mode go out in one SDL_RenderGeometry
+// call (GeometryBatch).
 // OnAfterDraw evaluates visibility against the main camera's view. OnEndOfFrame writes the captures asked
 // for during the frame, so a capture holds the finished frame; the runner presents after that.
 
@@ -10,10 +13,12 @@
 #include "engine/core/Vector2.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/GeometryBatch.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextCache.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +66,8 @@ public:
     FontLibrary& GetFonts() { return *m_fonts; }
     /// Text textures for world labels and the interface (trimmed at the end of every frame).
     TextCache& GetTextCache() { return *m_text; }
+    /// Triangles of the world pass drawn together (trails, particles, rotated sprites).
+    GeometryBatch& GetBatch() { return *m_batch; }
     /// The engine the system is attached to.
     Engine& GetEngine() const { return *m_engine; }
 
@@ -107,6 +114,16 @@ public:
     // ---- statistics ----------------------------------------------------------------------------------
     /// Renderers drawn in the last frame.
     int GetDrawnCount() const { return m_drawnCount; }
+    /// Renderers of the last frame left undrawn because they lay wholly outside the main camera's view.
+    int GetCulledCount() const { return m_culledCount; }
+    /// SDL_RenderGeometry calls of the last frame's world pass.
+    int GetGeometryCalls() const { return m_geometryCalls; }
+    /// Performance-counter value (SDL_GetPerformanceCounter) when the last frame's draw began: the frame's
+    /// update (input, physics, frame hooks, sequences, tweens) ends there.
+    std::uint64_t GetDrawStartTicks() const { return m_drawStartTicks; }
+    /// Performance-counter ticks the last frame spent drawing and working out visibility (what SDL draws
+    /// only when the frame is presented is not in it).
+    std::uint64_t GetDrawTicks() const { return m_drawTicks; }
 
     // ---- engine system -------------------------------------------------------------------------------
     void OnAttach(Engine& engine) override;
@@ -136,6 +153,7 @@ private:
     void SortDrawList();
     void PrepareRenderers();
     void DrawWorldAndOverlays();
+    void DrawWorld(const CameraView& view);
 
     RenderDevice& m_device;
     Engine* m_engine = nullptr;
@@ -143,6 +161,7 @@ private:
     std::unique_ptr<TextCache> m_text;
     std::unique_ptr<SpriteFactory> m_factory;
     std::unique_ptr<SpriteLibrary> m_sprites;
+    std::unique_ptr<GeometryBatch> m_batch;
 
     std::vector<Renderer*> m_renderers; // enabled renderers of active objects
     std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame
@@ -154,6 +173,10 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_drawnCount = 0;
+    int m_culledCount = 0;
+    int m_geometryCalls = 0;
+    std::uint64_t m_drawStartTicks = 0;
+    std::uint64_t m_drawTicks = 0;
     bool m_neverSleep = false;
     bool m_drawEnabled = true;
 };

@@ -37,6 +37,11 @@ public:
     virtual void PrepareDraw(RenderSystem& system) { (void)system; }
     /// Draws with the given view. Called only for active, enabled renderers.
     virtual void Draw(RenderSystem& system, const CameraView& view) = 0;
+    /// True when nothing the renderer would draw can reach the view rectangle, so the draw is skipped.
+    virtual bool IsOutside(const WorldRect& view) const { return !GetBounds().Overlaps(view); }
+    /// True for renderers that draw only through the render system's GeometryBatch; any other renderer
+    /// gets the batch flushed before it draws, so the order of the sorted renderers holds.
+    virtual bool DrawsIntoBatch() const { return false; }
 
     void OnEnable() override;
     void OnDisable() override;

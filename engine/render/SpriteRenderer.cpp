@@ -1,11 +1,13 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteDraw.h"
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace pv
 {
@@ -58,16 +60,24 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     const SDL_Color color = ToSdlColor(m_color);
     if (m_sliceWorldPerPixel > 0.0f && rotation == 0.0f && m_sprite->border.Any())
     {
+        system.GetBatch().Flush();
         SpriteDraw::Sliced(system.GetSdlRenderer(), *m_sprite, dst, m_sliceWorldPerPixel * ppu, color,
                            m_blend);
         return;
     }
     if (rotation == 0.0f && (m_offset != Vector2{0.0f, 0.0f} || m_tiling != Vector2{1.0f, 1.0f}))
     {
+        system.GetBatch().Flush();
         SpriteDraw::Tiled(system.GetSdlRenderer(), *m_sprite, dst, m_offset.x, m_offset.y, m_tiling.x,
                           m_tiling.y, color, m_blend);
         return;
     }
+    if (rotation != 0.0f && !system.GetDevice().IsSoftware())
+    {
+        DrawTurned(system, view, position, -rotation, w, h, color);
+        return;
+    }
+    system.GetBatch().Flush();
     int flip = SDL_FLIP_NONE;
     if (m_flipX != (m_size.x * scale.x < 0.0f))
     {
@@ -79,6 +89,47 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     }
     SpriteDraw::Simple(system.GetSdlRenderer(), *m_sprite, dst, -rotation,
                        static_cast<SDL_RendererFlip>(flip), color, m_blend);
+}
+
+void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Vector2 position,
+                                float screenDegrees, float w, float h, SDL_Color color) const
+{
+    if (color.a == 0 || m_sprite->texture == nullptr)
+    {
+        return;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(m_sprite->texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect& r = m_sprite->region;
+    float u0 = static_cast<float>(r.x) / static_cast<float>(tw);
+    float v0 = static_cast<float>(r.y) / static_cast<float>(th);
+    float u1 = static_cast<float>(r.x + r.w) / static_cast<float>(tw);
+    float v1 = static_cast<float>(r.y + r.h) / static_cast<float>(th);
+    const Vector2 scale = GetWorldScale2D();
+    if (m_flipX != (m_size.x * scale.x < 0.0f))
+    {
+        std::swap(u0, u1);
+    }
+    if (m_flipY != (m_size.y * scale.y < 0.0f))
+    {
+        std::swap(v0, v1);
+    }
+    // Corners of the w x h pixel box turned clockwise on screen about its centre, as SDL_RenderCopyEx turns.
+    const SDL_FPoint c = view.WorldToPixel(position);
+    const float radians = screenDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float cs = std::cos(radians);
+    const float sn = std::sin(radians);
+    const auto corner = [&](float dx, float dy) {
+        return SDL_FPoint{c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
+    };
+    const float hw = w * 0.5f;
+    const float hh = h * 0.5f;
+    SDL_Vertex* v = system.GetBatch().ReserveQuads(m_sprite->texture, m_blend, 1);
+    v[0] = {corner(-hw, -hh), color, {u0, v0}};
+    v[1] = {corner(hw, -hh), color, {u1, v0}};
+    v[2] = {corner(hw, hh), color, {u1, v1}};
+    v[3] = {corner(-hw, hh), color, {u0, v1}};
 }
 
 } // namespace pv

@@ -62,8 +62,16 @@ public:
 
     WorldRect GetBounds() const override;
     void Draw(RenderSystem& system, const CameraView& view) override;
+    /// On a GPU renderer turned sprites go into the render system's GeometryBatch (a turned sprite is a
+    /// textured quad, and neighbouring ones of the same texture and blend mode are drawn in one call). SDL's
+    /// software renderer turns a copied sprite faster than it fills the two triangles' bounding boxes, and
+    /// smooths its edges as before, so there every sprite flushes the batch and copies its texture region.
+    bool DrawsIntoBatch() const override { return true; }
 
 private:
+    void DrawTurned(RenderSystem& system, const CameraView& view, Vector2 position, float screenDegrees,
+                    float w, float h, SDL_Color color) const;
+
     const Sprite* m_sprite = nullptr;
     Vector2 m_size{1.0f, 1.0f};
     Color m_color = Color::White();

@@ -45,6 +45,24 @@ WorldRect TextLabel::GetBounds() const
     return WorldRect::FromCenter({position.x + shift * size.x, position.y}, size);
 }
 
+bool TextLabel::IsOutside(const WorldRect& view) const
+{
+    if (m_drawnSize.x < 0.0f)
+    {
+        return false;
+    }
+    Vector2 position;
+    float rotation = 0.0f;
+    GetDrawPose(position, rotation);
+    if (rotation == 0.0f)
+    {
+        return Renderer::IsOutside(view);
+    }
+    // The text turns about its anchor, which lies inside it: the circle of its diagonal holds it.
+    const float reach = m_drawnSize.Length();
+    return !WorldRect::FromCenter(position, {2.0f * reach, 2.0f * reach}).Overlaps(view);
+}
+
 void TextLabel::Draw(RenderSystem& system, const CameraView& view)
 {
     if (m_text.empty())

@@ -44,6 +44,9 @@ public:
     Vector2 GetWorldSize() const;
 
     WorldRect GetBounds() const override;
+    /// Never before the first draw (the size is only estimated until then); rotated labels are tested
+    /// with the circle around them.
+    bool IsOutside(const WorldRect& view) const override;
     void Draw(RenderSystem& system, const CameraView& view) override;
 
 private:

@@ -19,21 +19,6 @@ void TrailRenderer::SetCapacity(int points)
     m_points.assign(static_cast<std::size_t>(capacity), Point{});
     m_start = 0;
     m_count = 0;
-    // One extra vertex pair for the live head at the object.
-    m_vertices.resize(static_cast<std::size_t>(capacity + 1) * 2);
-    m_indices.resize(static_cast<std::size_t>(capacity) * 6);
-    for (int s = 0; s < capacity; ++s)
-    {
-        const int a = s * 2;
-        const int b = a + 2;
-        int* idx = &m_indices[static_cast<std::size_t>(s) * 6];
-        idx[0] = a;
-        idx[1] = a + 1;
-        idx[2] = b;
-        idx[3] = b;
-        idx[4] = a + 1;
-        idx[5] = b + 1;
-    }
 }
 
 void TrailRenderer::SetTime(float seconds)
@@ -153,44 +138,47 @@ void TrailRenderer::Draw(RenderSystem& system, const CameraView& view)
     {
         return;
     }
-    const double now = Now();
     const float ppu = view.PixelsPerUnit();
     // Oldest point first, then the live head at the object (when it has moved off the newest point).
-    int n = 0;
-    const auto emit = [&](Vector2 p, Vector2 prev, Vector2 next, float age)
+    const bool headApart = (m_head - At(m_count - 1).position).Length() * ppu > 0.5f;
+    const int total = m_count + (headApart ? 1 : 0);
+    if (total < 2)
     {
+        return;
+    }
+    const double now = Now();
+    const auto pointAt = [&](int i) { return i < m_count ? At(i).position : m_head; };
+    const auto ageAt = [&](int i) { return i < m_count ? static_cast<float>(now - At(i).time) : 0.0f; };
+    GeometryBatch& batch = system.GetBatch();
+    const GeometryBatch::Span span = batch.Reserve(nullptr, m_blend, total * 2, (total - 1) * 6);
+    const SDL_FPoint uv = batch.SolidUv();
+    for (int i = 0; i < total; ++i)
+    {
+        const Vector2 prev = pointAt(std::max(0, i - 1));
+        const Vector2 next = pointAt(std::min(total - 1, i + 1));
         Vector2 dir = (next - prev).Normalized();
         if (dir.LengthSquared() == 0.0f)
         {
             dir = {1.0f, 0.0f};
         }
         const Vector2 normal{-dir.y, dir.x};
-        const float half = EvaluateWidth(age) * 0.5f;
-        const SDL_Color c = ToSdlColor(EvaluateColor(age));
-        const SDL_FPoint a = view.WorldToPixel(p + normal * half);
-        const SDL_FPoint b = view.WorldToPixel(p - normal * half);
-        m_vertices[static_cast<std::size_t>(n) * 2] = {a, c, {0.0f, 0.0f}};
-        m_vertices[static_cast<std::size_t>(n) * 2 + 1] = {b, c, {0.0f, 0.0f}};
-        ++n;
-    };
-    const bool headApart = (m_head - At(m_count - 1).position).Length() * ppu > 0.5f;
-    const int total = m_count + (headApart ? 1 : 0);
-    const auto pointAt = [&](int i) { return i < m_count ? At(i).position : m_head; };
-    const auto ageAt = [&](int i) { return i < m_count ? static_cast<float>(now - At(i).time) : 0.0f; };
-    if (total < 2)
-    {
-        return;
+        const Vector2 p = pointAt(i);
+        const float half = EvaluateWidth(ageAt(i)) * 0.5f;
+        const SDL_Color c = ToSdlColor(EvaluateColor(ageAt(i)));
+        span.vertices[i * 2] = {view.WorldToPixel(p + normal * half), c, uv};
+        span.vertices[i * 2 + 1] = {view.WorldToPixel(p - normal * half), c, uv};
     }
-    for (int i = 0; i < total; ++i)
+    for (int s = 0; s + 1 < total; ++s)
     {
-        const Vector2 prev = pointAt(std::max(0, i - 1));
-        const Vector2 next = pointAt(std::min(total - 1, i + 1));
-        emit(pointAt(i), prev, next, ageAt(i));
+        const int a = span.firstIndex + s * 2;
+        int* idx = span.indices + s * 6;
+        idx[0] = a;
+        idx[1] = a + 1;
+        idx[2] = a + 2;
+        idx[3] = a + 2;
+        idx[4] = a + 1;
+        idx[5] = a + 3;
     }
-    SDL_Renderer* r = system.GetSdlRenderer();
-    SDL_SetRenderDrawBlendMode(r, m_blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(r, nullptr, m_vertices.data(), n * 2, m_indices.data(), (total - 1) * 6);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 } // namespace pv

@@ -2,7 +2,8 @@
 // A strip behind a moving object: positions are recorded (on the game clock) whenever the object has moved
 // at least the minimum vertex distance, kept for `time` seconds and drawn as a band from the object back to
 // the oldest point. Colour and width blend from their start values at the object to their end values at a
-// point `time` seconds old. Points live in a fixed ring; recording never allocates.
+// point `time` seconds old. Points live in a fixed ring; recording never allocates. The band goes into the
+// render system's GeometryBatch, so neighbouring trails are drawn in one call.
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
@@ -57,6 +58,7 @@ public:
     WorldRect GetBounds() const override;
     void PrepareDraw(RenderSystem& system) override;
     void Draw(RenderSystem& system, const CameraView& view) override;
+    bool DrawsIntoBatch() const override { return true; }
 
 private:
     struct Point
@@ -83,8 +85,6 @@ private:
     float m_minDistance = 0.05f;
     bool m_emitting = true;
     BlendMode m_blend = BlendMode::Additive;
-    std::vector<SDL_Vertex> m_vertices; // 2 per point, reused
-    std::vector<int> m_indices;         // 6 per segment, built once per capacity
 };
 
 } // namespace pv

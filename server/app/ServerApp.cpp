@@ -1,6 +1,7 @@
 #include "server/app/ServerApp.h"
 
 #include "server/app/Log.h"
+#include "server/rules/NicknamePolicy.h"
 
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,19 @@ void ServerApp::LoadForbiddenNames(ForbiddenNames& table, const std::string& pat
     Log::Write("forbidden names: " + std::to_string(table.dtnrData().size()) + " words from " + file);
 }
 
+void ServerApp::RekeyNicknames(Storage& storage)
+{
+    if (storage.NameKeyVersion() >= NameSafety::kKeyVersion)
+        return;
+    const std::size_t keyless = storage.RekeyNames(NameSafety::kKeyVersion, &NicknamePolicy::UniqueKey);
+    Log::Write("nickname keys made anew with rule " + std::to_string(NameSafety::kKeyVersion) + "; " +
+               std::to_string(keyless) + " names look like an older one and hold no key");
+}
+
 ServerApp::ServerApp(const ServerConfig& config, const Clock& clock) : m_config(config), m_clock(clock)
 {
     m_storage = OpenStorage(config.database, config.databaseConnections, config.sqliteFullSync);
+    RekeyNicknames(*m_storage);
     LoadForbiddenNames(m_forbidden, config.forbiddenNamesPath);
     m_ranking = std::make_unique<RankingService>(*m_storage, m_clock, RankingCalendar(config.clockZone),
                                                  config.ranking);

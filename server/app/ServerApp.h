@@ -35,6 +35,8 @@ public:
     /// The rankings in use.
     RankingService& Ranking() { return *m_ranking; }
 
+    /// Gives the stored nicknames the keys of the current rule when they were made by an older one.
+    static void RekeyNicknames(Storage& storage);
     /// Loads the forbidden-name table from path (empty = the shipped asset); logs and returns an empty table
     /// when it cannot be read.
     static void LoadForbiddenNames(ForbiddenNames& table, const std::string& path);

@@ -20,6 +20,7 @@ using boost::system::error_code;
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 constexpr auto kCloseWait = std::chrono::seconds(2); // after the grace period, for the last sockets to go
 constexpr std::size_t kMaxIoThreads = 4;
+constexpr std::size_t kReservedFiles = 128; ///< descriptors kept for everything but connections
 
 std::size_t IoThreads(int configured)
 {
@@ -39,20 +40,34 @@ HttpServer::~HttpServer()
     Stop();
 }
 
-void HttpServer::RaiseFileLimit()
+std::size_t HttpServer::RaiseFileLimit()
 {
     // Every connection is a descriptor: allow as many as the system lets this process have.
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max)
     {
+        const rlim_t before = limit.rlim_cur;
         limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            limit.rlim_cur = before;
     }
+    return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<std::size_t>(limit.rlim_cur);
 }
 
 int HttpServer::Start()
 {
-    RaiseFileLimit();
+    // Keep room for the store, the logs and the listening socket, so that one connection too many is
+    // answered 503 instead of failing to be accepted.
+    if (const std::size_t files = RaiseFileLimit();
+        files > kReservedFiles && m_settings.maxConnections > files - kReservedFiles)
+    {
+        Log::Write("max-connections " + std::to_string(m_settings.maxConnections) + " lowered to " +
+                   std::to_string(files - kReservedFiles) +
+                   ", the open-file limit of this process allows no more");
+        m_settings.maxConnections = files - kReservedFiles;
+    }
     for (std::size_t i = 0; i < IoThreads(m_settings.ioThreads); ++i)
         m_lanes.push_back(std::make_unique<Lane>());
     m_workers = std::make_unique<net::thread_pool>(static_cast<std::size_t>(std::max(1, m_settings.threads)));

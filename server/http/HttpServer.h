@@ -74,7 +74,8 @@ private:
     void ForEachConnection(const std::function<void(HttpConnection&)>& visit);
     /// Waits until no connection is open or the moment passed; true when none is open.
     bool WaitForNoConnections(std::chrono::steady_clock::time_point until);
-    static void RaiseFileLimit();
+    /// Raises the open-file limit as far as allowed; returns it (0 when unlimited or unknown).
+    static std::size_t RaiseFileLimit();
 
     HttpHandler& m_handler;
     HttpSettings m_settings;

@@ -14,6 +14,13 @@ bool IsControl(char32_t c)
 }
 } // namespace
 
+bool NicknamePolicy::HasForbiddenWord(const std::string& nick) const
+{
+    std::string found;
+    return m_forbidden.CheckForibbdenNames(nick, found) == ForbiddenNames::kForbidden ||
+           m_forbidden.CheckForibbdenNames(NameSafety::Nfkc(nick), found) == ForbiddenNames::kForbidden;
+}
+
 int NicknamePolicy::Check(const std::string& nick) const
 {
     const auto decoded = Utf8::Decode(nick);
@@ -25,16 +32,11 @@ int NicknamePolicy::Check(const std::string& nick) const
     const std::size_t length = Utf8::Utf16Length(*decoded);
     if (length < kMinLength || length > kMaxLength)
         return kNicknameInvalid;
-    std::string found;
-    if (m_forbidden.CheckForibbdenNames(nick, found) == 2)
+    if (m_safety.Check(nick) != NameSafety::Problem::None)
+        return kNicknameLookAlike;
+    if (HasForbiddenWord(nick))
         return kNicknameForbidden;
     return kNicknameAccepted;
-}
-
-std::string NicknamePolicy::UniqueKey(const std::string& nick)
-{
-    const auto decoded = Utf8::Decode(nick);
-    return decoded ? Utf8::Encode(Utf8::Lower(*decoded)) : nick;
 }
 
 } // namespace pv::server

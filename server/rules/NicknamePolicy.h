@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/rules/ForbiddenNames.h"
+#include "server/rules/NameSafety.h"
 
 #include <string>
 
@@ -13,22 +14,26 @@ enum NicknameResult : int
     kNicknameAccepted = 1,  ///< stored
     kNicknameForbidden = 2, ///< contains a forbidden word
     kNicknameInvalid = 3,   ///< filtered or control characters, bad UTF-8, or not 2 to 16 UTF-16 units
-    kNicknameTaken = 4,     ///< another account has it (without regard to case)
+    kNicknameTaken = 4,     ///< another account has a name of the same key (see NameSafety)
     kNicknameHasName = 5,   ///< the account has a nickname already
     kNicknameBlocked = 6,   ///< the account is blocked
+    kNicknameLookAlike = 7, ///< invisible characters, bidirectional controls, mixed scripts, or blank
 };
 
-/// The checks a nickname passes before it is stored, the same as the client's popup makes, plus refusal of
-/// control characters (which no keyboard types and PostgreSQL cannot store).
+/// The checks a nickname passes before it is stored: those of the client's popup (character filter, 2 to 16
+/// UTF-16 units, the forbidden-name table), plus refusal of control characters (which no keyboard types and
+/// PostgreSQL cannot store), of look-alike names (NameSafety), and of forbidden words that only show once
+/// the name is normalised (fullwidth letters, ligatures).
 class NicknamePolicy
 {
 public:
     explicit NicknamePolicy(const ForbiddenNames& forbidden) : m_forbidden(forbidden) {}
 
-    /// kNicknameAccepted when the name may be stored, otherwise kNicknameInvalid or kNicknameForbidden.
+    /// kNicknameAccepted when the name may be stored, otherwise kNicknameInvalid, kNicknameLookAlike or
+    /// kNicknameForbidden.
     int Check(const std::string& nick) const;
-    /// The key under which names must be unique: the lower-cased name.
-    static std::string UniqueKey(const std::string& nick);
+    /// The key under which names must be unique (NameSafety::Key).
+    static std::string UniqueKey(const std::string& nick) { return NameSafety::Key(nick); }
     /// True for a character that the client's character filter removes.
     static bool IsFilteredCharacter(char32_t c)
     {
@@ -39,7 +44,10 @@ public:
     static constexpr std::size_t kMaxLength = 16; ///< UTF-16 units
 
 private:
+    bool HasForbiddenWord(const std::string& nick) const;
+
     const ForbiddenNames& m_forbidden;
+    NameSafety m_safety;
 };
 
 } // namespace pv::server

@@ -2,26 +2,8 @@
 
 #include "client/tables/UnicodeText.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
-
 namespace pv::server
 {
-namespace
-{
-/// The C.UTF-8 locale for wide-character classification independent of the process locale.
-locale_t Utf8Locale()
-{
-    static const locale_t locale = []
-    {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    }();
-    return locale;
-}
-} // namespace
 
 std::optional<std::u32string> Utf8::Decode(std::string_view text)
 {
@@ -57,14 +39,6 @@ std::size_t Utf8::Utf16Length(std::u32string_view codePoints)
     for (const char32_t cp : codePoints)
         units += cp >= 0x10000 ? 2 : 1;
     return units;
-}
-
-std::u32string Utf8::Lower(std::u32string_view codePoints)
-{
-    std::u32string out(codePoints);
-    for (char32_t& cp : out)
-        cp = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
-    return out;
 }
 
 } // namespace pv::server

@@ -18,8 +18,6 @@ public:
     static std::string Encode(std::u32string_view codePoints);
     /// Length in UTF-16 code units.
     static std::size_t Utf16Length(std::u32string_view codePoints);
-    /// Simple Unicode lower-case mapping of every code point.
-    static std::u32string Lower(std::u32string_view codePoints);
 };
 
 } // namespace pv::server

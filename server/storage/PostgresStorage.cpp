@@ -67,6 +67,10 @@ CREATE TABLE account_secrets(
     created_at BIGINT NOT NULL);
 CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
 )sql",
+    R"sql(
+CREATE TABLE name_keys(version INTEGER NOT NULL);
+INSERT INTO name_keys(version) VALUES(1);
+)sql",
 };
 
 constexpr const char* kAccountColumns =
@@ -306,6 +310,42 @@ NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::st
     InsertEvent(*c, userSeq);
     tx.Commit();
     return NicknameOutcome::Stored;
+}
+
+int PostgresStorage::NameKeyVersion()
+{
+    Lease c(*this);
+    const auto r = c->Exec("SELECT version FROM name_keys");
+    return r.Rows() > 0 ? static_cast<int>(r.Int(0, 0)) : 0;
+}
+
+std::size_t PostgresStorage::RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    // The row lock makes servers that start together wait for the first one's keys.
+    if (const auto r = c->Exec("SELECT version FROM name_keys FOR UPDATE");
+        r.Rows() > 0 && r.Int(0, 0) >= version)
+        return 0;
+    std::vector<NamedAccount> accounts;
+    const auto r =
+        c->Exec("SELECT user_seq, nick, COALESCE(nick_key, ''), (nick_key IS NULL)::int FROM accounts "
+                "WHERE COALESCE(nick, '') <> '' ORDER BY user_seq");
+    for (int i = 0; i < r.Rows(); ++i)
+        accounts.push_back({r.Int(i, 0), r.Text(i, 1),
+                            r.Int(i, 3) != 0 ? std::optional<std::string>() : std::optional(r.Text(i, 2))});
+    std::size_t collisions = 0;
+    const std::vector<KeyChange> changes = NameKeyPlan::Plan(accounts, keyOf, collisions);
+    // Clear first, so that no new key meets an old one that is about to go.
+    for (const KeyChange& change : changes)
+        c->Exec("UPDATE accounts SET nick_key = NULL WHERE user_seq = $1", {Str(change.userSeq)});
+    for (const KeyChange& change : changes)
+        if (change.key)
+            c->Exec("UPDATE accounts SET nick_key = $1 WHERE user_seq = $2",
+                    {*change.key, Str(change.userSeq)});
+    c->Exec("UPDATE name_keys SET version = $1", {Str(version)});
+    tx.Commit();
+    return collisions;
 }
 
 bool PostgresStorage::SetBlocked(std::int64_t userSeq, bool blocked)

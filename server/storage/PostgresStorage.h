@@ -28,6 +28,8 @@ public:
     std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) override;
     NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
                                 const std::string& nickKey) override;
+    int NameKeyVersion() override;
+    std::size_t RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf) override;
     bool SetBlocked(std::int64_t userSeq, bool blocked) override;
     std::vector<AccountEvent> AccountEventsAfter(std::int64_t eventId) override;
     std::int64_t LastAccountEvent() override;

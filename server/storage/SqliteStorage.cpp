@@ -68,6 +68,10 @@ CREATE TABLE account_secrets(
     created_at INTEGER NOT NULL);
 CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
 )sql",
+    R"sql(
+CREATE TABLE name_keys(version INTEGER NOT NULL);
+INSERT INTO name_keys(version) VALUES(1);
+)sql",
 };
 
 std::int64_t NowUnix()
@@ -321,6 +325,48 @@ NicknameOutcome SqliteStorage::SetNickname(std::int64_t userSeq, const std::stri
         .Run();
     tx.Commit();
     return NicknameOutcome::Stored;
+}
+
+int SqliteStorage::NameKeyVersion()
+{
+    ReaderLease reader(*this);
+    auto s = (*reader).Prepare("SELECT version FROM name_keys");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+std::size_t SqliteStorage::RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf)
+{
+    std::lock_guard lock(m_writerMutex);
+    SqliteTransaction tx(*m_writer);
+    {
+        auto s = m_writer->Prepare("SELECT version FROM name_keys");
+        if (s.Step() && s.Int(0) >= version)
+            return 0;
+    }
+    std::vector<NamedAccount> accounts;
+    {
+        auto s = m_writer->Prepare(
+            "SELECT user_seq, nick, nick_key FROM accounts WHERE COALESCE(nick, '') <> '' ORDER BY user_seq");
+        while (s.Step())
+            accounts.push_back(
+                {s.Int(0), s.Text(1), s.IsNull(2) ? std::optional<std::string>() : std::optional(s.Text(2))});
+    }
+    std::size_t collisions = 0;
+    const std::vector<KeyChange> changes = NameKeyPlan::Plan(accounts, keyOf, collisions);
+    // Clear first, so that no new key meets an old one that is about to go.
+    for (const KeyChange& change : changes)
+        m_writer->Prepare("UPDATE accounts SET nick_key = NULL WHERE user_seq = ?")
+            .Bind(1, change.userSeq)
+            .Run();
+    for (const KeyChange& change : changes)
+        if (change.key)
+            m_writer->Prepare("UPDATE accounts SET nick_key = ? WHERE user_seq = ?")
+                .Bind(1, *change.key)
+                .Bind(2, change.userSeq)
+                .Run();
+    m_writer->Prepare("UPDATE name_keys SET version = ?").Bind(1, static_cast<std::int64_t>(version)).Run();
+    tx.Commit();
+    return collisions;
 }
 
 bool SqliteStorage::SetBlocked(std::int64_t userSeq, bool blocked)

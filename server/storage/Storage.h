@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/storage/NameKeyPlan.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,6 +141,12 @@ public:
     /// Gives a nameless account its nickname; nickKey is the case-folded name that must be unique.
     virtual NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
                                         const std::string& nickKey) = 0;
+    /// Version of the rule that made the stored nickname keys (1: the lower-cased name).
+    virtual int NameKeyVersion() = 0;
+    /// Gives every stored nickname the key keyOf(nick) as NameKeyPlan plans it and records version, in one
+    /// transaction; nothing when the stored keys are of that version already (another server did it).
+    /// Returns how many names were left without a key because an older name holds it.
+    virtual std::size_t RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf) = 0;
     /// Blocks or unblocks an account and records an account event; false when there is no such account.
     virtual bool SetBlocked(std::int64_t userSeq, bool blocked) = 0;
     /// Account events after the given event number, oldest first.

@@ -169,14 +169,13 @@ TEST_P(ServerAttackTest, AmbiguousFramingIsRefusedWith400)
 
 TEST_P(ServerAttackTest, SlowAndIdleConnectionsDoNotStarveANormalClient)
 {
-    // 100 clients that send a header one byte at a time, 100 that connect and send nothing.
+    // 200 clients that send a header one byte at a time, 100 that connect and send nothing.
     std::vector<RawHttpConnection> slow;
     std::vector<RawHttpConnection> idle;
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 200; ++i)
         slow.emplace_back(Port(), 100ms);
+    for (int i = 0; i < 100; ++i)
         idle.emplace_back(Port(), 100ms);
-    }
     std::atomic<bool> done{false};
     std::thread dribbler(
         [&]
@@ -214,7 +213,7 @@ TEST_P(ServerAttackTest, SlowAndIdleConnectionsDoNotStarveANormalClient)
                 }
         return count;
     };
-    EXPECT_EQ(closed(slow), 100);
+    EXPECT_EQ(closed(slow), 200);
     EXPECT_EQ(closed(idle), 100);
     done = true;
     dribbler.join();

@@ -4,8 +4,10 @@
 #include "server/http/Gzip.h"
 #include "server/ranking/RankBoard.h"
 #include "server/ranking/RankingCalendar.h"
+#include "server/rules/NameSafety.h"
 #include "server/rules/NicknamePolicy.h"
 #include "server/rules/Utf8.h"
+#include "server/storage/NameKeyPlan.h"
 #include "server/storage/Storage.h"
 #include "tests/server/TestServer.h"
 
@@ -172,7 +174,7 @@ TEST(NicknamePolicyTest, FilterLengthAndForbiddenWords)
         {"a-b", kNicknameAccepted},
         {"a.b", kNicknameAccepted},
         {"a b", kNicknameAccepted},
-        {"  ", kNicknameAccepted},
+        {"  ", kNicknameLookAlike}, // blank: only white space
         {"a\nb", kNicknameInvalid},
         {std::string("a\0b", 3), kNicknameInvalid},
         {"\xFF\xFE", kNicknameInvalid},
@@ -191,6 +193,102 @@ TEST(NicknamePolicyTest, FilterLengthAndForbiddenWords)
         EXPECT_EQ(policy.Check(c.nick), c.expected) << "'" << c.nick << "'";
     EXPECT_EQ(NicknamePolicy::UniqueKey("PlAyEr"), NicknamePolicy::UniqueKey("player"));
     EXPECT_EQ(NicknamePolicy::UniqueKey("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9"); // ÉTÉ -> été
+    // A forbidden word in fullwidth letters shows once the name is normalised.
+    EXPECT_EQ(policy.Check("x\xEF\xBD\x82\xEF\xBD\x81\xEF\xBD\x84y"), kNicknameForbidden); // xｂａｄy
+}
+
+TEST(NameSafetyTest, InvisibleBidirectionalAndMixedScriptNamesAreRefused)
+{
+    using Problem = NameSafety::Problem;
+    const NameSafety safety;
+    struct Case
+    {
+        const char* name;
+        Problem problem;
+    };
+    const Case cases[] = {
+        {"Bob", Problem::None},
+        {"Bob ", Problem::None},                                         // visible; its key meets "Bob"
+        {"\xEF\xBC\xA2\xEF\xBD\x8F\xEF\xBD\x82", Problem::None},         // fullwidth Ｂｏｂ
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", Problem::None},             // Иван: Cyrillic alone
+        {"\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", Problem::None},     // Ελένη: Greek alone
+        {"\xEA\xB0\x80\xEB\x82\x98 Player", Problem::None},              // Hangul with Latin
+        {"\xE3\x81\x9F\xE3\x82\x8D\xE3\x81\x86Taro", Problem::None},     // Hiragana with Latin
+        {"\xE6\x9D\x8ELee", Problem::None},                              // Han with Latin
+        {"\xE0\xB8\xAA\xE0\xB8\xA1GG", Problem::None},                   // Thai with Latin
+        {"Bob\xF0\x9F\x98\x80", Problem::None},                          // an emoji
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", Problem::None}, // emoji joined by ZWJ
+        {"\xE2\x9D\xA4\xEF\xB8\x8F"
+         "Bob",
+         Problem::None},                                       // heart with VS16
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDok", Problem::None}, // skin tone
+        {"B\xE2\x80\x8Bob", Problem::Invisible},               // zero-width space
+        {"Bo\xE2\x80\x8D"
+         "b",
+         Problem::Invisible}, // ZWJ between letters
+        {"\xE2\x81\xA0"
+         "Bob",
+         Problem::Invisible},                // word joiner
+        {"Bob\xC2\xAD", Problem::Invisible}, // soft hyphen
+        {"B\xCD\x8F"
+         "ob",
+         Problem::Invisible},                             // combining grapheme joiner
+        {"e\xCC\x81\xCC\x81x", Problem::Invisible},       // the same mark twice
+        {"\xE3\x85\xA4\xE3\x85\xA4", Problem::Invisible}, // Hangul fillers
+        {"   ", Problem::Invisible},                      // blank
+        {"\xE2\x80\xAE"
+         "boB",
+         Problem::BidiControl},                    // right-to-left override
+        {"Bob\xE2\x80\x8F", Problem::BidiControl}, // right-to-left mark
+        {"a\xE2\x81\xA6"
+         "b\xE2\x81\xA9",
+         Problem::BidiControl}, // isolates
+        {"B\xD0\xBE"
+         "b",
+         Problem::MixedScript},                  // Cyrillic o in Latin
+        {"\xCE\x91lex", Problem::MixedScript},   // Greek Alpha in Latin
+        {"p\xD0\xB0ypal", Problem::MixedScript}, // Cyrillic a
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(safety.Check(c.name), c.problem) << testing::PrintToString(std::string(c.name));
+}
+
+TEST(NameSafetyTest, LookAlikesShareAKey)
+{
+    const std::string bob = NameSafety::Key("Bob");
+    EXPECT_EQ(bob, "bob");
+    for (const char* same :
+         {"Bob ", " bob", "BOB", "\xEF\xBC\xA2\xEF\xBD\x8F\xEF\xBD\x82", "Bob\xE3\x80\x80"})
+        EXPECT_EQ(NameSafety::Key(same), bob) << testing::PrintToString(std::string(same));
+    EXPECT_EQ(NameSafety::Key("Be\xCC\x81"
+                              "a"),
+              NameSafety::Key("B\xC3\xA9"
+                              "a"))
+        << "decomposed and composed";
+    EXPECT_EQ(NameSafety::Key("\xEF\xAC\x81sh"), NameSafety::Key("fish")) << "a ligature";
+    EXPECT_EQ(NameSafety::Key("\xE2\x85\xA0V"), NameSafety::Key("iv")) << "Roman numeral one";
+    EXPECT_NE(NameSafety::Key("B\xD0\xBE"
+                              "b"),
+              bob)
+        << "other letters stay other letters";
+    EXPECT_EQ(NameSafety::Key(" \xE3\x80\x80 "), "");
+}
+
+TEST(NameKeyPlanTest, TheOlderNameKeepsTheKey)
+{
+    const std::vector<NamedAccount> accounts = {
+        {1, "Bob ", "bob "}, {2, "BOB", "bob"}, {3, "Ann", "ann"}, {4, "  ", "  "}, {5, "Zed", std::nullopt}};
+    std::size_t collisions = 0;
+    const auto changes = NameKeyPlan::Plan(accounts, &NameSafety::Key, collisions);
+    ASSERT_EQ(changes.size(), 4u) << "Ann's key is right already";
+    EXPECT_EQ(changes[0].userSeq, 1);
+    EXPECT_EQ(changes[0].key, "bob");
+    EXPECT_EQ(changes[1].userSeq, 2);
+    EXPECT_FALSE(changes[1].key) << "a later look-alike keeps its name without a key";
+    EXPECT_EQ(changes[2].userSeq, 4);
+    EXPECT_FALSE(changes[2].key);
+    EXPECT_EQ(changes[3].key, "zed");
+    EXPECT_EQ(collisions, 2u);
 }
 
 TEST(RankBoardTest, RanksTiesAndTopRows)

@@ -3,6 +3,7 @@
 #include "server/app/Log.h"
 #include "server/http/Gzip.h"
 #include "server/http/HttpFrontend.h"
+#include "server/rules/NameSafety.h"
 #include "tests/server/TestServer.h"
 
 #include <condition_variable>
@@ -217,6 +218,83 @@ TEST_P(ServerProtocolTest, NicknameRules)
     ExpectEnvelope(info);
     EXPECT_NE(info.text.find("\\uac00\\ub098 Player"), std::string::npos) << info.text;
     EXPECT_EQ(Field(info.One("USER_INFO"), "strNick"), "\xEA\xB0\x80\xEB\x82\x98 Player");
+}
+
+TEST_P(ServerProtocolTest, LookAlikeNamesAreOneNameOrRefused)
+{
+    const auto nick = [&](std::int64_t user, const std::string& name)
+    {
+        const Exchange e =
+            Server().Post({{"cmd", "nickname"}, {"userseq", std::to_string(user)}, {"nick", name}});
+        return e.status == 200 ? Field(e.records.back(), "iResultCode")
+                               : "status " + std::to_string(e.status);
+    };
+    ASSERT_EQ(nick(Server().Login("alike-0"), "Bob"), "1");
+    ASSERT_EQ(nick(Server().Login("alike-1"), "B\xC3\xA9"
+                                              "a"),
+              "1"); // Béa, composed
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"trailing space", "Bob ", "4"},
+        {"leading space", " Bob", "4"},
+        {"other case", "BOB", "4"},
+        {"fullwidth letters", "\xEF\xBC\xA2\xEF\xBD\x8F\xEF\xBD\x82", "4"},
+        {"decomposed accent",
+         "Be\xCC\x81"
+         "a",
+         "4"},
+        {"zero-width space", "B\xE2\x80\x8Bob", "7"},
+        {"Cyrillic letter in a Latin name",
+         "B\xD0\xBE"
+         "b",
+         "7"},
+        {"right-to-left override",
+         "\xE2\x80\xAE"
+         "boB",
+         "7"},
+        {"forbidden word in fullwidth letters", "x\xEF\xBD\x82\xEF\xBD\x81\xEF\xBD\x84y", "2"},
+    };
+    int device = 10;
+    for (const Case& c : cases)
+        EXPECT_EQ(nick(Server().Login("alike-" + std::to_string(device++)), c.name), c.result) << c.what;
+}
+
+TEST_P(ServerProtocolTest, NamesOfAnOlderStoreGetTheNewKeys)
+{
+    // A store whose keys an older rule made (the lower-cased name): "Ｂｅｎ" and "Ann " had keys of their
+    // own, and "Ann " and "ANN" were two players.
+    std::int64_t ben = 0, ann = 0, annToo = 0;
+    const auto old = [&](Storage& store)
+    {
+        ben = store.Login("old-1", 0, "KR", "ko", "").account.userSeq;
+        ann = store.Login("old-2", 0, "KR", "ko", "").account.userSeq;
+        annToo = store.Login("old-3", 0, "KR", "ko", "").account.userSeq;
+        ASSERT_EQ(store.NameKeyVersion(), 1);
+        ASSERT_EQ(store.SetNickname(ben, "\xEF\xBC\xA2\xEF\xBD\x85\xEF\xBD\x8E",
+                                    "\xEF\xBD\x82\xEF\xBD\x85\xEF\xBD\x8E"),
+                  NicknameOutcome::Stored);
+        ASSERT_EQ(store.SetNickname(ann, "Ann ", "ann "), NicknameOutcome::Stored);
+        ASSERT_EQ(store.SetNickname(annToo, "ANN", "ann"), NicknameOutcome::Stored);
+    };
+    m_server.reset();
+    m_server = std::make_unique<TestServer>(GetParam(), kWednesday, TestServer::Defaults(), old);
+    EXPECT_EQ(Server().App().Store().NameKeyVersion(), NameSafety::kKeyVersion);
+    const auto nick = [&](const std::string& device, const std::string& name)
+    {
+        const std::int64_t user = Server().Login(device);
+        const Exchange e =
+            Server().Post({{"cmd", "nickname"}, {"userseq", std::to_string(user)}, {"nick", name}});
+        return Field(e.records.back(), "iResultCode");
+    };
+    EXPECT_EQ(nick("new-1", "Ben"), "4") << "the fullwidth name now holds the key ben";
+    EXPECT_EQ(nick("new-2", " ann"), "4") << "the older of the two look-alikes holds the key ann";
+    EXPECT_EQ(Server().App().Store().FindAccount(annToo)->nick, "ANN") << "the younger keeps its name";
+    EXPECT_EQ(nick("new-3", "Anne"), "1");
 }
 
 TEST_P(ServerProtocolTest, RanksTiesAndReplyOrder)

@@ -184,7 +184,8 @@ ServerConfig TestServer::Defaults()
     return config;
 }
 
-TestServer::TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config)
+TestServer::TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config,
+                       const Preparation& prepare)
     : m_clock(start), m_config(std::move(config))
 {
     Log::SetSink([](std::string_view) {});
@@ -205,6 +206,8 @@ TestServer::TestServer(const std::string& backend, Clock::TimePoint start, Serve
                               "<data2><row NickName=\"Ready\"/></data2></ForbiddenNames>";
         m_config.forbiddenNamesPath = xml.string();
     }
+    if (prepare)
+        prepare(*OpenStorage(m_config.database, 1));
     m_app = std::make_unique<ServerApp>(m_config, m_clock);
     m_port = m_app->Start();
 }

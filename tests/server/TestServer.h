@@ -5,6 +5,7 @@
 #include "server/app/ServerConfig.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,8 +77,12 @@ private:
 class TestServer
 {
 public:
+    /// Something done to the store before the server opens it (as an older server could have left it).
+    using Preparation = std::function<void(Storage&)>;
+
     /// backend: "sqlite" (file in a temporary folder) or "postgresql" (a schema of its own).
-    TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config = Defaults());
+    TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config = Defaults(),
+               const Preparation& prepare = {});
     ~TestServer();
 
     /// Posts a form to the command endpoint with the game's headers, signed as the game signs it: a form

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include <cstdint>
 
 namespace
 {
@@ -52,7 +50,7 @@ TEST(CTableForbiddenNames, ShortestPieceOfTheLeftmostStartIsReported)
     EXPECT_EQ(found, "bc");
 }
 
-TEST(CTableForbiddenNames, LowerCasingCoversMoreThanAscii)
+TEST(CTableForbiddenNames, CaseFoldingCoversMoreThanAscii)
 {
     const auto table = Loaded(R"(<root><data>
         <w teamName="BaD"/><w teamName="bad"/>
@@ -64,7 +62,8 @@ TEST(CTableForbiddenNames, LowerCasingCoversMoreThanAscii)
     EXPECT_EQ(Check(table, "oΒλακασ"), 2);
     EXPECT_EQ(Check(table, "ＢＡＤ"), 0) << "fullwidth letters lower-case to fullwidth, not to ASCII";
     EXPECT_EQ(Check(table, "đồ ngốc!"), 2);
-    EXPECT_EQ(Check(table, "şerefsiz"), 2) << "dotted capital I lower-cases to i";
+    EXPECT_EQ(Check(table, "şerefsiz"), 2) << "dotted capital I folds to i";
+    EXPECT_EQ(Check(table, "βλακας"), 2) << "final sigma folds to sigma";
 }
 
 TEST(CTableForbiddenNames, PiecesNeverSplitACharacterOutsideTheBmp)
@@ -106,26 +105,38 @@ TEST(CTableForbiddenNames, MalformedXmlLeavesTheTableEmptyAndNotLoaded)
     EXPECT_EQ(Check(table, "other"), 0) << "once loaded, later loads do nothing";
 }
 
-TEST(UnicodeText, LowerCaseTableAgreesWithTheCLibraryOnItsBlocks)
+TEST(UnicodeText, CaseFoldingIsOneToOneForEveryScript)
 {
-    locale_t c = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (c == static_cast<locale_t>(0))
-        GTEST_SKIP() << "C.UTF-8 locale not available";
-    const std::pair<char32_t, char32_t> blocks[] = {{0x0000, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x052F},
-                                                    {0x0531, 0x058F}, {0x1E00, 0x1EFF}, {0x2100, 0x218F},
-                                                    {0x2460, 0x24FF}, {0xFF00, 0xFFEF}};
-    int differences = 0;
-    for (const auto& [first, last] : blocks)
-        for (char32_t cp = first; cp <= last; ++cp)
-        {
-            const auto expected = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), c));
-            if (UnicodeText::ToLowerCodePoint(cp) != expected && differences++ < 10)
-                ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp) << ": ours "
-                              << static_cast<unsigned>(UnicodeText::ToLowerCodePoint(cp)) << ", C library "
-                              << static_cast<unsigned>(expected);
-        }
-    freelocale(c);
-    EXPECT_EQ(differences, 0);
+    const std::pair<char32_t, char32_t> cases[] = {
+        {U'A', U'a'},
+        {U'\u00C9', U'\u00E9'}, // É
+        {U'\u03A3', U'\u03C3'},
+        {U'\u03C2', U'\u03C3'}, // capital and final sigma
+        {U'\u0130', U'i'},
+        {U'\u0131', U'\u0131'}, // Turkish dotted capital I; dotless i stays
+        {U'\u212A', U'k'},
+        {U'\u1E9E', U'\u00DF'}, // Kelvin sign; capital sharp s, one to one
+        {U'\uFF22', U'\uFF42'},
+        {U'\u0416', U'\u0436'}, // fullwidth stays fullwidth; Cyrillic
+        {U'\uAB70', U'\u13A0'},
+        {U'\u1C90', U'\u10D0'}, // Cherokee small folds to capital; Georgian
+        {U'\U00010400', U'\U00010428'},
+        {U'\U0001E900', U'\U0001E922'}, // Deseret, Adlam
+        {U'\uAC00', U'\uAC00'},
+        {U'7', U'7'}, // no case
+    };
+    for (const auto& [from, to] : cases)
+        EXPECT_EQ(static_cast<std::uint32_t>(UnicodeText::FoldCaseCodePoint(from)),
+                  static_cast<std::uint32_t>(to))
+            << std::hex << "U+" << static_cast<std::uint32_t>(from);
+    EXPECT_EQ(
+        UnicodeText::FoldCase("\xC3\x80\xC3\x89\xC3\x8E \xCE\xA3\xCE\x91\xCE\xA3 \xCE\xA9mega \xC7\x85"),
+        "\xC3\xA0\xC3\xA9\xC3\xAE \xCF\x83\xCE\xB1\xCF\x83 \xCF\x89mega \xC7\x86");
+    EXPECT_EQ(UnicodeText::FoldCase("a\xFF"
+                                    "b"),
+              "a\xEF\xBF\xBD"
+              "b")
+        << "an invalid byte";
 }
 
 TEST(UnicodeText, ConversionsAndTrim)
@@ -144,6 +155,5 @@ TEST(UnicodeText, ConversionsAndTrim)
     EXPECT_EQ(UnicodeText::Trim("\xE3\x80\x80 name\xC2\xA0\n"), "name") << "ideographic and no-break spaces";
     EXPECT_EQ(UnicodeText::Trim("   "), "");
     EXPECT_EQ(UnicodeText::Trim("a b"), "a b");
-    EXPECT_EQ(UnicodeText::ToLower("ÀÉÎ ΣΑΣ Ωmega ǅ"), "àéî σασ ωmega ǆ");
 }
 } // namespace

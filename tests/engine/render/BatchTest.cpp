@@ -1,0 +1,167 @@
+#include "RenderFixture.h"
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+
+#include <cstring>
+
+namespace pv
+{
+namespace
+{
+
+/// Moves its object by a fixed step every frame.
+class Drift : public Component
+{
+public:
+    explicit Drift(Vector2 perFrame) : m_perFrame(perFrame) {}
+    void OnUpdate() override { GetTransform().Translate({m_perFrame.x, m_perFrame.y, 0.0f}); }
+
+private:
+    Vector2 m_perFrame;
+};
+
+bool SamePixels(const SDL_Surface& a, const SDL_Surface& b)
+{
+    if (a.w != b.w || a.h != b.h)
+        return false;
+    for (int y = 0; y < a.h; ++y)
+    {
+        const auto* rowA = static_cast<const Uint8*>(a.pixels) + y * a.pitch;
+        const auto* rowB = static_cast<const Uint8*>(b.pixels) + y * b.pitch;
+        if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a.w) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+class BatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { world.AddCamera(10.0f); }
+
+    TrailRenderer& AddTrail(Vector2 at, Vector2 perFrame, int order, BlendMode blend)
+    {
+        SceneObject& o = world.Engine().CreateObject("trail");
+        o.GetTransform().SetPosition({at.x, at.y, 0.0f});
+        o.AddComponent<Drift>(perFrame);
+        auto& trail = o.AddComponent<TrailRenderer>();
+        trail.SetTime(0.4f);
+        trail.SetWidth(0.3f, 0.05f);
+        trail.SetColors({1.0f, 0.6f, 0.2f, 1.0f}, {0.2f, 0.4f, 1.0f, 0.0f});
+        trail.SetBlendMode(blend);
+        trail.SetSortingOrder(order);
+        return trail;
+    }
+
+    SpriteRenderer& AddSprite(Vector2 at, Vector2 size, int order, Color colour)
+    {
+        SceneObject& o = world.Engine().CreateObject("sprite");
+        o.GetTransform().SetPosition({at.x, at.y, 0.0f});
+        auto& sprite = o.AddComponent<SpriteRenderer>();
+        sprite.SetSprite("white");
+        sprite.SetSize(size);
+        sprite.SetColor(colour);
+        sprite.SetSortingOrder(order);
+        return sprite;
+    }
+
+    test::RenderWorld world;
+};
+
+TEST_F(BatchTest, TrailsSharingABlendModeAreOneCallAndLookAsUntexturedGeometryDoes)
+{
+    for (const BlendMode blend : {BlendMode::Additive, BlendMode::Alpha})
+    {
+        test::RenderWorld fresh;
+        fresh.AddCamera(10.0f, {0.1f, 0.1f, 0.2f, 1.0f});
+        std::vector<TrailRenderer*> trails;
+        for (int i = 0; i < 4; ++i)
+        {
+            SceneObject& o = fresh.Engine().CreateObject("trail");
+            o.GetTransform().SetPosition({-2.0f + static_cast<float>(i), -3.0f, 0.0f});
+            o.AddComponent<Drift>(Vector2{0.013f * static_cast<float>(i + 1), 0.07f});
+            auto& trail = o.AddComponent<TrailRenderer>();
+            trail.SetTime(0.5f);
+            trail.SetWidth(0.25f, 0.02f);
+            trail.SetColors({1.0f, 0.8f, 0.1f, 1.0f}, {0.1f, 0.3f, 1.0f, 0.1f});
+            trail.SetBlendMode(blend);
+            trails.push_back(&trail);
+        }
+        const SurfacePtr batched = fresh.FrameAfter(40);
+        EXPECT_EQ(fresh.render->GetGeometryCalls(), 1);
+
+        // The same strips drawn one by one as untextured geometry, the way each trail used to draw itself.
+        GeometryBatch& batch = fresh.render->GetBatch();
+        SDL_Renderer* sdl = fresh.render->GetSdlRenderer();
+        fresh.device->Clear({26, 26, 51, 255});
+        const CameraView view = fresh.render->GetMainView();
+        for (TrailRenderer* trail : trails)
+        {
+            trail->Draw(*fresh.render, view);
+            // Take the trail's triangles back out of the batch and draw them untextured.
+            const GeometryBatch::Span span = batch.Reserve(nullptr, blend, 0, 0);
+            std::vector<SDL_Vertex> vertices(span.vertices - span.firstIndex, span.vertices);
+            std::vector<int> indices(batch.PendingIndices().begin(), batch.PendingIndices().end());
+            batch.Discard();
+            SDL_SetRenderDrawBlendMode(sdl, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                                                         : SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(sdl, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                               indices.data(), static_cast<int>(indices.size()));
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        }
+        const SurfacePtr reference = fresh.render->CaptureNow();
+        ASSERT_TRUE(batched && reference);
+        EXPECT_TRUE(SamePixels(*batched, *reference)) << "blend " << static_cast<int>(blend);
+    }
+}
+
+TEST_F(BatchTest, ARendererThatDrawsOnItsOwnSplitsTheBatchSoTheOrderHolds)
+{
+    // Trail (order 0) under an opaque sprite (order 1) under a second trail (order 2).
+    AddTrail({-1.0f, -2.0f}, {0.0f, 0.06f}, 0, BlendMode::Alpha);
+    AddSprite({0.0f, 0.0f}, {4.0f, 1.0f}, 1, {0.0f, 0.8f, 0.0f, 1.0f});
+    AddTrail({1.0f, -2.0f}, {0.0f, 0.06f}, 2, BlendMode::Alpha);
+    const SurfacePtr frame = world.FrameAfter(34); // both heads have passed y = 0 by 0.04
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(world.render->GetGeometryCalls(), 2);
+    const auto at = [&](float x, float y)
+    {
+        const SDL_FPoint p = world.render->GetMainView().WorldToPixel({x, y});
+        return test::RenderWorld::Pixel(*frame, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const SDL_Color hidden = at(-1.0f, -0.05f); // first trail, under the sprite
+    EXPECT_EQ(hidden.r, 0);
+    EXPECT_EQ(hidden.g, 204);
+    const SDL_Color shown = at(1.0f, -0.05f); // second trail, over it
+    EXPECT_GT(shown.r, 100);
+}
+
+TEST_F(BatchTest, WhatLiesOutsideTheViewIsNotDrawnButStillCountsForVisibility)
+{
+    SpriteRenderer& inside = AddSprite({0.0f, 0.0f}, {1.0f, 1.0f}, 0, Color::White());
+    SpriteRenderer& outside = AddSprite({0.0f, 8.0f}, {1.0f, 1.0f}, 0, Color::White());
+    // A spark whose centre lies above the view but whose streak reaches into it.
+    ParticleSystem& sparks = world.Engine().CreateObject("sparks").AddComponent<ParticleSystem>();
+    sparks.SetFadeSpeed(0.0f);
+    sparks.Emit({.position = {2.0f, 5.3f},
+                 .velocity = {0.0f, 0.05f},
+                 .tint = {1.0f, 1.0f, 1.0f, 1.0f},
+                 .duration = 1e6f,
+                 .scale = {2.0f, 4.0f},
+                 .lengthMultiplier = 400.0f,
+                 .damping = 1.0f,
+                 .removeAtThreshold = false});
+    const SurfacePtr frame = world.FrameAfter(1);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(world.render->GetCulledCount(), 1);
+    EXPECT_TRUE(inside.IsVisible());
+    EXPECT_FALSE(outside.IsVisible());
+    const SDL_FPoint top = world.render->GetMainView().WorldToPixel({2.0f, 4.98f});
+    EXPECT_GT(test::RenderWorld::Pixel(*frame, static_cast<int>(top.x), static_cast<int>(top.y)).r, 0)
+        << "the streak reaching into the view is drawn";
+}
+
+} // namespace
+} // namespace pv
