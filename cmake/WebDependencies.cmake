@@ -55,6 +55,7 @@ pv_web_library(TARGET PkgConfig::SDL2_MIXER LIBS libSDL2_mixer.a INCLUDES SDL2 D
 pv_web_library(TARGET PkgConfig::PUGIXML LIBS libpugixml.a)
 pv_web_library(TARGET PkgConfig::GMPXX LIBS libgmpxx.a libgmp.a)
 pv_web_library(TARGET PkgConfig::PCRE2 LIBS libpcre2-8.a)
+pv_web_library(TARGET ICU::uc LIBS libicuuc.a)
 pv_web_library(TARGET PkgConfig::CURL LINK_OPTIONS "-sFETCH=1")
 pv_web_library(TARGET PkgConfig::FONTCONFIG)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)

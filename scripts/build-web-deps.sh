@@ -2,7 +2,8 @@
 # Builds the libraries of the web (WebAssembly) build from Debian's own source packages with emscripten,
 # static, into a cache folder that later runs reuse:
 #   SDL2, SDL2_ttf (HarfBuzz), SDL2_image (its stb decoders and SVG), SDL2_mixer (WAV and stb_vorbis),
-#   freetype, harfbuzz, zlib, Box2D, PCRE2, pugixml, GMP, googletest; nlohmann-json's headers are copied.
+#   freetype, harfbuzz, zlib, Box2D, PCRE2, pugixml, GMP, ICU's common library, googletest; nlohmann-json's
+#   headers are copied.
 # The sources come through `apt-get source` with a private deb-src list (the system's apt settings are
 # left alone). Each library is rebuilt only when its source version, its recipe in this file, the
 # compiler or a library it is built on changes.
@@ -179,6 +180,20 @@ build_gmp() {
     emmake make -j "$JOBS" && emmake make install)
 }
 
+# ICU's common library only (the game folds case with it; its case tables are compiled in) over ICU's stub
+# data, compiled straight from the sources: ICU's own cross build wants a native build of its tools first.
+build_icu() {
+  local source="$1/source" out="$BUILD_DIR/icu"
+  rm -rf "$out" && mkdir -p "$out"
+  ls "$source"/common/*.cpp "$source"/stubdata/stubdata.cpp | xargs -P "$JOBS" -I{} sh -c \
+    'em++ -std=c++17 $CXXFLAGS -DU_COMMON_IMPLEMENTATION -DU_STATIC_IMPLEMENTATION -DU_ENABLE_DYLOAD=0 \
+       -I"$1/common" -c "$2" -o "$3/$(basename "$(dirname "$2")")-$(basename "$2" .cpp).o"' _ "$source" {} "$out"
+  rm -f "$PREFIX/lib/libicuuc.a"
+  emar rcs "$PREFIX/lib/libicuuc.a" "$out"/*.o
+  mkdir -p "$PREFIX/include/unicode"
+  cp "$source"/common/unicode/*.h "$PREFIX/include/unicode/"
+}
+
 build_googletest() {
   cmake_build googletest "$1" -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON
 }
@@ -234,6 +249,7 @@ sdl_chain() {
 
 other_chain() {
   build gmp gmp
+  build icu icu
   build box2d box2d
   build pcre2 pcre2
   build pugixml pugixml
@@ -244,8 +260,8 @@ write_source_list
 update_index
 copy_nlohmann_json
 # Sources first, one apt-get at a time (the two chains then find them unpacked).
-for package in zlib freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer gmp box2d pcre2 pugixml \
-  googletest; do
+for package in zlib freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer gmp icu box2d pcre2 \
+  pugixml googletest; do
   fetch_source "$package"
 done
 sdl_chain &

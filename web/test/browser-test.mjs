@@ -111,8 +111,10 @@ async function playInBrowser(options, profile) {
     const page = await browser.newPage();
     const errors = [];
     // The engine's warnings and notes go to standard error too; its errors and the page's count.
+    const consoleLines = [];
     page.on("console", (message) => {
       const text = message.text();
+      consoleLines.push(text);
       if (message.type() === "error" && !/^\[(warn|info)\]/.test(text)) errors.push(text);
     });
     page.on("response", (response) => {
@@ -128,7 +130,9 @@ async function playInBrowser(options, profile) {
       capture: "/tmp/last-frame.png",
     });
     await page.goto(`${options.url}index.html?${query}`);
-    await page.waitForFunction("window.pvFirstFrameMs !== undefined", { timeout: 120000 });
+    await page.waitForFunction("window.pvFirstFrameMs !== undefined", { timeout: 120000 }).catch((error) => {
+      throw new Error(`no first frame; the page said:\n  ${consoleLines.concat(errors).slice(-20).join("\n  ")}\n${error}`);
+    });
     const firstFrameMs = await page.evaluate("window.pvFirstFrameMs");
     const canvas = await page.evaluate(() => {
       const c = document.getElementById("canvas");
