@@ -10,7 +10,10 @@ PORT="${PV_SERVER_PORT:-8080}"
 mkdir -p "$DATA_DIR"
 echo "serving build-web/www and the account server on port $PORT; open on the phone:"
 for address in $(hostname -I 2>/dev/null) 127.0.0.1; do
-  echo "  http://$address:$PORT/"
+  case "$address" in
+    *:*) echo "  http://[$address]:$PORT/" ;;
+    *) echo "  http://$address:$PORT/" ;;
+  esac
 done
 exec "$BUILD_DIR/bin/prismvolley-server" --listen "0.0.0.0:$PORT" --db "sqlite:$DATA_DIR/server.db" \
   --static-dir build-web/www

@@ -14,7 +14,7 @@
 //                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S]
 // Prints one line of figures (time to first frame) and exits 0 when every check holds.
 
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -183,11 +183,15 @@ function playNatively(options, web, work) {
   writeFileSync(replay, web.replay);
   const report = join(work, "native-report.json");
   const capture = join(options.out, "native-last-frame.png");
-  execFileSync(
+  const run = spawnSync(
     options.game,
     ["--headless", "--replay", replay, "--report", report, "--capture", capture, "--data-dir", join(work, "data")],
-    { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } },
+    { encoding: "utf8", env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" } },
   );
+  writeFileSync(join(options.out, "native.log"), (run.stdout || "") + (run.stderr || ""));
+  if (run.status !== 0) {
+    throw new Error(`the native replay failed (${run.status ?? run.error}):\n${(run.stderr || "").slice(-2000)}`);
+  }
   return JSON.parse(readFileSync(report, "utf8"));
 }
 
