@@ -2,12 +2,14 @@
 
 #include "client/scenes/GamePlayScene.h"
 #include "client/scenes/LoadingScenes.h"
+#include "client/scenes/LobyScene.h"
 #include "client/scenes/StressScene.h"
 #include "engine/core/Engine.h"
 
 void GameScenes::RegisterGameScenes(pv::Engine& engine)
 {
     engine.RegisterScene(GamePlayScene::kName, GamePlayScene::Build);
+    engine.RegisterScene(LobyScene::kName, LobyScene::Build);
     engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);
     engine.RegisterScene(LoadingScenes::kTimeAttackName, LoadingScenes::BuildTimeAttackMode);
     engine.RegisterScene(StressScene::kName, StressScene::Build);

@@ -186,7 +186,7 @@ TEST_F(PlayScreensTest, RestartAndMainMenuRunTheClockAgainAndLeave)
     Pause()->ToLoby();
     EXPECT_EQ(TimeScale(), 1.0f);
     run.Frames(2);
-    EXPECT_NE(run.Engine().Find(kLobbyStub), nullptr);
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 // ---- continue ------------------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ TEST_F(PlayScreensTest, BackAtTheContinuePopupShowsTheResultAndEndsTheGameAndThe
     run.Back();
     EXPECT_EQ(TimeScale(), 1.0f);
     run.Frames(2);
-    EXPECT_NE(run.Engine().Find(kLobbyStub), nullptr);
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 TEST_F(PlayScreensTest, DeclineButtonShowsTheResultAndTwoBackKeysLeave)
@@ -216,10 +216,11 @@ TEST_F(PlayScreensTest, DeclineButtonShowsTheResultAndTwoBackKeysLeave)
     EXPECT_TRUE(Shown(Pause()->resultPopup));
     EXPECT_EQ(GameManager::blockMaxValue, 0) << "the game-over step ran";
     run.Back();
-    EXPECT_EQ(run.Engine().Find(kLobbyStub), nullptr) << "the first back key only arms the second";
+    EXPECT_NE(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene)
+        << "the first back key only arms the second";
     run.Back();
     run.Frames(2);
-    EXPECT_NE(run.Engine().Find(kLobbyStub), nullptr);
+    EXPECT_EQ(run.Engine().GetActiveScene().GetName(), PauseController::kLobbyScene);
 }
 
 TEST_F(PlayScreensTest, FinishedMainServiceVideoContinuesWithABombAndLeavesTheStoredBombsAlone)
