@@ -42,4 +42,4 @@ GAME_PORT="$PORT"
 serve checks build-web/test-www
 CHECKS_PORT="$PORT"
 node web/test/browser-test.mjs --url "http://127.0.0.1:$GAME_PORT/" --checks-url "http://127.0.0.1:$CHECKS_PORT/" \
-  --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"
+  --server-log "$OUT/game.log" --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"

@@ -7,10 +7,11 @@
 // It also writes the page's capture of its last frame and the native capture of the same frame side by side.
 //
 // Before that, the HTTP client page (tests/web/HttpClientPage.cpp, served by a second account server from
-// build-web/test-www) runs its exchanges through the browser's fetch.
+// build-web/test-www) runs its exchanges through the browser's fetch, and the lobby (the page opened as a
+// player opens it) logs in and asks for the rankings: the account server's log (--server-log) shows it.
 //
 //   node browser-test.mjs --url http://127.0.0.1:PORT/ --checks-url http://127.0.0.1:PORT2/
-//                         --game build/bin/prismvolley --out DIR
+//                         --server-log FILE --game build/bin/prismvolley --out DIR
 //                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S]
 // Prints one line of figures (time to first frame) and exits 0 when every check holds.
 
@@ -26,12 +27,13 @@ function parseArguments(argv) {
   const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "4" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "");
-    if (!(key in { url: 1, "checks-url": 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) || i + 1 >= argv.length) {
+    if (!(key in { url: 1, "checks-url": 1, "server-log": 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) ||
+        i + 1 >= argv.length) {
       throw new Error(`unknown or incomplete option: ${argv[i]}`);
     }
     options[key] = argv[i + 1];
   }
-  for (const needed of ["url", "checks-url", "game", "out"]) {
+  for (const needed of ["url", "checks-url", "server-log", "game", "out"]) {
     if (!options[needed]) throw new Error(`--${needed} is needed`);
   }
   return options;
@@ -105,6 +107,27 @@ async function runHttpClientChecks(options, profile) {
   }
 }
 
+/// Opens the lobby; the commands the account server answered while it came up (from the server's log).
+async function openLobby(options, profile) {
+  const browser = await launch(options, profile);
+  try {
+    const page = await browser.newPage();
+    await page.emulate(KnownDevices["Pixel 5"]);
+    const logBefore = readFileSync(options["server-log"], "utf8").length;
+    await page.goto(`${options.url}index.html`);
+    await page.waitForFunction("window.pvFirstFrameMs !== undefined", { timeout: 120000 });
+    const answered = () =>
+      [...readFileSync(options["server-log"], "utf8").slice(logBefore).matchAll(/status=200 cmd="(\w+)"/g)].map((m) => m[1]);
+    for (let waited = 0; waited < 30000 && !["login", "inputrank"].every((c) => answered().includes(c)); waited += 250) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000)); // the replies on the screen
+    return { commands: answered(), screenshot: await page.screenshot() };
+  } finally {
+    await browser.close();
+  }
+}
+
 async function playInBrowser(options, profile) {
   const browser = await launch(options, profile);
   try {
@@ -123,6 +146,7 @@ async function playInBrowser(options, profile) {
     page.on("pageerror", (error) => errors.push(String(error)));
     await page.emulate(KnownDevices["Pixel 5"]);
     const query = new URLSearchParams({
+      scene: "GamePlayScene",
       seed: options.seed,
       seconds: options.seconds,
       record: "/tmp/game.replay",
@@ -204,6 +228,10 @@ async function main() {
       if (line.startsWith(" ")) console.log(line);
       else check(line.startsWith("ok"), `HTTP client in the browser: ${line.replace(/^(ok|FAIL) +/, "")}`);
     }
+    const lobby = await openLobby(options, join(work, "lobby-profile"));
+    writeFileSync(join(options.out, "lobby.png"), lobby.screenshot);
+    check(["login", "inputrank"].every((c) => lobby.commands.includes(c)),
+      `the lobby logged in and read the rankings through the browser (${[...new Set(lobby.commands)].filter((c) => c !== "static").join(", ")})`);
     const web = await playInBrowser(options, join(work, "profile"));
     writeFileSync(join(options.out, "web-last-frame.png"), web.capture);
     writeFileSync(join(options.out, "web-page.png"), web.screenshot);
