@@ -6,6 +6,7 @@
 //   Module.pvPersistData()  copy /data to IndexedDB (after a settings save or a capture)
 //   Module.pvFirstFrame()   the first frame is on the screen (window.pvFirstFrameMs: ms since navigation)
 //   Module.pvStopped(n)     the program stopped after n frames (window.pvStoppedFrames)
+// and Module.pvStop(), which ends the run after the next frame (the game then writes its report).
 // window.pvRestoredDataFiles lists what the data folder held when the page came back from IndexedDB.
 // Every line the program prints goes to the console, where the browser test reads it.
 "use strict";
@@ -80,6 +81,7 @@ var Module = {
   },
 };
 Module.pvPersistData = persister(Module);
+Module.pvStop = () => Module._pv_stop();
 
 // A context menu or a page scroll would take the touch away from the game.
 document.addEventListener("contextmenu", (event) => event.preventDefault());

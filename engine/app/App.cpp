@@ -149,6 +149,17 @@ bool App::StepFrame()
 }
 
 #ifdef __EMSCRIPTEN__
+namespace
+{
+bool g_pageAskedToStop = false;
+} // namespace
+
+/// The page's way to end the run after the next frame (page.js: Module.pvStop()), as closing a window does.
+extern "C" EMSCRIPTEN_KEEPALIVE void pv_stop()
+{
+    g_pageAskedToStop = true;
+}
+
 void App::BrowserFrame()
 {
     const int limit = m_options.FrameLimit();
@@ -172,7 +183,9 @@ void App::BrowserFrame()
                     Module.pvFirstFrame();
             });
         }
-        go = !m_frameCallback || m_frameCallback();
+        // A stop the page asked for comes after a whole frame: what comes after the last frame (a capture
+        // reads the drawing buffer) runs before the browser shows and clears it.
+        go = (!m_frameCallback || m_frameCallback()) && !g_pageAskedToStop;
     }
     if (!go)
     {

@@ -12,7 +12,7 @@
 //
 //   node browser-test.mjs --url http://127.0.0.1:PORT/ --checks-url http://127.0.0.1:PORT2/
 //                         --server-log FILE --game build/bin/prismvolley --out DIR
-//                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S]
+//                         [--chromium /usr/bin/chromium] [--seed N] [--seconds S (real ones after the drag)]
 // Prints one line of figures (time to first frame) and exits 0 when every check holds.
 
 import { spawnSync } from "node:child_process";
@@ -24,7 +24,7 @@ import puppeteer, { KnownDevices } from "puppeteer-core";
 import { readPng, sideBySide, writePng } from "./png.mjs";
 
 function parseArguments(argv) {
-  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "4" };
+  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "2" };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "");
     if (!(key in { url: 1, "checks-url": 1, "server-log": 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) ||
@@ -148,7 +148,6 @@ async function playInBrowser(options, profile) {
     const query = new URLSearchParams({
       scene: "GamePlayScene",
       seed: options.seed,
-      seconds: options.seconds,
       record: "/tmp/game.replay",
       report: "/tmp/report.json",
       capture: "/tmp/last-frame.png",
@@ -172,7 +171,9 @@ async function playInBrowser(options, profile) {
       await page.touchscreen.touchMove(...at(0.3 + 0.45 * (step / 20), 0.8));
     }
     await page.touchscreen.touchEnd();
-
+    // Some more play (the bar settles, slowly: a lifted finger slows the game down), then the run ends.
+    await new Promise((resolve) => setTimeout(resolve, Number(options.seconds) * 1000));
+    await page.evaluate(() => Module.pvStop());
     await page.waitForFunction("window.pvStoppedFrames !== undefined", { timeout: 200000 });
     const dataFiles = await page.evaluate(() => Module.FS.readdir("/data").filter((n) => n !== "." && n !== ".."));
     const result = {
