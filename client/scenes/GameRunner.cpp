@@ -75,8 +75,10 @@ void GameRunner::StartRecording()
     replay.scene = m_options.scene;
     replay.params = m_options.params;
     replay.seed = m_options.app.seed;
-    replay.width = m_options.app.width;
-    replay.height = m_options.app.height;
+    // What the game draws on, which is not always the size asked for: a web page's canvas follows its style
+    // sheet and the screen's pixel ratio. Touches land on the same world points only at the same size.
+    replay.width = m_app->GetDevice().Width();
+    replay.height = m_app->GetDevice().Height();
     pv::InputSystem::Of(GetEngine())
         .GetInput()
         .AddRecordListener(
@@ -200,8 +202,11 @@ bool GameRunner::StepFrame()
 
 int GameRunner::Run()
 {
+    // In a web page Run() does not return: the capture and the report are written when the frames end.
+    bool finished = false;
+    m_app->SetStopCallback([this, &finished] { finished = Finish(); });
     const int code = m_app->Run();
-    return Finish() ? code : 1;
+    return finished ? code : 1;
 }
 
 bool GameRunner::Finish()
