@@ -60,23 +60,39 @@ TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalf
     OpenQuiet("Challenge");
     ReopenWithBombs(1);
     WithoutGameOverLine();
-    Brick& low = *Place(false, {1.5f, -1.6f}, 40).GetComponent<Brick>();
-    Enemy& near = *Place(true, {-1.5f, -0.6f}).GetComponent<Enemy>();
-    Brick& high = *Place(false, {0.0f, 3.3f}, 40).GetComponent<Brick>();
+    // Broken bricks and dead enemies are removed a second later, so what the blast did is noted as it happens.
+    const pv::Ref<Brick> low = Place(false, {1.5f, -1.6f}, 40).GetComponent<Brick>();
+    const pv::Ref<Enemy> near = Place(true, {-1.5f, -0.6f}).GetComponent<Enemy>();
+    const pv::Ref<Brick> high = Place(false, {0.0f, 3.3f}, 40).GetComponent<Brick>();
+    bool lowBroken = false;
+    bool nearDead = false;
+    const auto note = [&]
+    {
+        lowBroken = lowBroken || (low && low->IsBroken());
+        nearDead = nearDead || (near && near->IsDead());
+    };
     Frames(1);
     Bomb().myBombButton->Click();
     Frames(1);
     const pv::Ref<pv::SceneObject> blast = Engine().Find("BombBlast(Clone)")->GetRef();
     const double start = Now();
     Seconds(0.5);
+    note();
     const float early = blast->GetTransform().GetLocalScale().x;
     EXPECT_GT(early, BombEffectManager::kStartScale);
     EXPECT_LT(early, BombEffectManager::kEndScale);
-    Until([&] { return !blast; }, 200);
+    Until(
+        [&]
+        {
+            note();
+            return !blast;
+        },
+        200);
     EXPECT_NEAR(Now() - start, BombEffectManager::kRemovalLead + 1.0, 0.05); // 2 s growth, gone at 1.5 s
-    EXPECT_TRUE(low.IsBroken());
-    EXPECT_TRUE(near.IsDead());
-    EXPECT_FALSE(high.IsBroken()); // the top of the field is out of reach
+    EXPECT_TRUE(lowBroken);
+    EXPECT_TRUE(nearDead);
+    ASSERT_TRUE(high);
+    EXPECT_FALSE(high->IsBroken()); // the top of the field is out of reach
 }
 
 TEST_F(EndGameTest, TheContinuesBlastSpendsNoStoredBomb)
