@@ -7,6 +7,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/StagePlayManager.h"
 #include "client/game/StageRecords.h"
+#include "client/scenes/PlayScreens.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     for (const auto& [seconds, score] : m_timeline)
         timeline.push_back({seconds, score});
     report["score_timeline"] = std::move(timeline);
+    report["screens"] = PlayScreens::Report();
     if (stage)
     {
         report["stage"] = StagePlayManager::iPlayingStage;

@@ -206,6 +206,7 @@ void PauseController::ResponseContinueWithAdAndBomb()
     if (AnalyticsManager* analytics = CSingletonScene<AnalyticsManager>::newInstance())
         analytics->Log("GetBomb_with_Video_Ad_ingame", "In Game", 1);
     SetShown(tobeContinuePopup, false);
+    ++m_videoContinues;
     GameManager::isGameOver = false;
     if (swipeBar)
         swipeBar->UseBombInGame();

@@ -35,7 +35,12 @@ void ResultController::OnStart()
     Show(highestScoreValue, std::to_string(CDefine::GetSettingInt(best)));
     ShowRank();
     if (NewRecord)
-        NewRecord->SetActive(ScoreManager::totalScore >= ScoreManager::savedHighScore);
+        NewRecord->SetActive(IsNewRecord());
+}
+
+bool ResultController::IsNewRecord()
+{
+    return ScoreManager::totalScore >= ScoreManager::savedHighScore;
 }
 
 void ResultController::setResultData(std::int32_t globalRank)
