@@ -199,8 +199,9 @@ bool GameRunner::WriteCapture() const
     pv::RenderSystem* render = GetEngine().GetSystem<pv::RenderSystem>();
     if (render == nullptr)
         return false;
-    if (!render->IsDrawEnabled())
-        render->DrawNow(); // the run drew nothing: draw the state it ended in
+    // The state the run ended in: its last frame was drawn before the runner's own answer to it (the
+    // continue offer), and a run without drawing drew nothing.
+    render->DrawNow();
     std::filesystem::path path = m_options.capture;
     if (path.has_parent_path())
     {

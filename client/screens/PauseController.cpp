@@ -154,8 +154,9 @@ void PauseController::ShowResultPopup()
 {
     isResultPopedup = true;
     SetShown(tobeContinuePopup, false);
-    SetShown(resultPopup, true);
+    // The game ends first, so the result popup shows the saved best from its first frame.
     GameManager::GameOvered();
+    SetShown(resultPopup, true);
 }
 
 void PauseController::ShareResult()

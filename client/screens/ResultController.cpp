@@ -27,13 +27,20 @@ void ResultController::OnCreate()
     Show(killedEnemiesValue, BigIntText::ToDecimal(ScoreManager::killedEnemies));
     Show(breakedBricksValue, BigIntText::ToDecimal(ScoreManager::breakedBricks));
     Show(totalScoreValue, BigIntText::ToDecimal(ScoreManager::totalScore));
+    ShowBestAndRecord();
+    ShowRank();
 }
 
 void ResultController::OnStart()
 {
+    // Again a frame later, for a best stored just after the popup was shown.
+    ShowBestAndRecord();
+}
+
+void ResultController::ShowBestAndRecord()
+{
     const SettingKey& best = GameManager::isChallengeMode ? CDefine::KEY_BEST : CDefine::KEY_TIMEATTACK_BEST;
     Show(highestScoreValue, std::to_string(CDefine::GetSettingInt(best)));
-    ShowRank();
     if (NewRecord)
         NewRecord->SetActive(IsNewRecord());
 }
@@ -46,8 +53,7 @@ bool ResultController::IsNewRecord()
 void ResultController::setResultData(std::int32_t globalRank)
 {
     m_rank = globalRank;
-    if (HasStarted())
-        ShowRank();
+    ShowRank();
 }
 
 void ResultController::ShowRank()

@@ -56,12 +56,14 @@ public:
     /// Whether this game's score earns the new-record marker: it reaches the best stored before the game.
     static bool IsNewRecord();
 
-    /// First showing: the marker hidden, the points and the score.
+    /// First showing: the points, the score, the best stored (by now including this game's), the marker,
+    /// the rank or "...".
     void OnCreate() override;
-    /// The best stored (by now including this game's), the rank or "...", the marker.
+    /// The best and the marker again, a frame later.
     void OnStart() override;
 
 private:
+    void ShowBestAndRecord();
     void ShowRank();
 
     std::optional<std::int32_t> m_rank;
