@@ -3,6 +3,7 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/game/GameManager.h"
+#include "client/game/ResultScreen.h"
 #include "client/online/AccountSecret.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CRankingWeek.h"
@@ -233,12 +234,14 @@ void ScoreManager::DeliverWeeklyRank(std::int32_t rank)
 {
     pv::Engine* engine = pv::Engine::Current();
     const pv::SceneObject* popup = engine != nullptr ? engine->Find(kResultPopupName) : nullptr;
-    if (popup == nullptr)
+    ResultScreen* result = popup != nullptr ? popup->GetComponent<ResultScreen>() : nullptr;
+    if (result == nullptr)
     {
         pv::Log::Info("ScoreManager: no \"" + std::string(kResultPopupName) + "\" to show weekly rank " +
                       std::to_string(rank));
         return;
     }
+    result->setResultData(rank);
 }
 
 void ScoreManager::ReadUserRankData(const ReplyReader::Record& record)

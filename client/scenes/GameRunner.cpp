@@ -2,10 +2,8 @@
 
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
-#include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/ScoreManager.h"
-#include "client/game/SwipeBarController.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
@@ -152,7 +150,8 @@ bool GameRunner::IsFinished() const
         const bool settled = m_endFrames >= kPopupOpenFrames;
         if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
             return true;
-        if (state == RunReport::kStateContinueOffered && m_options.continueAnswer.empty() && settled)
+        if (state == RunReport::kStateContinueOffered && (m_continue.IsEmpty() || m_continue.GaveUp()) &&
+            settled)
             return true;
     }
     return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
@@ -173,24 +172,7 @@ bool GameRunner::AfterFrame()
 
 void GameRunner::AnswerContinue()
 {
-    pv::Engine& engine = GetEngine();
-    GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
-    if (m_options.continueAnswer.empty() || checker == nullptr || !checker->IsContinueOffered())
-        return;
-    checker->ToBeContinueMenu->SetActive(false);
-    if (m_options.continueAnswer == "decline")
-    {
-        // The continue screen's decline: the game ends here.
-        GameManager::GameOvered();
-        return;
-    }
-    // The continue screen's video, watched to its end: the continue is used, a bomb clears the field at
-    // the bar and the game goes on.
-    ++GameManager::isGameContinuedCount;
-    GameManager::isGameOver = false;
-    if (SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>())
-        bar->UseBombInGame();
-    engine.GetClock().SetTimeScale(1.0f);
+    m_continue.AfterFrame(GetEngine());
 }
 
 bool GameRunner::StepFrame()
@@ -222,8 +204,9 @@ bool GameRunner::WriteCapture() const
     pv::RenderSystem* render = GetEngine().GetSystem<pv::RenderSystem>();
     if (render == nullptr)
         return false;
-    if (!render->IsDrawEnabled())
-        render->DrawNow(); // the run drew nothing: draw the state it ended in
+    // The state the run ended in: its last frame was drawn before the runner's own answer to it (the
+    // continue offer), and a run without drawing drew nothing.
+    render->DrawNow();
     std::filesystem::path path = m_options.capture;
     if (path.has_parent_path())
     {

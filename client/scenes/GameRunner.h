@@ -6,6 +6,7 @@
 // holds it), then writes the capture and the report. With --continue the runner answers the offer as the
 // continue screen's buttons do. Tests drive the same runner frame by frame.
 
+#include "client/scenes/ContinueAnswer.h"
 #include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
@@ -72,4 +73,6 @@ private:
     /// open before it ends.
     int m_endFrames = 0;
     static constexpr int kPopupOpenFrames = 20;
+    /// Presses the continue screen's buttons for --continue.
+    ContinueAnswer m_continue{m_options.continueAnswer};
 };

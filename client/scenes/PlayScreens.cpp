@@ -1,6 +1,7 @@
 #include "client/scenes/PlayScreens.h"
 
 #include "client/core/CSingleton.h"
+#include "client/core/CSingletonScene.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
@@ -213,6 +214,7 @@ void AddRank(pv::SceneObject& panel, ResultController& result, float y)
 {
     result.globalRankingValue =
         &AddRow(panel, "Weekly Rank", "Weekly Rank", TextCode::kResultWeeklyRank, y, ScreenStyle::kAccent);
+    result.globalRankingValue->SetText(ResultController::kRankPending);
     const float medalX = RightToLeft() ? -kMedalX : kMedalX;
     pv::UIImage& medal = ScreenKit::AddImage(
         panel, "My Rank",
@@ -332,4 +334,22 @@ PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
     parts.canvas = &canvas;
     parts.pause = &pause;
     return parts;
+}
+
+nlohmann::ordered_json PlayScreens::Report()
+{
+    const PauseController* pause = CSingletonScene<PauseController>::Instance();
+    if (!pause)
+        return nullptr;
+    const ResultController* result =
+        pause->resultPopup ? pause->resultPopup->GetComponent<ResultController>() : nullptr;
+    const bool resultShown = pause->resultPopup && pause->resultPopup->IsActiveSelf();
+    nlohmann::ordered_json report;
+    report["paused"] = pause->isPaused;
+    report["result_popup"] = resultShown;
+    report["new_record"] = resultShown && ResultController::IsNewRecord();
+    const std::optional<std::int32_t> rank = result ? result->Rank() : std::nullopt;
+    report["weekly_rank"] = rank ? nlohmann::ordered_json(*rank) : nlohmann::ordered_json();
+    report["video_continues"] = pause->VideoContinues();
+    return report;
 }

@@ -8,6 +8,7 @@
 #include "client/game/StagePlayManager.h"
 #include "client/game/StageRecords.h"
 #include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayScreens.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     for (const auto& [seconds, score] : m_timeline)
         timeline.push_back({seconds, score});
     report["score_timeline"] = std::move(timeline);
+    report["screens"] = PlayScreens::Report();
     if (stage)
     {
         report["stage"] = StagePlayManager::iPlayingStage;

@@ -100,7 +100,10 @@ TEST_F(EndGameTest, TheContinuesBlastSpendsNoStoredBomb)
     OpenQuiet("Challenge", "video");
     ReopenWithBombs(1);
     Place(false, OnTheLine(0.0f));
-    ASSERT_GT(TimeWhen([&] { return GameManager::isGameContinuedCount == 1; }), 0.0);
+    // The continue screen's video plays to its end before the game goes on.
+    ASSERT_GT(
+        TimeWhen([&] { return GameManager::isGameContinuedCount == 1 && !Checker().IsContinueOffered(); }),
+        0.0);
     Frames(1);
     EXPECT_NE(Engine().Find("BombBlast(Clone)"), nullptr);
     EXPECT_EQ(StoredBombs(Engine()), 1);

@@ -58,7 +58,10 @@ TEST_F(EndGameTest, AfterAContinueTheNextBlockEndsTheGameOneSecondLaterWithoutAP
     OpenQuiet("Challenge", "video");
     Frames(2);
     Place(false, OnTheLine(0.0f));
-    ASSERT_GT(TimeWhen([&] { return GameManager::isGameContinuedCount == 1; }), 0.0);
+    // The continue screen's video plays to its end before the game goes on.
+    ASSERT_GT(
+        TimeWhen([&] { return GameManager::isGameContinuedCount == 1 && !Checker().IsContinueOffered(); }),
+        0.0);
     EXPECT_NE(Engine().Find("BombBlast(Clone)"), nullptr); // the continue sets off a bomb at the bar
     EXPECT_EQ(Engine().GetClock().GetTimeScale(), 1.0f);
     Seconds(2.0); // the blast is over
