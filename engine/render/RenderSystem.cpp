@@ -33,6 +33,9 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
     m_copies = std::make_unique<ScaledCopyCache>(device.Renderer(), device.IsSoftware(),
                                                  [sprites = m_sprites.get()](const SDL_Texture* texture)
                                                  { return sprites->Owns(texture); });
+    m_sparse = std::make_unique<SparseCopyCache>(device.Renderer(), device.IsSoftware(),
+                                                 [sprites = m_sprites.get()](const SDL_Texture* texture)
+                                                 { return sprites->Owns(texture); });
     m_renderers.reserve(1024);
     m_drawList.reserve(1024);
     UpdateScreenSize();

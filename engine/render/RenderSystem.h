@@ -15,6 +15,7 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/GeometryBatch.h"
 #include "engine/render/ScaledCopyCache.h"
+#include "engine/render/SparseCopyCache.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextCache.h"
@@ -72,6 +73,8 @@ public:
     /// Scaled copies of the sprite library's textures, kept for SDL's software renderer (trimmed at the end
     /// of every frame).
     ScaledCopyCache& GetScaledCopies() { return *m_copies; }
+    /// Repeated sparse additive pictures (star fields) drawn texel by texel on SDL's software renderer.
+    SparseCopyCache& GetSparseCopies() { return *m_sparse; }
     /// The engine the system is attached to.
     Engine& GetEngine() const { return *m_engine; }
 
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<SpriteLibrary> m_sprites;
     std::unique_ptr<GeometryBatch> m_batch;
     std::unique_ptr<ScaledCopyCache> m_copies; // after the sprites: holds copies of their textures
+    std::unique_ptr<SparseCopyCache> m_sparse; // after the sprites: knows their textures
 
     std::vector<Renderer*> m_renderers; // enabled renderers of active objects
     std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame

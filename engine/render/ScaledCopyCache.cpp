@@ -1,5 +1,7 @@
 #include "engine/render/ScaledCopyCache.h"
 
+#include "engine/render/TextureState.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,36 +10,6 @@ namespace pv
 
 namespace
 {
-
-/// A texture's colour and alpha modulation and blend mode, read now and put back at the end of the scope.
-class TextureState
-{
-public:
-    explicit TextureState(SDL_Texture* texture) : m_texture(texture)
-    {
-        SDL_GetTextureColorMod(texture, &m_r, &m_g, &m_b);
-        SDL_GetTextureAlphaMod(texture, &m_a);
-        SDL_GetTextureBlendMode(texture, &m_blend);
-    }
-    ~TextureState() { ApplyTo(m_texture); }
-    TextureState(const TextureState&) = delete;
-    TextureState& operator=(const TextureState&) = delete;
-
-    void ApplyTo(SDL_Texture* texture) const
-    {
-        SDL_SetTextureColorMod(texture, m_r, m_g, m_b);
-        SDL_SetTextureAlphaMod(texture, m_a);
-        SDL_SetTextureBlendMode(texture, m_blend);
-    }
-
-private:
-    SDL_Texture* m_texture;
-    Uint8 m_r = 255;
-    Uint8 m_g = 255;
-    Uint8 m_b = 255;
-    Uint8 m_a = 255;
-    SDL_BlendMode m_blend = SDL_BLENDMODE_NONE;
-};
 
 void Mix(std::size_t& seed, std::size_t value)
 {
@@ -49,13 +21,13 @@ void Mix(std::size_t& seed, std::size_t value)
 bool ScaledCopyCache::Key::operator==(const Key& other) const
 {
     return texture == other.texture && src.x == other.src.x && src.y == other.src.y && src.w == other.src.w &&
-           src.h == other.src.h && w == other.w && h == other.h;
+           src.h == other.src.h && w == other.w && h == other.h && mode == other.mode;
 }
 
 std::size_t ScaledCopyCache::KeyHash::operator()(const Key& key) const
 {
     std::size_t seed = std::hash<const void*>{}(key.texture);
-    for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h})
+    for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h, static_cast<int>(key.mode)})
     {
         Mix(seed, std::hash<int>{}(v));
     }
@@ -72,7 +44,7 @@ ScaledCopyCache::~ScaledCopyCache() = default;
 
 bool ScaledCopyCache::Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut) const
 {
-    if (!m_software || texture == nullptr || cut.w <= 0 || cut.h <= 0 || (cut.w == src.w && cut.h == src.h))
+    if (!m_software || texture == nullptr || cut.w <= 0 || cut.h <= 0)
     {
         return false;
     }
@@ -81,18 +53,37 @@ bool ScaledCopyCache::Caches(SDL_Texture* texture, const SDL_Rect& src, const SD
     {
         return false;
     }
+    const bool scaled = cut.w != src.w || cut.h != src.h;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &mode);
     if (mode != SDL_ScaleModeNearest)
     {
-        return true;
+        return scaled;
     }
-    // A nearest-pixel copy inside the output is stretched by the blit itself, which picks its source pixels
-    // its own way; one reaching past the output's edge is stretched first, exactly as the cache stretches.
-    int outputW = 0;
-    int outputH = 0;
-    SDL_GetRendererOutputSize(m_renderer, &outputW, &outputH);
-    return cut.x < 0 || cut.y < 0 || cut.x + cut.w > outputW || cut.y + cut.h > outputH;
+    // A nearest-pixel copy inside the output is stretched by SDL's blit itself. Plainly alpha-blended (no
+    // tint, full alpha) that blit rounds the blend by up to one level otherwise than a plain blit of the
+    // stretched region, so such copies stay SDL's own; any other is drawn exactly alike either way.
+    if (scaled && PlainlyBlended(texture))
+    {
+        int outputW = 0;
+        int outputH = 0;
+        SDL_GetRendererOutputSize(m_renderer, &outputW, &outputH);
+        return cut.x < 0 || cut.y < 0 || cut.x + cut.w > outputW || cut.y + cut.h > outputH;
+    }
+    return true;
+}
+
+bool ScaledCopyCache::PlainlyBlended(SDL_Texture* texture)
+{
+    Uint8 r = 255;
+    Uint8 g = 255;
+    Uint8 b = 255;
+    Uint8 a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    SDL_GetTextureBlendMode(texture, &blend);
+    return blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255;
 }
 
 void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst)
@@ -100,7 +91,7 @@ void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_
     // SDL's software renderer cuts the destination to whole pixels the same way.
     const SDL_Rect cut{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                        static_cast<int>(dst.h)};
-    Entry* entry = Caches(texture, src, cut) ? Find(texture, src, cut.w, cut.h, false) : nullptr;
+    Entry* entry = Caches(texture, src, cut) ? Find(texture, src, cut.w, cut.h) : nullptr;
     if (entry == nullptr)
     {
         SDL_RenderCopyF(m_renderer, texture, &src, &dst);
@@ -112,21 +103,11 @@ void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_
     SDL_RenderCopyF(m_renderer, entry->texture.get(), nullptr, &exact);
 }
 
-const ScaledCopyCache::Tile* ScaledCopyCache::Stretched(const Sprite& sprite, int w, int h)
+ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h)
 {
-    if (!m_software || sprite.texture == nullptr || w <= 0 || h <= 0 || !m_stable ||
-        !m_stable(sprite.texture))
-    {
-        return nullptr;
-    }
-    Entry* entry = Find(sprite.texture, sprite.region, w, h, true);
-    return entry != nullptr ? &entry->tile : nullptr;
-}
-
-ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
-                                              bool findInk)
-{
-    const Key key{texture, src, w, h};
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &mode);
+    const Key key{texture, src, w, h, mode};
     auto it = m_entries.find(key);
     if (it == m_entries.end())
     {
@@ -136,13 +117,11 @@ ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Re
             return nullptr;
         }
         Entry entry;
-        TexturePtr stretched = Stretch(texture, src, w, h, findInk ? &entry.tile.inked : nullptr);
+        TexturePtr stretched = Stretch(texture, src, w, h);
         if (!stretched)
         {
             return nullptr;
         }
-        entry.tile.sprite.texture = stretched.get();
-        entry.tile.sprite.region = {0, 0, w, h};
         entry.texture = std::move(stretched);
         it = m_entries.emplace(key, std::move(entry)).first;
         m_pixels += pixels;
@@ -151,8 +130,7 @@ ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Re
     return &it->second;
 }
 
-TexturePtr ScaledCopyCache::Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
-                                    std::vector<SDL_Rect>* inked) const
+TexturePtr ScaledCopyCache::Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h) const
 {
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
@@ -172,58 +150,12 @@ TexturePtr ScaledCopyCache::Stretch(SDL_Texture* texture, const SDL_Rect& src, i
     {
         // The plain region: no tint, no blending, every target pixel written.
         const TextureState state(texture);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        TextureState::SetPlain(texture);
         const SDL_Rect whole{0, 0, w, h};
         SDL_RenderCopy(m_renderer, texture, &src, &whole);
     }
-    if (inked != nullptr)
-    {
-        *inked = FindInk(w, h);
-    }
     SDL_SetRenderTarget(m_renderer, previous);
     return stretched;
-}
-
-std::vector<SDL_Rect> ScaledCopyCache::FindInk(int w, int h) const
-{
-    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::vector<SDL_Rect> inked;
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-    {
-        // Unread, every part counts as inked.
-        for (int y = 0; y < h; y += kInkBlock)
-        {
-            for (int x = 0; x < w; x += kInkBlock)
-            {
-                inked.push_back({x, y, std::min(kInkBlock, w - x), std::min(kInkBlock, h - y)});
-            }
-        }
-        return inked;
-    }
-    for (int y = 0; y < h; y += kInkBlock)
-    {
-        for (int x = 0; x < w; x += kInkBlock)
-        {
-            const SDL_Rect part{x, y, std::min(kInkBlock, w - x), std::min(kInkBlock, h - y)};
-            bool ink = false;
-            for (int py = part.y; py < part.y + part.h && !ink; ++py)
-            {
-                const Uint32* row =
-                    pixels.data() + static_cast<std::size_t>(py) * static_cast<std::size_t>(w);
-                for (int px = part.x; px < part.x + part.w && !ink; ++px)
-                {
-                    ink = (row[px] >> 24) != 0;
-                }
-            }
-            if (ink)
-            {
-                inked.push_back(part);
-            }
-        }
-    }
-    return inked;
 }
 
 void ScaledCopyCache::Trim()

@@ -7,25 +7,26 @@
 // region and whole-pixel size drawn, the region stretched to that size: made once exactly as SDL stretches
 // it (the region copied into a target texture of that size with no tint and no blending, which SDL stretches
 // with the same function and rounding), so a later copy of that size is a plain blit with the tint and
-// blending, pixel for pixel what the scaled copy drew. A picture repeated across a sprite (Tiled) keeps one
-// stretched tile the same way, with the square parts of it that hold any ink: added or alpha-blended, a fully
-// transparent pixel leaves the output as it is, so a sparse picture (a star field) need only copy those.
+// blending, pixel for pixel what the scaled copy drew.
 //
 // Only the software renderer needs it; elsewhere every copy goes to SDL_RenderCopyF. Only textures that stay
-// unchanged while the cache lives may be kept (the sprite library's); others, copies at their own size,
-// copies inside a clip rectangle (SDL stretches only the part that shows) and nearest-pixel copies inside the
-// output (SDL's blit picks their source pixels its own way, without a temporary surface) go straight to SDL.
-// Sizes not drawn for kKeepFrames frames are dropped at Trim(); past kBudgetPixels kept pixels, new sizes go
-// straight to SDL too. A steady frame allocates nothing here.
+// unchanged while the cache lives may be kept (the sprite library's); others and copies inside a clip
+// rectangle (SDL stretches only the part that shows) go straight to SDL. So do copies of smooth textures at
+// their own size, and nearest-pixel copies scaled inside the output with plain alpha blending (no tint, full
+// alpha): SDL's blit stretches those itself, without a temporary surface, and rounds that blend by up to one
+// level otherwise than a plain blit. Other copies of nearest-pixel textures, at their own size too, copy a
+// kept copy of the region: SDL rebuilds a surface's blit, allocating, whenever it goes from stretched copies
+// to plain ones or changes whether it is tinted, so a texture drawn several ways (the sliced interface
+// boxes: corners at their own size, edges stretched, boxes of other tints) is drawn through kept copies that
+// each see one way. Sizes not drawn for kKeepFrames frames are dropped at Trim(); past kBudgetPixels kept
+// pixels, new sizes go straight to SDL too. A steady frame allocates nothing here.
 
 #include "engine/render/SdlHandles.h"
-#include "engine/render/Sprite.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <vector>
 
 namespace pv
 {
@@ -38,17 +39,6 @@ public:
     static constexpr std::uint64_t kKeepFrames = 120;
     /// Kept pixels at most (16 MB of 32-bit pixels).
     static constexpr std::int64_t kBudgetPixels = 4 * 1024 * 1024;
-
-    /// Side of the square parts of a stretched tile that are told apart as inked or empty, pixels.
-    static constexpr int kInkBlock = 16;
-
-    /// A picture stretched to one repeat's size on screen.
-    struct Tile
-    {
-        Sprite sprite; ///< the stretched picture
-        std::vector<SDL_Rect>
-            inked; ///< its kInkBlock-square parts (cut at its edges) with a pixel of alpha > 0
-    };
 
     /// Tells whether a texture stays unchanged for the cache's life.
     using Stable = std::function<bool(const SDL_Texture*)>;
@@ -66,9 +56,6 @@ public:
     /// Draws `src` of `texture` stretched into `dst` (output pixels) with the texture's colour and alpha
     /// modulation and blend mode, exactly as SDL_RenderCopyF does.
     void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst);
-    /// The sprite's region stretched to w x h pixels as a tile of its own (with the sprite's scale mode), or
-    /// null when the cache does not keep it (then draw the sprite itself).
-    const Tile* Stretched(const Sprite& sprite, int w, int h);
 
     /// Ends a frame: drops the sizes not drawn for kKeepFrames frames.
     void Trim();
@@ -85,6 +72,7 @@ private:
         SDL_Rect src;
         int w;
         int h;
+        SDL_ScaleMode mode;
         bool operator==(const Key& other) const;
     };
     struct KeyHash
@@ -94,19 +82,17 @@ private:
     struct Entry
     {
         TexturePtr texture;
-        Tile tile;
         std::uint64_t lastFrame = 0;
     };
 
     /// True when a copy of `src` into `cut` (whole output pixels) goes through the cache.
     bool Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut) const;
+    /// True when the texture is set to alpha blending without colour or alpha modulation.
+    static bool PlainlyBlended(SDL_Texture* texture);
     /// The kept entry for the key, made when missing and the budget allows; null otherwise.
-    Entry* Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h, bool findInk);
-    /// The region stretched into a new target texture of w x h; its inked parts go to `inked` when given.
-    TexturePtr Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
-                       std::vector<SDL_Rect>* inked) const;
-    /// The kInkBlock-square parts of the w x h render target that hold a pixel of alpha > 0.
-    std::vector<SDL_Rect> FindInk(int w, int h) const;
+    Entry* Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
+    /// The region stretched into a new target texture of w x h.
+    TexturePtr Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h) const;
 
     SDL_Renderer* m_renderer;
     bool m_software;

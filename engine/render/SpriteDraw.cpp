@@ -33,8 +33,26 @@ void SpriteDraw::Simple(ScaledCopyCache& copies, const Sprite& sprite, const SDL
     }
 }
 
-void SpriteDraw::Tiled(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
-                       float offsetV, float tilingU, float tilingV, SDL_Color color, BlendMode blend)
+void SpriteDraw::Filled(SDL_Renderer* renderer, const SDL_FRect& dst, SDL_Color color, BlendMode blend)
+{
+    // A fill narrower than a pixel still fills one, where a copy draws nothing.
+    const SDL_FRect cut{std::trunc(dst.x), std::trunc(dst.y), std::trunc(dst.w), std::trunc(dst.h)};
+    if (color.a == 0 || cut.w < 1.0f || cut.h < 1.0f)
+    {
+        return;
+    }
+    SDL_BlendMode previous = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer, &previous);
+    SDL_SetRenderDrawBlendMode(renderer,
+                               blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer, &cut);
+    SDL_SetRenderDrawBlendMode(renderer, previous);
+}
+
+void SpriteDraw::Tiled(ScaledCopyCache& copies, SparseCopyCache& sparse, const Sprite& sprite,
+                       const SDL_FRect& dst, float offsetU, float offsetV, float tilingU, float tilingV,
+                       SDL_Color color, BlendMode blend)
 {
     constexpr float kMaxTiles = 64.0f;
     if (color.a == 0 || sprite.texture == nullptr || tilingU <= 0.0f || tilingV <= 0.0f)
@@ -44,6 +62,7 @@ void SpriteDraw::Tiled(ScaledCopyCache& copies, const Sprite& sprite, const SDL_
     tilingU = std::min(tilingU, kMaxTiles);
     tilingV = std::min(tilingV, kMaxTiles);
     Prepare(sprite.texture, color, blend);
+    const bool texelByTexel = sparse.Begin(sprite.texture);
     const SDL_Rect& r = sprite.region;
     // Walk the sampled range cell by cell; each cell is one copy of part of the sprite.
     const float u0 = offsetU - std::floor(offsetU);
@@ -69,13 +88,21 @@ void SpriteDraw::Tiled(ScaledCopyCache& copies, const Sprite& sprite, const SDL_
             const SDL_Rect src{srcX, srcY, srcW, srcH};
             const SDL_FRect part{dst.x + (u - u0) / tilingU * dst.w, top, (uEnd - u) / tilingU * dst.w,
                                  height};
-            if (src.w > 0 && src.h > 0)
+            if (src.w > 0 && src.h > 0 && texelByTexel)
+            {
+                sparse.Add(src, part);
+            }
+            else if (src.w > 0 && src.h > 0)
             {
                 SDL_RenderCopyF(copies.Renderer(), sprite.texture, &src, &part);
             }
             u = uEnd;
         }
         v = vEnd;
+    }
+    if (texelByTexel)
+    {
+        sparse.End();
     }
 }
 

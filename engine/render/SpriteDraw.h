@@ -1,10 +1,12 @@
 #pragma once
 // Drawing a sprite into output pixels: plain, rotated and flipped, repeated, or nine-sliced. Shared by world
 // renderers and the interface. Unturned copies go through the ScaledCopyCache, so on SDL's software renderer
-// a scaled copy is a plain blit of a kept stretched region.
+// a scaled copy is a plain blit of a kept stretched region, and a repeated sparse additive picture (a star
+// field) is drawn texel by texel (SparseCopyCache).
 
 #include "engine/render/BlendMode.h"
 #include "engine/render/ScaledCopyCache.h"
+#include "engine/render/SparseCopyCache.h"
 #include "engine/render/Sprite.h"
 
 #include <SDL2/SDL.h>
@@ -21,11 +23,16 @@ public:
     /// Draws the sprite stretched into dst, rotated clockwise on screen by angleDegrees about dst's centre.
     static void Simple(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst,
                        double angleDegrees, SDL_RendererFlip flip, SDL_Color color, BlendMode blend);
+    /// Fills dst, cut to whole pixels as SDL's software renderer cuts a copy, with the colour: on that
+    /// renderer exactly the pixels a copy of a solid white texture tinted with it draws, without the texture.
+    static void Filled(SDL_Renderer* renderer, const SDL_FRect& dst, SDL_Color color, BlendMode blend);
     /// Fills dst with the sprite repeated: it samples texture coordinates offset .. offset + tiling (one unit
     /// = the whole sprite, v counted upwards), wrapping around, so raising the offset's v scrolls the picture
-    /// down. Unrotated only.
-    static void Tiled(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
-                      float offsetV, float tilingU, float tilingV, SDL_Color color, BlendMode blend);
+    /// down. Unrotated only. Each repeat (or part of one) is a copy; `sparse` draws the copies of a sparse
+    /// additive picture when it can.
+    static void Tiled(ScaledCopyCache& copies, SparseCopyCache& sparse, const Sprite& sprite,
+                      const SDL_FRect& dst, float offsetU, float offsetV, float tilingU, float tilingV,
+                      SDL_Color color, BlendMode blend);
     /// Draws the sprite into dst keeping its border at borderScale output pixels per texture pixel (borders
     /// shrink when dst is smaller than both borders).
     static void Sliced(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst, float borderScale,

@@ -5,12 +5,33 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 namespace pv
 {
+
+namespace
+{
+
+/// True when the quad's corners (in order round it) lie on an axis-aligned rectangle.
+bool Upright(const SDL_FPoint (&c)[4])
+{
+    return (c[0].x == c[3].x && c[1].x == c[2].x && c[0].y == c[1].y && c[2].y == c[3].y) ||
+           (c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y);
+}
+
+/// The smallest rectangle holding the corners.
+SDL_FRect Box(const SDL_FPoint (&c)[4])
+{
+    const auto [left, right] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    const auto [top, bottom] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
 
 void SpriteRenderer::SetSprite(std::string_view name)
 {
@@ -68,8 +89,8 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     if (rotation == 0.0f && (m_offset != Vector2{0.0f, 0.0f} || m_tiling != Vector2{1.0f, 1.0f}))
     {
         system.GetBatch().Flush();
-        SpriteDraw::Tiled(system.GetScaledCopies(), *m_sprite, dst, m_offset.x, m_offset.y, m_tiling.x,
-                          m_tiling.y, color, m_blend);
+        SpriteDraw::Tiled(system.GetScaledCopies(), system.GetSparseCopies(), *m_sprite, dst, m_offset.x,
+                          m_offset.y, m_tiling.x, m_tiling.y, color, m_blend);
         return;
     }
     if (rotation != 0.0f &&
@@ -79,6 +100,13 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
         return;
     }
     system.GetBatch().Flush();
+    if (rotation == 0.0f && system.GetDevice().IsSoftware() && system.GetBatch().IsSolid(m_sprite->texture))
+    {
+        // The same pixels as a copy, and the white texture keeps to triangles (SDL rebuilds a texture's blit,
+        // allocating, each time it changes between tinted copies and untinted triangles).
+        SpriteDraw::Filled(system.GetSdlRenderer(), dst, color, m_blend);
+        return;
+    }
     int flip = SDL_FLIP_NONE;
     if (m_flipX != (m_size.x * scale.x < 0.0f))
     {
@@ -145,11 +173,21 @@ void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Ve
     };
     const float hw = w * 0.5f;
     const float hh = h * 0.5f;
+    const SDL_FPoint corners[4] = {corner(-hw, -hh), corner(hw, -hh), corner(hw, hh), corner(-hw, hh)};
+    if (system.GetDevice().IsSoftware() && Upright(corners))
+    {
+        // SDL's software renderer turns some upright quads into tinted copies of the white texture and draws
+        // the rest as triangles; a fill of the box draws what the copy draws and keeps the texture to
+        // triangles (SDL rebuilds its blit, allocating, whenever it changes between the two).
+        system.GetBatch().Flush();
+        SpriteDraw::Filled(system.GetSdlRenderer(), Box(corners), color, m_blend);
+        return;
+    }
     SDL_Vertex* v = system.GetBatch().ReserveQuads(m_sprite->texture, m_blend, 1);
-    v[0] = {corner(-hw, -hh), color, {u0, v0}};
-    v[1] = {corner(hw, -hh), color, {u1, v0}};
-    v[2] = {corner(hw, hh), color, {u1, v1}};
-    v[3] = {corner(-hw, hh), color, {u0, v1}};
+    v[0] = {corners[0], color, {u0, v0}};
+    v[1] = {corners[1], color, {u1, v0}};
+    v[2] = {corners[2], color, {u1, v1}};
+    v[3] = {corners[3], color, {u0, v1}};
 }
 
 } // namespace pv

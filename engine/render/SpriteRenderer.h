@@ -65,7 +65,9 @@ public:
     /// On a GPU renderer turned sprites go into the render system's GeometryBatch (a turned sprite is a
     /// textured quad, and neighbouring ones of the same texture and blend mode are drawn in one call). SDL's
     /// software renderer turns a copied sprite faster than it fills the two triangles' bounding boxes, and
-    /// smooths its edges as before, so there every sprite flushes the batch and copies its texture region.
+    /// smooths its edges as before, so there every sprite flushes the batch and copies its texture region;
+    /// only turned solid white sprites (the warping grid's lines) go into the batch, and white sprites that
+    /// stand upright or unturned are filled rectangles, the same pixels as a copy.
     bool DrawsIntoBatch() const override { return true; }
 
 private:

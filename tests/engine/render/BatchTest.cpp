@@ -5,8 +5,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
-#include <cstring>
-
 namespace pv
 {
 namespace
@@ -22,20 +20,6 @@ public:
 private:
     Vector2 m_perFrame;
 };
-
-bool SamePixels(const SDL_Surface& a, const SDL_Surface& b)
-{
-    if (a.w != b.w || a.h != b.h)
-        return false;
-    for (int y = 0; y < a.h; ++y)
-    {
-        const auto* rowA = static_cast<const Uint8*>(a.pixels) + y * a.pitch;
-        const auto* rowB = static_cast<const Uint8*>(b.pixels) + y * b.pitch;
-        if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a.w) * 4) != 0)
-            return false;
-    }
-    return true;
-}
 
 class BatchTest : public ::testing::Test
 {
@@ -114,7 +98,7 @@ TEST_F(BatchTest, TrailsSharingABlendModeAreOneCallAndLookAsUntexturedGeometryDo
         }
         const SurfacePtr reference = fresh.render->CaptureNow();
         ASSERT_TRUE(batched && reference);
-        EXPECT_TRUE(SamePixels(*batched, *reference)) << "blend " << static_cast<int>(blend);
+        EXPECT_TRUE(test::SamePixels(*batched, *reference)) << "blend " << static_cast<int>(blend);
     }
 }
 
@@ -233,6 +217,55 @@ TEST(BatchSoftwareTest, TurnedWhiteLinesAreOneCallAsWideAsACopyDrewThem)
     const int batchedLit = LitPixels(*batched);
     const int copiedLit = LitPixels(*copied);
     EXPECT_NEAR(batchedLit, copiedLit, copiedLit / 8);
+}
+
+TEST(BatchSoftwareTest, UnturnedAndUprightWhiteLinesFillTheirBoxAsACopyDoes)
+{
+    // A 40 x 8 pixel line (80 pixels per unit) centred on pixel (230.4, 120.7), tinted (77, 107, 255, 87):
+    // over black, added or blended, a copy of the white texture gives (77, 107, 255) x 87 / 255 in its box.
+    // Turned by a quarter, the box stands 8 x 40 about the same centre (cut to whole pixels as a copy is).
+    struct Case
+    {
+        float degrees;
+        BlendMode blend;
+        SDL_Rect box;
+    };
+    const Case cases[] = {
+        {0.0f, BlendMode::Additive, {210, 116, 40, 8}},   {0.0f, BlendMode::Alpha, {210, 116, 40, 8}},
+        {180.0f, BlendMode::Additive, {210, 116, 40, 8}}, {90.0f, BlendMode::Additive, {226, 100, 8, 40}},
+        {-90.0f, BlendMode::Alpha, {226, 100, 8, 40}},    {270.0f, BlendMode::Additive, {226, 100, 8, 40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        test::RenderWorld world(450, 800);
+        world.AddCamera(10.0f);
+        SceneObject& o = world.Engine().CreateObject("line");
+        o.GetTransform().SetPosition({5.4f / 80.0f, (400.0f - 120.7f) / 80.0f, 0.0f});
+        o.GetTransform().SetRotation(c.degrees);
+        auto& line = o.AddComponent<SpriteRenderer>();
+        line.SetSprite("white");
+        line.SetSize({0.5f, 0.1f});
+        line.SetColor({0.3f, 0.42f, 1.0f, 0.34f});
+        line.SetBlendMode(c.blend);
+        const SurfacePtr frame = world.FrameAfter(1);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(world.render->GetGeometryCalls(), 0) << "filled, not drawn as triangles";
+        int wrong = 0;
+        for (int y = 80; y < 160; ++y)
+        {
+            for (int x = 190; x < 270; ++x)
+            {
+                const SDL_Point p{x, y};
+                const bool inBox = SDL_PointInRect(&p, &c.box) == SDL_TRUE;
+                const SDL_Color px = test::RenderWorld::Pixel(*frame, x, y);
+                const bool tinted = px.r == 77 * 87 / 255 && px.g == 107 * 87 / 255 && px.b == 87;
+                const bool black = px.r == 0 && px.g == 0 && px.b == 0;
+                wrong += (inBox ? tinted : black) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace pv::test
 {
@@ -65,6 +67,36 @@ inline void ExpectRgbNear(SDL_Color actual, int r, int g, int b, int tolerance, 
     EXPECT_NEAR(actual.r, r, tolerance) << what;
     EXPECT_NEAR(actual.g, g, tolerance) << what;
     EXPECT_NEAR(actual.b, b, tolerance) << what;
+}
+
+/// True when both surfaces have the same size and the same 32-bit pixels.
+inline bool SamePixels(const SDL_Surface& a, const SDL_Surface& b)
+{
+    if (a.w != b.w || a.h != b.h)
+        return false;
+    for (int y = 0; y < a.h; ++y)
+    {
+        if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                        static_cast<const Uint8*>(b.pixels) + y * b.pitch,
+                        static_cast<std::size_t>(a.w) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+/// A static w x h RGBA texture whose texel (x, y) is colour(x, y).
+template <class Colour>
+TexturePtr MakeTexture(SDL_Renderer* renderer, int w, int h, Colour&& colour)
+{
+    std::vector<SDL_Color> texels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+            texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x] = colour(x, y);
+    }
+    TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
+    SDL_UpdateTexture(texture.get(), nullptr, texels.data(), w * 4);
+    return texture;
 }
 
 } // namespace pv::test

@@ -6,8 +6,6 @@
 #include "engine/render/ScaledCopyCache.h"
 #include "engine/render/SpriteLibrary.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,81 +14,17 @@ namespace pv
 namespace
 {
 
-/// A w x h RGBA texture whose pixel (x, y) is colour(x, y).
-template <class Colour>
-TexturePtr Texture(SDL_Renderer* renderer, int w, int h, Colour&& colour)
-{
-    std::vector<Uint8> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            const SDL_Color c = colour(x, y);
-            Uint8* p = bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
-    SDL_UpdateTexture(texture.get(), nullptr, bytes.data(), w * 4);
-    return texture;
-}
-
 /// A picture with detail in every direction: gradients, a hard edge and a lattice of transparent pixels.
 TexturePtr Picture(SDL_Renderer* renderer, int w, int h)
 {
-    return Texture(renderer, w, h,
-                   [w, h](int x, int y)
-                   {
-                       const auto alpha = static_cast<Uint8>((x + y) % 7 == 0 ? 0 : 90 + 165 * x / (w - 1));
-                       return SDL_Color{static_cast<Uint8>(255 * x / (w - 1)),
-                                        static_cast<Uint8>(255 * y / (h - 1)),
-                                        static_cast<Uint8>(x < w / 2 ? 255 : 50), alpha};
-                   });
-}
-
-bool SamePixels(const SDL_Surface& a, const SDL_Surface& b)
-{
-    for (int y = 0; y < a.h; ++y)
-    {
-        if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
-                        static_cast<const Uint8*>(b.pixels) + y * b.pitch,
-                        static_cast<std::size_t>(a.w) * 4) != 0)
-            return false;
-    }
-    return a.w == b.w && a.h == b.h;
-}
-
-/// True when every pixel of b is a's pixel at the same place or at one of its eight neighbours.
-bool WithinAPixel(const SDL_Surface& a, const SDL_Surface& b)
-{
-    const auto at = [](const SDL_Surface& s, int x, int y)
-    {
-        Uint32 v = 0;
-        std::memcpy(&v, static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4, 4);
-        return v;
-    };
-    for (int y = 0; y < b.h; ++y)
-    {
-        for (int x = 0; x < b.w; ++x)
+    return test::MakeTexture(
+        renderer, w, h,
+        [w, h](int x, int y)
         {
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-            {
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                {
-                    const int ax = std::clamp(x + dx, 0, a.w - 1);
-                    const int ay = std::clamp(y + dy, 0, a.h - 1);
-                    near = at(a, ax, ay) == at(b, x, y);
-                }
-            }
-            if (!near)
-                return false;
-        }
-    }
-    return true;
+            const auto alpha = static_cast<Uint8>((x + y) % 7 == 0 ? 0 : 90 + 165 * x / (w - 1));
+            return SDL_Color{static_cast<Uint8>(255 * x / (w - 1)), static_cast<Uint8>(255 * y / (h - 1)),
+                             static_cast<Uint8>(x < w / 2 ? 255 : 50), alpha};
+        });
 }
 
 struct CopyCase
@@ -101,10 +35,6 @@ struct CopyCase
     SDL_FRect dst;
     SDL_BlendMode blend;
     SDL_Color tint;
-    /// False where SDL's blit picks its nearest source pixels on its own (a nearest-pixel copy inside the
-    /// output): the cache stretches as SDL does for a copy reaching past the edge, which may pick a pixel's
-    /// neighbour instead, so a pixel may show its neighbour's colour (one pixel off, not visible as such).
-    bool exact = true;
 };
 
 const CopyCase kCases[] = {
@@ -150,6 +80,24 @@ const CopyCase kCases[] = {
      {40.0f, 100.0f, 60.0f, 43.0f},
      SDL_BLENDMODE_BLEND,
      {255, 255, 255, 255}},
+    {"nearest, enlarged, inside, tinted",
+     SDL_ScaleModeNearest,
+     {2, 2, 16, 16},
+     {20.5f, 30.5f, 52.0f, 41.0f},
+     SDL_BLENDMODE_BLEND,
+     {200, 220, 255, 128}},
+    {"nearest, shrunk, inside, added",
+     SDL_ScaleModeNearest,
+     {0, 0, 40, 24},
+     {40.7f, 40.2f, 27.0f, 15.0f},
+     SDL_BLENDMODE_ADD,
+     {255, 255, 255, 255}},
+    {"nearest, at its own size",
+     SDL_ScaleModeNearest,
+     {4, 4, 20, 12},
+     {50.3f, 60.6f, 20.0f, 12.0f},
+     SDL_BLENDMODE_BLEND,
+     {255, 255, 255, 255}},
 };
 
 class ScaledCopyCacheTest : public ::testing::Test
@@ -193,8 +141,8 @@ TEST_F(ScaledCopyCacheTest, CopiesThroughTheCacheDrawWhatSdlsScaledCopyDraws)
         const SurfacePtr again = Drawn(c, [&] { cache.Copy(texture->texture, c.src, c.dst); });
         EXPECT_EQ(cache.Count(), before + 1) << "a second copy of the same size makes nothing";
         ASSERT_TRUE(direct && first && again);
-        EXPECT_TRUE(c.exact ? SamePixels(*direct, *first) : WithinAPixel(*direct, *first));
-        EXPECT_TRUE(SamePixels(*first, *again));
+        EXPECT_TRUE(test::SamePixels(*direct, *first));
+        EXPECT_TRUE(test::SamePixels(*first, *again));
     }
 }
 
@@ -202,8 +150,17 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
 {
     ScaledCopyCache& cache = world.render->GetScaledCopies();
     const CopyCase& c = kCases[0];
-    // Unscaled copies, copies inside a clip and textures the library does not hold go straight to SDL.
+    // Smooth unscaled copies, copies inside a clip, textures the library does not hold and nearest-pixel
+    // copies scaled inside the output with plain alpha blending (SDL's scaled blit rounds that blend by a
+    // level otherwise than a plain one) go straight to SDL.
     Drawn(c, [&] { cache.Copy(texture->texture, c.src, {5.0f, 5.0f, 40.0f, 24.0f}); });
+    const CopyCase plain{"nearest, inside, plainly blended", SDL_ScaleModeNearest, {2, 2, 16, 16},
+                         {20.5f, 30.5f, 50.0f, 41.0f},       SDL_BLENDMODE_BLEND,  {255, 255, 255, 255}};
+    const SurfacePtr plainDirect =
+        Drawn(plain, [&] { SDL_RenderCopyF(Sdl(), texture->texture, &plain.src, &plain.dst); });
+    const SurfacePtr plainViaCache =
+        Drawn(plain, [&] { cache.Copy(texture->texture, plain.src, plain.dst); });
+    EXPECT_TRUE(test::SamePixels(*plainDirect, *plainViaCache));
     const SDL_Rect clip{0, 0, 64, 64};
     SDL_RenderSetClipRect(Sdl(), &clip);
     Drawn(c, [&] { cache.Copy(texture->texture, c.src, c.dst); });
@@ -211,7 +168,7 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
     const TexturePtr foreign = Picture(Sdl(), 40, 24);
     const SurfacePtr direct = Drawn(c, [&] { SDL_RenderCopyF(Sdl(), foreign.get(), &c.src, &c.dst); });
     const SurfacePtr viaCache = Drawn(c, [&] { cache.Copy(foreign.get(), c.src, c.dst); });
-    EXPECT_TRUE(SamePixels(*direct, *viaCache));
+    EXPECT_TRUE(test::SamePixels(*direct, *viaCache));
     EXPECT_EQ(cache.Count(), 0u);
 
     // A kept size lasts while it is drawn and is dropped kKeepFrames frames after its last use.
@@ -228,27 +185,6 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
         cache.Trim();
     EXPECT_EQ(cache.Count(), 0u);
     EXPECT_EQ(cache.Pixels(), 0);
-}
-
-TEST_F(ScaledCopyCacheTest, AStretchedTileFindsItsInkedParts)
-{
-    // A 64 x 40 transparent picture with two dots, stretched to twice its size: only the two 16-pixel parts
-    // under the dots are inked.
-    const auto dots = [](int x, int y)
-    {
-        const bool dot = (x == 3 && y == 4) || (x == 50 && y == 30);
-        return SDL_Color{255, 255, 255, static_cast<Uint8>(dot ? 200 : 0)};
-    };
-    const Sprite* stars = world.render->GetSprites().Add("test/stars", Texture(Sdl(), 64, 40, dots));
-    const ScaledCopyCache::Tile* tile = world.render->GetScaledCopies().Stretched(*stars, 128, 80);
-    ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->sprite.region.w, 128);
-    EXPECT_EQ(tile->sprite.region.h, 80);
-    ASSERT_EQ(tile->inked.size(), 2u);
-    EXPECT_EQ(tile->inked[0].x, 0);
-    EXPECT_EQ(tile->inked[0].y, 0);
-    EXPECT_EQ(tile->inked[1].x, 96);
-    EXPECT_EQ(tile->inked[1].y, 48);
 }
 
 } // namespace
