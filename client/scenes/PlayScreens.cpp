@@ -1,5 +1,6 @@
 #include "client/scenes/PlayScreens.h"
 
+#include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/scenes/PlaySounds.h"
@@ -23,9 +24,11 @@ using GameCore::PauseController;
 using GameCore::ResultController;
 
 // ---- layout, design units of the 450 x 800 canvas -----------------------------------------------------
-// The pause button sits in the middle of the HUD strip, between the score and the best score.
+// The pause button sits in the middle of the HUD strip, between the score and the best score; in Time Attack
+// the countdown takes the middle and the button stands just right of it.
 constexpr pv::Vector2 kPauseButtonAt{0.0f, 369.0f};
-constexpr pv::Vector2 kPauseButtonSize{42.0f, 28.0f};
+constexpr pv::Vector2 kPauseButtonBesideTimerAt{68.0f, 369.0f};
+constexpr pv::Vector2 kPauseButtonSize{38.0f, 28.0f};
 constexpr pv::Vector2 kPauseBarSize{4.0f, 13.0f};
 
 constexpr pv::Vector2 kPauseMenuSize{340.0f, 350.0f};
@@ -78,7 +81,9 @@ void AddPauseButton(pv::SceneObject& canvas, PauseController& pause)
 {
     pv::UIButton& button = ScreenKit::AddButton(
         canvas, "Pause Button",
-        {.position = kPauseButtonAt, .size = kPauseButtonSize, .kind = ButtonKind::Secondary});
+        {.position = CScene::GetParam("mode") == "Time Attack" ? kPauseButtonBesideTimerAt : kPauseButtonAt,
+         .size = kPauseButtonSize,
+         .kind = ButtonKind::Secondary});
     for (const float x : {-5.0f, 5.0f})
         ScreenKit::AddImage(
             button.GetObject(), "Bar",
