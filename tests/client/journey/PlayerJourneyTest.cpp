@@ -13,6 +13,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/online/AccountSecret.h"
 #include "client/online/CRankingWeek.h"
+#include "client/platform/AdServices.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "client/scenes/GameRunner.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISystem.h"
 #include "tests/client/online/OnlinePeers.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +121,13 @@ public:
         Until([&] { return Engine().GetClock().GetRealTime() >= end; });
     }
 
-    /// Taps the middle of the active button of that name: down, a frame, up, a frame.
+    /// Taps the middle of the active button of that name where a touch reaches it: down, a frame, up, a
+    /// frame. False when nothing of that name is there to touch (hidden, scrolled out of its view, covered).
+    /// Like a person, it first waits for a full-screen ad to go, which takes every touch while it is up.
     bool Tap(const std::string& name)
     {
+        if (!Until([] { return !AdServices::IsCoveringScreen(); }))
+            return false;
         pv::SceneObject* object = Engine().Find(name);
         const pv::UIElement* face = object != nullptr && object->GetComponent<pv::UIButton>() != nullptr
                                         ? object->GetComponent<pv::UIElement>()
@@ -129,14 +135,28 @@ public:
         if (face == nullptr)
             return false;
         const pv::DesignRect rect = face->GetDesignRect();
+        const pv::Vector2 middle{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+        if (!Reaches(pv::UISystem::Of(Engine()).HitTest(middle), *object))
+            return false;
         pv::Input& input = pv::InputSystem::Of(Engine()).GetInput();
-        const pv::Vector2 at = pv::DesignCanvas(input.ScreenWidth(), input.ScreenHeight())
-                                   .DesignToScreen({rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f});
+        const pv::Vector2 at =
+            pv::DesignCanvas(input.ScreenWidth(), input.ScreenHeight()).DesignToScreen(middle);
         input.InjectTouchDown(at, 7);
         m_runner->StepFrame();
         input.InjectTouchUp(at, 7);
         m_runner->StepFrame();
         return true;
+    }
+    /// True when the touched element is the button or a part of it.
+    static bool Reaches(const pv::UIElement* hit, const pv::SceneObject& button)
+    {
+        for (const pv::SceneObject* o = hit != nullptr ? &hit->GetObject() : nullptr; o != nullptr;
+             o = o->GetParent())
+        {
+            if (o == &button)
+                return true;
+        }
+        return false;
     }
     bool Shows(const std::string& name) const { return Engine().Find(name) != nullptr; }
     /// True when an active label shows exactly that text.
