@@ -22,7 +22,7 @@ test: build
 
 # Starts a local account server on an embedded SQLite database, then the game in a window.
 run: build
-	@bash scripts/run-game.sh $(BUILD_DIR)
+	@bash scripts/run-game.sh $(BUILD_DIR) $(ARGS)
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD_DIR)

@@ -1,5 +1,5 @@
 // The game executable.
-//   prismvolley [--scene NAME] [--param KEY=VALUE ...]                  play in a window
+//   prismvolley [--scene NAME] [--param KEY=VALUE ...] [--no-network]   play in a window (the lobby first)
 //   prismvolley --headless --scene NAME --param k=v --seed N --seconds S [--no-draw] [--capture PNG]
 //               [--report JSON] [--data-dir DIR]                         a headless run (tests, tools)
 //   prismvolley --print-device-facts [--data-dir DIR]   the desktop plug-in's device-facts text
@@ -7,6 +7,7 @@
 
 #include "client/core/CDefine.h"
 #include "client/core/ClientConfig.h"
+#include "client/platform/AndroidManager.h"
 #include "client/platform/desktop/DesktopAlarmStore.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "client/platform/desktop/DesktopPluginFlags.h"
@@ -70,10 +71,38 @@ int RunDiagnostic(const std::vector<std::string>& args)
     return 0;
 }
 
-int RunGame(const std::vector<std::string>& args)
+/// The desktop plug-in of a game run, from its flags (--no-network, --fail-sign-in, --no-opener, ...); the
+/// data folder stays an argument of the engine too. Returns the other arguments; nothing on a bad flag.
+std::optional<std::vector<std::string>> UseDesktopPlugin(const std::vector<std::string>& args)
 {
+    DesktopPluginSettings settings;
+    settings.accountUrl = CDefine::ACCOUNT_URL;
+    settings.packageName = CDefine::APP_PACKAGE_NAME;
+    settings.achievementTable = pv::Paths::DefaultAssetsDir() / "K5_achieve_table.xml";
+    std::vector<std::string> problems;
+    std::vector<std::string> rest = DesktopPluginFlags::Apply(args, settings, problems);
+    for (const std::string& problem : problems)
+        std::cerr << "prismvolley: " << problem << "\n";
+    if (!problems.empty())
+        return std::nullopt;
+    if (settings.dataDir.empty())
+        settings.dataDir = pv::Paths::DefaultDataDir();
+    else
+        rest.insert(rest.end(), {"--data-dir", settings.dataDir.string()});
+    AndroidManager::SetActivity(std::make_shared<DesktopPlugin>(std::move(settings)));
+    return rest;
+}
+
+int RunGame(const std::vector<std::string>& allArgs)
+{
+    const std::optional<std::vector<std::string>> args = UseDesktopPlugin(allArgs);
+    if (!args)
+    {
+        PrintUsage(std::cerr);
+        return 2;
+    }
     std::string error;
-    std::optional<RunOptions> options = RunOptions::Parse(args, error);
+    std::optional<RunOptions> options = RunOptions::Parse(*args, error);
     if (!options)
     {
         std::cerr << "prismvolley: " << error << "\n";

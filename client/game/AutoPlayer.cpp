@@ -123,8 +123,51 @@ std::optional<pv::Vector2> AutoPlayer::AimPoint() const
     return best;
 }
 
+void AutoPlayer::EndDemo(pv::Engine& engine)
+{
+    requested = false;
+    attract = false;
+    engine.LoadScene(kDemoReturnScene);
+}
+
+void AutoPlayer::OnEnable()
+{
+    // With one finger counted at a time, a person's touch during a demo never reaches the game's touches:
+    // the demo watches the events themselves.
+    m_listener = pv::InputSystem::Of(GetEngine())
+                     .GetInput()
+                     .AddRecordListener(
+                         [this](const SDL_Event& event, bool cancel)
+                         {
+                             const bool fromPerson =
+                                 (event.type == SDL_FINGERDOWN && event.tfinger.fingerId != kFingerId) ||
+                                 event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN;
+                             m_personActed = m_personActed || (fromPerson && !cancel);
+                         });
+}
+
+bool AutoPlayer::PersonTookOver() const
+{
+    return m_personActed;
+}
+
+void AutoPlayer::WatchDemo()
+{
+    if (PersonTookOver())
+    {
+        EndDemo(GetEngine());
+        return;
+    }
+    const pv::Clock& clock = GetEngine().GetClock();
+    m_frozen = clock.GetTimeScale() == 0.0f ? m_frozen + clock.GetRealDeltaTime() : 0.0f;
+    if (m_frozen >= kDemoEndSeconds)
+        EndDemo(GetEngine());
+}
+
 void AutoPlayer::OnUpdate()
 {
+    if (attract)
+        WatchDemo();
     const pv::Camera* camera = pv::Camera::Main(GetEngine());
     const pv::SceneObject* bar = swipeBar.Get();
     if (camera == nullptr || bar == nullptr || GetEngine().GetClock().GetTimeScale() == 0.0f)
@@ -171,6 +214,11 @@ void AutoPlayer::PlaceFinger(const pv::Camera& camera, float worldX, float world
 
 void AutoPlayer::OnDisable()
 {
+    if (m_listener != 0)
+    {
+        pv::InputSystem::Of(GetEngine()).GetInput().RemoveListener(m_listener);
+        m_listener = 0;
+    }
     if (m_down)
     {
         pv::InputSystem::Of(GetEngine()).GetInput().InjectTouchUp(m_lastScreen, kFingerId);

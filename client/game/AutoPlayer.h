@@ -10,11 +10,13 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace pv
 {
 class Camera;
+class Engine;
 class SceneObject;
 } // namespace pv
 
@@ -26,6 +28,15 @@ public:
     /// When set, the play scene adds an autoplay when it is built (the runner's --autoplay, the attract
     /// mode).
     static inline bool requested = false;
+    /// Set while the lobby's attract mode plays a demo game: a person's touch or key, or the demo game's end,
+    /// returns to the lobby, and the game records nothing as the player's.
+    static inline bool attract = false;
+    /// Real seconds a demo game may stand frozen (its end) before the lobby comes back.
+    static constexpr float kDemoEndSeconds = 3.0f;
+    /// Scene a demo game returns to.
+    static constexpr const char* kDemoReturnScene = "LobyScene";
+    /// Ends a demo game: no more autoplay, back to the lobby.
+    static void EndDemo(pv::Engine& engine);
 
     /// The bar it moves.
     pv::Ref<pv::SceneObject> swipeBar;
@@ -42,6 +53,7 @@ public:
     /// `barWidth` at height `barY` (the offset stays inside the bar's flat part).
     static float AimBar(float contactX, pv::Vector2 target, float barY, float barWidth);
 
+    void OnEnable() override;
     void OnUpdate() override;
     void OnDisable() override;
 
@@ -51,6 +63,8 @@ private:
         float contactX = 0.0f;
         float arrival = 0.0f;
     };
+    bool PersonTookOver() const;
+    void WatchDemo();
     std::optional<Goal> MostUrgentLaser(float contactY, float halfWidth) const;
     std::optional<Goal> NearestItem(float contactY) const;
     std::optional<pv::Vector2> AimPoint() const;
@@ -58,4 +72,7 @@ private:
 
     bool m_down = false;
     pv::Vector2 m_lastScreen{-1.0f, -1.0f};
+    float m_frozen = 0.0f; ///< real seconds the game clock has stood still (a demo's end)
+    int m_listener = 0;    ///< input listener that notices a person's touch or key
+    bool m_personActed = false;
 };

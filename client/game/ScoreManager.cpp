@@ -8,9 +8,11 @@
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AnalyticsManager.h"
+#include "client/screens/ResultController.h"
 #include "client/tables/CAchieveControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/UILabel.h"
 
 #include <algorithm>
@@ -233,12 +235,15 @@ void ScoreManager::DeliverWeeklyRank(std::int32_t rank)
 {
     pv::Engine* engine = pv::Engine::Current();
     const pv::SceneObject* popup = engine != nullptr ? engine->Find(kResultPopupName) : nullptr;
-    if (popup == nullptr)
+    GameCore::ResultController* result =
+        popup != nullptr ? popup->GetComponent<GameCore::ResultController>() : nullptr;
+    if (result == nullptr)
     {
         pv::Log::Info("ScoreManager: no \"" + std::string(kResultPopupName) + "\" to show weekly rank " +
                       std::to_string(rank));
         return;
     }
+    result->setResultData(rank);
 }
 
 void ScoreManager::ReadUserRankData(const ReplyReader::Record& record)

@@ -1,6 +1,7 @@
 #include "client/online/CRankingCommand.h"
 
 #include "client/core/CDefine.h"
+#include "client/online/AccountSecret.h"
 
 #include <utility>
 
@@ -43,6 +44,7 @@ WebForm CRankingCommand::MakeForm(std::int32_t iModeType)
         .AddField("storetype", std::int64_t{static_cast<std::int32_t>(CDefine::STORETYPE)})
         .AddField("weekkey", std::int64_t{CDefine::GetSettingInt(CDefine::KEY_WEEK)})
         .AddField("modetype", std::int64_t{mode});
+    AccountSecret::AddTo(form);
     return form;
 }
 

@@ -6,6 +6,7 @@
 
 #include "client/core/CDefine.h"
 #include "client/core/CSingleton.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/CWebManager.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
@@ -193,7 +194,8 @@ void CWebManager::CheckLogin()
     {
         CDefine::strName = storedName;
     }
-    if (CDefine::lUserSeq == 0)
+    // Commands for an account carry its secret: without one kept, the account logs in again for a new one.
+    if (CDefine::lUserSeq == 0 || !AccountSecret::Has())
     {
         RequestLogin();
     }
@@ -236,6 +238,7 @@ void CWebManager::SendUserInfo(float fDelay)
         .AddField("version", std::int64_t{CDefine::CURRENT_VERSION_CODE})
         .AddField("storetype", StoreTypeNumber())
         .AddField("count", CDefine::lLogger.Get());
+    AccountSecret::AddTo(form);
     StartSend(
         CDefine::ACCOUNT_URL, std::move(form), [this](const std::string& data) { ResponseUserInfo(data); },
         false, kProcessUserInfo, fDelay);
@@ -261,6 +264,7 @@ void CWebManager::RequestLogger(std::uint8_t btType)
         .AddField("count", CDefine::lLogger.Get())
         .AddField("storetype", StoreTypeNumber())
         .AddField("type", std::int64_t{btType});
+    AccountSecret::AddTo(form);
     StartSend(
         CDefine::ACCOUNT_URL, std::move(form), [this](const std::string& data) { ResponseLogger(data); },
         false, kProcessLoggerBase + btType, 0.0f);
@@ -282,11 +286,13 @@ void CWebManager::ResponseLogin(const std::string& data)
     bool blocked = false;
     bool created = false;
     bool admin = false;
+    std::optional<ReplyReader::Record> account;
     ForEachRecord(*reply,
                   [&](const ReplyReader::Record& record)
                   {
                       if (record.Section() != "ACCOUNT")
                           return;
+                      account = record;
                       result = record.Int("iResultCode");
                       if (result != 1)
                           return;
@@ -314,6 +320,7 @@ void CWebManager::ResponseLogin(const std::string& data)
     CDefine::bNewAccount = created;
     CDefine::bAdmin = admin;
     CDefine::SetSettingText(CDefine::KEY_USER_SEQ, std::to_string(userSeq));
+    AccountSecret::TakeFromAccountRecord(*account);
     RequestLogger(1);
     RequestUserInfo();
 }

@@ -314,7 +314,8 @@ void AdManager::HandleRewardBasedVideoClosed(std::uint64_t, const AdEventArgs&)
 
 void AdManager::DeliverReward()
 {
-    if (!m_bRewardComplate.exchange(false))
+    // On a phone the game does not run under a full-screen ad; here it waits for the ad to close.
+    if (Service().IsCoveringScreen() || !m_bRewardComplate.exchange(false))
         return;
     pv::Component* asker = m_rewardAsker.Get();
     m_rewardAsker.Reset();

@@ -5,8 +5,8 @@
 //
 // The service may raise its events on any thread. Every event is queued and handled by the per-frame step
 // on the main thread (also while the time scale is 0); a rewarded video's payout is a flag that step reads
-// and clears in one atomic exchange, and the reward goes once to the screen that asked for the video, if
-// that screen still exists.
+// and clears in one atomic exchange once the video no longer covers the game, and the reward goes once to the
+// screen that asked for the video, if that screen still exists.
 
 #include "client/platform/AdEventQueue.h"
 #include "client/platform/AdRequest.h"
@@ -117,7 +117,8 @@ public:
     /// Starts the service, subscribes the rewarded video, then loads a video, the banner (shown) and an
     /// interstitial.
     void OnStart() override;
-    /// Handles the queued events, then delivers a reward that has come in.
+    /// Handles the queued events, then delivers a reward that has come in (once no full-screen ad covers
+    /// the game).
     void OnUpdate() override;
     /// Destroys the banners that have loaded once; the service's events are dropped from now on.
     void OnDestroy() override;

@@ -19,6 +19,7 @@
 #include "client/scenes/PlayEffects.h"
 #include "client/scenes/PlayEndOfGame.h"
 #include "client/scenes/PlayLayout.h"
+#include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
 #include "client/tables/CLanguageControl.h"
@@ -334,5 +335,5 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
-    PlayEndOfGame::Build(scene, field);
+    PlayEndOfGame::Build(scene, field, PlayScreens::Build(scene));
 }

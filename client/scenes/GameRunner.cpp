@@ -5,10 +5,10 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/ScoreManager.h"
-#include "client/game/SwipeBarController.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
+#include "client/screens/PauseController.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -172,23 +172,23 @@ bool GameRunner::AfterFrame()
 void GameRunner::AnswerContinue()
 {
     pv::Engine& engine = GetEngine();
-    GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
+    const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
     if (m_options.continueAnswer.empty() || checker == nullptr || !checker->IsContinueOffered())
         return;
-    checker->ToBeContinueMenu->SetActive(false);
-    if (m_options.continueAnswer == "decline")
+    GameCore::PauseController* pause = engine.FindObjectOfType<GameCore::PauseController>();
+    if (pause == nullptr)
     {
-        // The continue screen's decline: the game ends here.
-        GameManager::GameOvered();
+        pv::Log::Error("prismvolley: no continue screen answers the offer");
         return;
     }
-    // The continue screen's video, watched to its end: the continue is used, a bomb clears the field at
-    // the bar and the game goes on.
+    if (m_options.continueAnswer == "decline")
+    {
+        pause->ShowResultPopup(); // the result replaces the offer and the game ends
+        return;
+    }
+    // The video button uses up the continue; the video, watched to its end here, sets off the bomb.
     ++GameManager::isGameContinuedCount;
-    GameManager::isGameOver = false;
-    if (SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>())
-        bar->UseBombInGame();
-    engine.GetClock().SetTimeScale(1.0f);
+    pause->ResponseContinueWithAdAndBomb();
 }
 
 bool GameRunner::StepFrame()

@@ -2,6 +2,7 @@
 
 #include "client/scenes/GamePlayScene.h"
 #include "client/scenes/LoadingScenes.h"
+#include "client/scenes/LobyScene.h"
 #include "client/scenes/StageListScene.h"
 #include "client/scenes/StagePlayScene.h"
 #include "client/scenes/StressScene.h"
@@ -10,6 +11,7 @@
 void GameScenes::RegisterGameScenes(pv::Engine& engine)
 {
     engine.RegisterScene(GamePlayScene::kName, GamePlayScene::Build);
+    engine.RegisterScene(LobyScene::kName, LobyScene::Build);
     engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);
     engine.RegisterScene(LoadingScenes::kTimeAttackName, LoadingScenes::BuildTimeAttackMode);
     engine.RegisterScene(StressScene::kName, StressScene::Build);

@@ -9,7 +9,7 @@ class Engine;
 namespace GameScenes
 {
 /// The scene a run opens when none is named.
-inline constexpr const char* kDefaultScene = "GamePlayScene";
+inline constexpr const char* kDefaultScene = "LobyScene";
 /// Registers every scene of the game with the engine.
 void RegisterGameScenes(pv::Engine& engine);
 } // namespace GameScenes

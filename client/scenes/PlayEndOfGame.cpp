@@ -12,7 +12,6 @@
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenStyle.h"
-#include "client/screens/ScreenText.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -34,38 +33,35 @@ using namespace PlayLayout;
 
 // ---- layout (world units for the field, design units for the interface) ----------------------------------
 
-/// The countdown sits between the score and the best label of the top strip.
-constexpr pv::Vector2 kTimerAt{0.0f, 370.0f};
-constexpr pv::Vector2 kTimerSize{90.0f, 28.0f};
-constexpr float kTimerFontSize = 22.0f;
+/// The countdown hangs under the top strip, below its pause button.
+constexpr pv::Vector2 kTimerAt{0.0f, 334.0f};
+constexpr pv::Vector2 kTimerSize{90.0f, 26.0f};
+constexpr float kTimerFontSize = 21.0f;
 /// The large last five seconds, in the middle of the field behind the blocks and the lasers, so the play
 /// stays readable through them (field children are placed relative to the field's anchor at its top edge).
 constexpr pv::Vector2 kLastFiveAt{0.0f, 0.6f};
 constexpr float kLastFiveFontSize = 2.8f;
 constexpr pv::Color kLastFiveColour{1.0f, 0.36f, 0.5f, 0.8f};
 constexpr int kLastFiveOrder = 5;
-/// The continue popup.
-constexpr pv::Vector2 kContinuePanel{370.0f, 250.0f};
-constexpr pv::Vector2 kOfferAt{0.0f, 10.0f};
-constexpr pv::Vector2 kOfferSize{320.0f, 80.0f};
-/// The bomb button in the lower right corner, under the bar's lane, its count on its shoulder and its
-/// warning glow behind it.
-constexpr pv::Vector2 kBombAt{176.0f, -356.0f};
-constexpr pv::Vector2 kBombSize{60.0f, 60.0f};
-constexpr pv::Vector2 kBombCountAt{22.0f, 22.0f};
-constexpr pv::Vector2 kBombCountSize{26.0f, 26.0f};
-constexpr pv::Vector2 kWarningSize{104.0f, 104.0f};
+/// The bomb button sits in the top strip beside the pause button (the bottom of the screen belongs to the
+/// bar and the banner), its count on its shoulder and its warning glow behind it.
+constexpr pv::Vector2 kBombAt{50.0f, 369.0f};
+constexpr pv::Vector2 kBombSize{38.0f, 38.0f};
+constexpr pv::Vector2 kBombCountAt{14.0f, 12.0f};
+constexpr pv::Vector2 kBombCountSize{17.0f, 17.0f};
+constexpr float kBombCountFontSize = 12.0f;
+constexpr pv::Vector2 kWarningSize{56.0f, 56.0f};
 /// The warning area: the two rows above the game-over line.
 constexpr float kWarningHeight = 2.0f * kCellHeight;
 /// The blast: a ring whose trigger circle grows with its scale (0.1 to 35), so that at its removal it
 /// reaches about 5 units from the bar, over the lower half of the field.
 constexpr float kBlastRadius = 0.15f;
 constexpr int kBlastOrder = 70;
-/// The shockwave ring shown with the blast: 3 units across at its rest scale of 1, grown to 3 in 0.6 s.
-constexpr float kShockwaveSize = 3.0f;
+/// The shockwave ring shown with the blast: 2.4 units across at scale 1, grown to 3 in 0.6 s.
+constexpr float kShockwaveSize = 2.4f;
 constexpr float kShockwaveSpeed = 0.1f;
 constexpr float kShockwaveLife = 1.0f;
-constexpr pv::Color kShockwaveColour{1.0f, 0.55f, 0.85f, 0.8f};
+constexpr pv::Color kShockwaveColour{1.0f, 0.55f, 0.85f, 0.45f};
 
 pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
 {
@@ -133,34 +129,8 @@ pv::SceneObject& AddLastFive(pv::SceneObject& field)
     return object;
 }
 
-struct ContinuePopup
-{
-    pv::SceneObject* root = nullptr;
-    pv::UILabel* headline = nullptr;
-    pv::UILabel* offer = nullptr;
-};
-
-ContinuePopup AddContinuePopup(pv::SceneObject& canvas)
-{
-    // The texts are there from the first frame the popup shows (its labels' language pass runs a frame
-    // later, at the popup's first start).
-    const PopupParts parts = ScreenKit::AddPopup(canvas, PlayEndOfGame::kContinuePopupName,
-                                                 {.size = kContinuePanel,
-                                                  .title = ScreenText::Get(TextCode::kContinueHeadlineBlock),
-                                                  .titleCode = TextCode::kContinueHeadlineBlock,
-                                                  .rim = ScreenStyle::kAccentWarm});
-    pv::UILabel& offer = ScreenKit::AddLabel(*parts.panel, "Offer",
-                                             {.text = ScreenText::Get(TextCode::kContinueOfferBlock),
-                                              .textCode = TextCode::kContinueOfferBlock,
-                                              .position = kOfferAt,
-                                              .size = kOfferSize,
-                                              .color = ScreenStyle::kGold});
-    parts.root->SetActive(false);
-    return {parts.root, parts.title, &offer};
-}
-
 void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject& field,
-                const PlaySounds& sounds)
+                const PlaySounds& sounds, const PlayScreens::Parts& screens)
 {
     pv::UILabel& timer = ScreenKit::AddLabel(canvas, PlayEndOfGame::kTimerName,
                                              {.position = kTimerAt,
@@ -168,12 +138,12 @@ void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject&
                                               .fontSize = kTimerFontSize,
                                               .color = ScreenStyle::kAccent,
                                               .wrap = false});
-    const ContinuePopup popup = AddContinuePopup(canvas);
     auto& checker = line.AddComponent<GameOverChecker>();
     checker.GameTimer = &timer;
-    checker.ToBeContinueMenu = popup.root->GetRef();
-    checker.gameOverText = popup.headline;
-    checker.oneMoreBombText = popup.offer;
+    checker.ToBeContinueMenu = screens.continuePopup;
+    checker.gameOverText = screens.gameOverText;
+    checker.oneMoreBombText = screens.oneMoreBombText;
+    checker.gameOverMenu = screens.resultPopup;
     checker.gameOverResult = sounds.gameOver;
     checker.krFont = pv::FontFace::Korean;
     checker.jpFont = pv::FontFace::Japanese;
@@ -206,7 +176,7 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
         {.sprite = "circle", .position = kBombCountAt, .size = kBombCountSize, .color = ScreenStyle::kGold});
     pv::UILabel& count = ScreenKit::AddLabel(badge.GetObject(), "Count",
                                              {.size = kBombCountSize,
-                                              .fontSize = ScreenStyle::kCaptionSize,
+                                              .fontSize = kBombCountFontSize,
                                               .color = ScreenStyle::kTextDark,
                                               .wrap = false});
     auto& executor = object.AddComponent<BombExecutor>();
@@ -230,7 +200,7 @@ void AddWarningArea(pv::SceneObject& field, pv::SceneObject& warning, pv::SceneO
 }
 } // namespace
 
-void PlayEndOfGame::Build(pv::Scene& scene, pv::SceneObject& field)
+void PlayEndOfGame::Build(pv::Scene& scene, pv::SceneObject& field, const PlayScreens::Parts& screens)
 {
     const PlaySounds sounds = PlaySounds::Load(scene.GetEngine());
     pv::SceneObject* canvas = FindRoot(scene, "Canvas");
@@ -244,7 +214,7 @@ void PlayEndOfGame::Build(pv::Scene& scene, pv::SceneObject& field)
     }
     bar->BombEffector = BlastTemplate(sounds);
     bar->ShockWaveEffector = ShockwaveTemplate();
-    AddChecker(*line, *canvas, field, sounds);
+    AddChecker(*line, *canvas, field, sounds, screens);
     pv::SceneObject& warning = AddWarningImage(*canvas);
     pv::SceneObject& button = AddBombButton(*canvas, bar);
     AddWarningArea(field, warning, button);

@@ -13,6 +13,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UITextInput.h"
 
+#include <vector>
+
 namespace
 {
 constexpr const char* kCaptionName = "Text";
@@ -65,7 +67,9 @@ pv::UILabel& ScreenKit::AddLabel(pv::SceneObject& parent, std::string name, cons
     label.SetColor(def.color);
     label.SetAlignment(def.align, def.vertical);
     label.SetWrap(def.wrap);
-    label.SetFont(ScreenText::Face());
+    // The Latin face hands text of another script to that script's face, so names from anywhere draw;
+    // labels with a text code take the language's face when their text is filled in.
+    label.SetFont(pv::FontFace::Latin);
     Register(label, def.textCode);
     return label;
 }
@@ -82,6 +86,8 @@ pv::Color ScreenKit::FaceColor(ButtonKind kind)
         return ScreenStyle::kGold;
     case ButtonKind::Danger:
         return ScreenStyle::kDanger;
+    case ButtonKind::Warm:
+        return ScreenStyle::kAccentWarm;
     case ButtonKind::Ghost:
         return pv::Color::Clear();
     }
@@ -118,6 +124,19 @@ pv::UIButton& ScreenKit::AddButton(pv::SceneObject& parent, std::string name, co
     return button;
 }
 
+pv::UIButton& ScreenKit::AddIconButton(pv::SceneObject& parent, std::string name, std::string sprite,
+                                       pv::Vector2 position, pv::Vector2 size)
+{
+    pv::SceneObject& object = AddNode(parent, std::move(name), position);
+    pv::UIImage& face = object.AddComponent<pv::UIImage>();
+    face.SetSprite(sprite);
+    face.SetSize(size);
+    pv::UIButton& button = object.AddComponent<pv::UIButton>();
+    button.SetTargetElement(&face);
+    object.AddComponent<ButtonPressLook>();
+    return button;
+}
+
 pv::UITextInput& ScreenKit::AddTextInput(pv::SceneObject& parent, std::string name, pv::Vector2 position,
                                          pv::Vector2 size, std::int32_t placeholderCode,
                                          std::string placeholder)
@@ -132,7 +151,7 @@ pv::UITextInput& ScreenKit::AddTextInput(pv::SceneObject& parent, std::string na
     pv::UITextStyle style = input.GetStyle();
     style.fontSize = ScreenStyle::kBodySize + 2.0f;
     style.color = ScreenStyle::kText;
-    style.face = ScreenText::Face();
+    style.face = pv::FontFace::Latin; // a typed name may be in any script
     input.SetStyle(style);
     input.SetPlaceholderColor(ScreenStyle::kTextDim.WithAlpha(0.8f));
     const std::string text = placeholderCode != 0 ? ScreenText::Get(placeholderCode) : std::string();
@@ -199,4 +218,34 @@ pv::UILabel* ScreenKit::CaptionOf(const pv::UIButton& button)
 {
     pv::SceneObject* caption = button.GetObject().FindChild(kCaptionName);
     return caption != nullptr ? caption->GetComponent<pv::UILabel>() : nullptr;
+}
+
+void ScreenKit::SetFlag(pv::UIImage& image, std::string_view country)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool valid = country.size() == 2 && letter(country[0]) && letter(country[1]);
+    image.SetSprite(valid ? "nation/flag_" + std::string(country) : std::string());
+}
+
+pv::UIImage& ScreenKit::AddFlag(pv::SceneObject& parent, std::string name, pv::Vector2 position,
+                                pv::Vector2 size)
+{
+    pv::UIImage& flag = AddImage(parent, std::move(name), {.sprite = "", .position = position, .size = size});
+    flag.SetHideWithoutSprite(true);
+    return flag;
+}
+
+pv::SceneObject* ScreenKit::FindIn(pv::SceneObject& root, std::string_view name)
+{
+    std::vector<pv::SceneObject*> pending{&root};
+    while (!pending.empty())
+    {
+        pv::SceneObject* object = pending.back();
+        pending.pop_back();
+        if (object->GetName() == name && !object->IsDestroying())
+            return object;
+        for (std::size_t i = object->GetChildCount(); i > 0; --i)
+            pending.push_back(&object->GetChild(i - 1));
+    }
+    return nullptr;
 }

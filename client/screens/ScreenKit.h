@@ -8,9 +8,10 @@
 //     10001301}); UIButton& yes = ScreenKit::AddButton(*popup.panel, "Yes", {.captionCode = 10001302,
 //     .position = {-80, -70}}); yes.AddClickListener([this] { ExitApplication(); });
 //
-// A label given a text code shows that code's text in the current language from the screen's first frame
-// (LocalizedText, found above the label; AddCanvas and AddPopup add one); until then, and for a code the
-// table lacks, it shows the text it was given.
+// A label given a text code shows that code's text in the current language, in the language's face, from the
+// screen's first frame (LocalizedText, found above the label; AddCanvas and AddPopup add one); until then,
+// and for a code the table lacks, it shows the text it was given. Other labels and text fields use the Latin
+// face, which hands text of another script (a player's name) to that script's face.
 
 #include "client/screens/ScreenStyle.h"
 #include "engine/core/Color.h"
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pv
 {
@@ -64,6 +66,7 @@ enum class ButtonKind
     Secondary, ///< blue-grey face, light caption
     Offer,     ///< gold face, dark caption: a reward
     Danger,    ///< red face, light caption: leave or quit
+    Warm,      ///< magenta face, light caption: the second main action
     Ghost,     ///< no face of its own, light caption (a picture is added by the screen)
 };
 
@@ -113,6 +116,9 @@ public:
     static pv::UILabel& AddLabel(pv::SceneObject& parent, std::string name, const LabelDef& def);
     /// A button on a new child object; its caption is the child label "Text".
     static pv::UIButton& AddButton(pv::SceneObject& parent, std::string name, const ButtonDef& def);
+    /// A button that is a picture (an icon), on a new child object.
+    static pv::UIButton& AddIconButton(pv::SceneObject& parent, std::string name, std::string sprite,
+                                       pv::Vector2 position, pv::Vector2 size = ScreenStyle::kIconButton);
     /// A one-line text field on a well, on a new child object.
     static pv::UITextInput& AddTextInput(pv::SceneObject& parent, std::string name, pv::Vector2 position,
                                          pv::Vector2 size, std::int32_t placeholderCode,
@@ -131,6 +137,14 @@ public:
     /// Face colour and caption colour of a button kind.
     static pv::Color FaceColor(ButtonKind kind);
     static pv::Color CaptionColor(ButtonKind kind);
+    /// Shows the flag of a country code: two ASCII letters, or no flag at all.
+    static void SetFlag(pv::UIImage& image, std::string_view country);
+    /// A flag picture (hidden while it has no flag).
+    static pv::UIImage& AddFlag(pv::SceneObject& parent, std::string name, pv::Vector2 position,
+                                pv::Vector2 size = {24.0f, 16.5f});
+    /// The first object of that name in a screen's own tree (depth first, root included), or null: a popup
+    /// looks its parts up inside itself, since the lobby may hold other objects of those names.
+    static pv::SceneObject* FindIn(pv::SceneObject& root, std::string_view name);
     /// The caption label of a button built by the kit, or null.
     static pv::UILabel* CaptionOf(const pv::UIButton& button);
 };

@@ -65,6 +65,12 @@ std::string ScreenText::Get(std::int32_t iCode)
     return language.GetDefaultLang() == LANG_ARB ? LogicalArabic(text) : text;
 }
 
+std::string ScreenText::GetOr(std::int32_t iCode, std::string_view english)
+{
+    std::string text = Get(iCode);
+    return text.empty() ? std::string(english) : text;
+}
+
 std::string ScreenText::Display(std::string_view text)
 {
     return TurnLeftToRightRuns(text);

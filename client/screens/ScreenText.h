@@ -31,6 +31,8 @@ public:
 
     /// The current language's text for a code in logical order; "" when the table has none.
     static std::string Get(std::int32_t iCode);
+    /// The same, or the English text given when the table has none.
+    static std::string GetOr(std::int32_t iCode, std::string_view english);
     /// A logical text ready to draw (see the file comment).
     static std::string Display(std::string_view text);
     /// Sets a label to a logical text, ready to draw; names from outside are shown as plain text.

@@ -78,8 +78,12 @@ void DrawSprite(SDL_Renderer* sdl, const Sprite& sprite, const SDL_FRect& dst, f
     const SDL_Rect& r = sprite.region;
     const int sx[4] = {r.x, r.x + b.left, r.x + r.w - b.right, r.x + r.w};
     const int sy[4] = {r.y, r.y + b.top, r.y + r.h - b.bottom, r.y + r.h};
-    const float dx[4] = {dst.x, dst.x + left, dst.x + dst.w - right, dst.x + dst.w};
-    const float dy[4] = {dst.y, dst.y + top, dst.y + dst.h - bottom, dst.y + dst.h};
+    // Edges snapped to whole pixels so neighbouring pieces meet without a seam (the software renderer cuts
+    // fractions off each piece on its own).
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + left), std::round(dst.x + dst.w - right),
+                         std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y), std::round(dst.y + top), std::round(dst.y + dst.h - bottom),
+                         std::round(dst.y + dst.h)};
     for (int row = 0; row < 3; ++row)
     {
         for (int col = 0; col < 3; ++col)

@@ -26,7 +26,7 @@ constexpr float kProgressY = -152.0f;
 constexpr pv::Vector2 kCloseSize{240.0f, 58.0f};
 constexpr float kCloseY = -290.0f;
 
-constexpr pv::Color kBackdrop{0.02f, 0.02f, 0.06f, 0.97f};
+constexpr pv::Color kBackdrop{0.02f, 0.02f, 0.06f, 1.0f};
 constexpr pv::Color kStrip{0.05f, 0.06f, 0.13f, 0.96f};
 constexpr pv::Color kFilm{0.07f, 0.09f, 0.2f, 1.0f};
 constexpr pv::Color kBadge{1.0f, 0.82f, 0.2f, 1.0f};

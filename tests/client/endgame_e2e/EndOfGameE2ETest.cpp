@@ -16,10 +16,12 @@
 #include "client/platform/ScriptedPlugin.h"
 #include "client/scenes/GameRunner.h"
 #include "client/scenes/RunReport.h"
+#include "client/screens/ResultController.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TempDir.h"
+#include "engine/ui/UILabel.h"
 #include "server/app/Clock.h"
 #include "server/app/ServerApp.h"
 
@@ -201,8 +203,13 @@ TEST_F(TimeAttackAgainstTheServer, AGamePlayedToItsEndPutsItsScoreOnThisWeeksBoa
     ASSERT_EQ(BigIntToInt32(ScoreManager::totalScore), best);
     EXPECT_EQ(ScoreManager::iRankSubmissions, 1);
 
-    // The submission's reply arrives; it names the same week, so the stored best stays.
-    ASSERT_TRUE(FramesUntil([] { return pv::Log::Contains("to show weekly rank 1"); }));
+    // The submission's reply arrives: its rank reaches the result popup; it names the same week, so the
+    // stored best stays.
+    const GameCore::ResultController* result = Engine().FindObjectOfType<GameCore::ResultController>();
+    ASSERT_NE(result, nullptr) << "the declined continue shows the result";
+    ASSERT_TRUE(FramesUntil([&] { return result->Rank().has_value(); }));
+    EXPECT_EQ(result->Rank(), 1);
+    EXPECT_EQ(result->globalRankingValue->GetText(), "1");
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_WEEK), week);
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_TIMEATTACK_BEST), best);
 

@@ -29,9 +29,11 @@ std::string Quote(const std::string& text)
 GameRun RunGame(const std::filesystem::path& folder, const std::string& arguments, const std::string& name)
 {
     const std::filesystem::path report = folder / (name + ".json");
+    // The game opens the lobby unless a scene is named: these runs play.
+    const std::string scene = arguments.find("--scene") == std::string::npos ? "--scene GamePlayScene " : "";
     const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(PV_GAME_EXECUTABLE) +
                                 " --headless --data-dir " + Quote((folder / (name + "-data")).string()) +
-                                " --report " + Quote(report.string()) + " " + arguments + " >" +
+                                " --report " + Quote(report.string()) + " " + scene + arguments + " >" +
                                 Quote((folder / (name + ".log")).string()) + " 2>&1";
     GameRun run;
     const int status = std::system(command.c_str());

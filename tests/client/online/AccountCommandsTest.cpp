@@ -95,6 +95,10 @@ TEST_F(AccountCommandsTest, FirstStartCreatesAnAccountAndASecondDeviceGetsAnothe
     EXPECT_TRUE(m_client.web->m_bVersionInfo);
     EXPECT_EQ(CDefine::m_iLoggerResultCode, 1);
     EXPECT_EQ(m_server.App().Store().FindAccount(first)->deviceId, "device-A");
+    const std::string secret = CDefine::GetSettingText(CDefine::KEY_ACCOUNT_SECRET);
+    EXPECT_EQ(secret.size(), 64u) << "the login reply's secret is kept";
+    EXPECT_EQ(FieldOf(userInfos.back(), "secret"), secret) << "and carried by the account's commands";
+    EXPECT_EQ(FieldOf(userInfos.at(0), "secret"), "") << "none before the login answered";
 
     // Another device on a fresh install: another account.
     pv::test::OnlineClient::ResetAccountState();
@@ -109,36 +113,50 @@ TEST_F(AccountCommandsTest, FirstStartCreatesAnAccountAndASecondDeviceGetsAnothe
 
 TEST_F(AccountCommandsTest, StoredAccountAsksOnlyForWhatIsMissing)
 {
-    const std::int64_t seq = m_server.App().Store().Login("device-A", 0, "KR", "ko", "").account.userSeq;
     struct Case
     {
-        const char* storedSeq;
+        bool seqReads; // the stored user number is the account's; otherwise text that does not read
         const char* storedName;
+        bool storedSecret;
         std::vector<std::string> expected; // sorted
-        std::int64_t seqAfter;
         const char* nameAfter;
     };
-    const std::string seqText = std::to_string(seq);
     const Case cases[] = {
-        {seqText.c_str(), "Kim", {"version"}, seq, "Kim"},
-        {seqText.c_str(), "", {"logger2", "userinfo", "version"}, seq, ""},
+        {true, "Kim", true, {"version"}, "Kim"},
+        {true, "", true, {"logger2", "userinfo", "version"}, ""},
+        // Without a secret the account's commands would be refused: it logs in again for one.
+        {true, "Kim", false, {"logger2", "logger2", "login", "userinfo", "version"}, "Kim"},
         // A stored number that does not read is kept out: a new login, with a log line.
-        {"12abc", "Kim", {"logger2", "logger2", "login", "userinfo", "version"}, seq, "Kim"},
+        {false, "Kim", true, {"logger2", "logger2", "login", "userinfo", "version"}, "Kim"},
     };
     for (const Case& c : cases)
     {
         pv::test::OnlineClient::ResetAccountState();
+        m_client.harness.GetEngine().GetSettings().DeleteAll();
+        const pv::test::TestAccount account = m_server.AddAccount("device-A");
         m_peer.ClearRecord();
         m_client.PointCommandsAt(m_peer.CommandUrl());
-        CDefine::SetSettingText(CDefine::KEY_USER_SEQ, c.storedSeq);
+        CDefine::SetSettingText(CDefine::KEY_USER_SEQ,
+                                c.seqReads ? std::to_string(account.userSeq) : "12abc");
         CDefine::SetSettingText(CDefine::KEY_NAME, c.storedName);
+        if (c.storedSecret)
+            CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, account.secret);
         pv::Log::ClearRecentLines();
         OpenLobby();
-        EXPECT_EQ(Sorted(m_peer.Commands()), c.expected) << c.storedSeq << " / " << c.storedName;
-        EXPECT_EQ(CDefine::lUserSeq, c.seqAfter) << c.storedSeq;
-        EXPECT_EQ(CDefine::strName, c.nameAfter) << c.storedSeq;
+        const std::string what = std::string(c.seqReads ? "seq" : "12abc") + " / " + c.storedName + " / " +
+                                 (c.storedSecret ? "secret" : "no secret");
+        EXPECT_EQ(Sorted(m_peer.Commands()), c.expected) << what;
+        EXPECT_EQ(CDefine::lUserSeq, account.userSeq) << what;
+        EXPECT_EQ(CDefine::strName, c.nameAfter) << what;
+        for (const FormFields& form : m_peer.Forms())
+        {
+            const std::string command = FieldOf(form, "cmd");
+            const bool forAccount = command == "userinfo" || command == "logger2";
+            EXPECT_EQ(!FieldOf(form, "secret").empty(), forAccount) << what << ": " << command;
+        }
+        if (!c.seqReads)
+            EXPECT_TRUE(pv::Log::Contains("12abc"));
     }
-    EXPECT_TRUE(pv::Log::Contains("12abc"));
 }
 
 TEST_F(AccountCommandsTest, LoginRepliesThatCreateNoAccount)

@@ -7,7 +7,11 @@
 #include "client/online/GzipDecoder.h"
 #include "client/platform/AndroidManager.h"
 #include "client/tables/CLanguageControl.h"
+#include "client/tables/UnicodeText.h"
 #include "engine/core/Log.h"
+#include "server/app/AccountSecrets.h"
+#include "server/http/PercentCoding.h"
+#include "server/rules/NicknamePolicy.h"
 
 #include <algorithm>
 
@@ -15,34 +19,9 @@ namespace pv::test
 {
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string DecodeComponent(std::string_view text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '+')
-            out += ' ';
-        else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                 HexValue(text[i + 2]) >= 0)
-        {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
+    return pv::server::PercentCoding::Decode(text, true).value_or(std::string(text));
 }
 } // namespace
 
@@ -91,7 +70,6 @@ LocalAccountServer::LocalAccountServer(const std::filesystem::path& folder,
     config.http.ipRate = 0.0;
     config.http.keepAliveTimeoutSeconds = 1; // the client keeps its connections: do not hold the stop
     config.commands.userRate = 0.0;
-    config.commands.allowUnsigned = true; // the command methods do not carry the account secret yet
     config.commands.versionCode = versionCode;
     config.database = "sqlite:" + (folder / "server.db").string();
     m_app = std::make_unique<pv::server::ServerApp>(config, m_clock);
@@ -99,6 +77,39 @@ LocalAccountServer::LocalAccountServer(const std::filesystem::path& folder,
 }
 
 LocalAccountServer::~LocalAccountServer() = default;
+
+TestAccount LocalAccountServer::AddAccount(const std::string& deviceId, const std::string& country,
+                                           const std::string& nick)
+{
+    TestAccount account;
+    account.secret = pv::server::AccountSecrets::Generate();
+    pv::server::Storage& store = m_app->Store();
+    account.userSeq =
+        store.Login(deviceId, 0, country, "en", pv::server::AccountSecrets::Hash(account.secret))
+            .account.userSeq;
+    if (!nick.empty())
+        store.SetNickname(account.userSeq, nick, pv::server::NicknamePolicy::UniqueKey(nick));
+    return account;
+}
+
+bool LocalAccountServer::Submit(const TestAccount& account, int mode, int score, std::int32_t weekKey,
+                                int timer) const
+{
+    httplib::Client client(Base());
+    const std::string body =
+        "cmd=inputrank&userseq=" + std::to_string(account.userSeq) + "&score=" + std::to_string(score) +
+        "&timer=" + std::to_string(timer) + "&unscaledtimer=" + std::to_string(timer) +
+        "&servertimer=&platform=11&version=1&count=0&storetype=0&weekkey=" + std::to_string(weekKey) +
+        "&modetype=" + std::to_string(mode) + "&secret=" + account.secret;
+    const auto reply = client.Post("/prism_volley/index.php", body, "application/x-www-form-urlencoded");
+    return reply && reply->status == 200;
+}
+
+void LocalAccountServer::UseOnClient(const TestAccount& account)
+{
+    CDefine::lUserSeq = account.userSeq;
+    CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, account.secret);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -114,6 +125,7 @@ RecordingPeer::RecordingPeer(std::string target) : m_target(std::move(target))
 
 RecordingPeer::~RecordingPeer()
 {
+    ReleaseHeld();
     m_server.stop();
     m_thread.join();
 }
@@ -152,6 +164,15 @@ std::vector<std::string> RecordingPeer::Commands() const
     return commands;
 }
 
+void RecordingPeer::ReleaseHeld()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+    }
+    m_released.notify_all();
+}
+
 void RecordingPeer::ClearRecord()
 {
     const std::lock_guard lock(m_mutex);
@@ -175,6 +196,13 @@ void RecordingPeer::Answer(const httplib::Request& request, httplib::Response& r
     }
     if (scripted)
     {
+        if (scripted->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delayMs));
+        if (scripted->held)
+        {
+            std::unique_lock lock(m_mutex);
+            m_released.wait(lock, [this] { return m_bReleased; });
+        }
         response.status = scripted->status;
         response.set_header("PDO-ERRORCODE", "00000");
         response.set_header("PDO-DATAROWS", "1");
@@ -278,6 +306,7 @@ void OnlineClient::ResetAccountState()
     CDefine::SetCurrentVersionName("1.0.0");
     CDefine::SetServerVersionName("1.0.0");
     CDefine::SetPackageName("");
+    CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, "");
     CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
     language.SetDefaultLang(LANG_KOR, "en");
     CRankingWeek::ResetRun();

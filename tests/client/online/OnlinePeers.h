@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,13 @@ std::vector<std::string> FieldNames(const FormFields& form);
 /// Decodes an application/x-www-form-urlencoded body.
 FormFields DecodeForm(const std::string& body);
 
+/// An account made on the server for a test, with the secret its commands carry.
+struct TestAccount
+{
+    std::int64_t userSeq = 0;
+    std::string secret;
+};
+
 /// The account server on a free loopback port: no rate limits, a manual clock.
 class LocalAccountServer
 {
@@ -50,6 +58,13 @@ public:
     /// "http://127.0.0.1:<port>".
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     pv::server::ManualClock& Clock() { return m_clock; }
+    /// Makes (or logs in again) the account of a device, with a fresh secret, as a login would.
+    TestAccount AddAccount(const std::string& deviceId, const std::string& country = "KR",
+                           const std::string& nick = "");
+    /// Submits a best for an account, as the end of a game would; true when the server answered 200.
+    bool Submit(const TestAccount& account, int mode, int score, std::int32_t weekKey, int timer = 600) const;
+    /// Gives the client the account: its user number in CDefine and its secret in the settings store.
+    static void UseOnClient(const TestAccount& account);
     pv::server::ServerApp& App() { return *m_app; }
 
 private:
@@ -62,7 +77,9 @@ private:
 struct ScriptedReply
 {
     int status = 200;
-    std::string text; ///< reply text, sent gzip-compressed with the success envelope
+    std::string text;  ///< reply text, sent gzip-compressed with the success envelope
+    int delayMs = 0;   ///< wall-clock wait before answering
+    bool held = false; ///< answered only once the test calls ReleaseHeld()
 };
 
 /// Records every form posted to it; forwards it to the target server, or answers it with the next scripted
@@ -89,12 +106,16 @@ public:
     std::vector<std::string> Commands() const;
     /// Forgets what was received.
     void ClearRecord();
+    /// Lets every held reply go (and those that come later).
+    void ReleaseHeld();
 
 private:
     void Answer(const httplib::Request& request, httplib::Response& response);
 
     std::string m_target;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_bReleased = false;
     std::vector<FormFields> m_forms;
     std::map<std::string, std::deque<ScriptedReply>> m_scripts;
     httplib::Server m_server;

@@ -84,6 +84,11 @@ TEST_F(RankingCommandTest, SubmissionCarriesTheStoredBestOfItsModeAndTheWeekKey)
     EXPECT_EQ(FieldOf(fields, "weekkey"), "202652");
     EXPECT_EQ(FieldOf(fields, "modetype"), "0");
 
+    EXPECT_EQ(FieldOf(fields, "secret"), "") << "no secret kept: none sent";
+    CDefine::SetSettingText(CDefine::KEY_ACCOUNT_SECRET, "abc123");
+    const WebForm signedForm = CRankingCommand::MakeForm(0);
+    EXPECT_EQ(signedForm.Fields().back(), (WebForm::Field{"secret", "abc123"}));
+
     const WebForm timeAttack = CRankingCommand::MakeForm(1);
     const pv::test::FormFields ta(timeAttack.Fields().begin(), timeAttack.Fields().end());
     EXPECT_EQ(FieldOf(ta, "score"), "333");
@@ -103,16 +108,14 @@ TEST_F(RankingCommandTest, SubmissionCarriesTheStoredBestOfItsModeAndTheWeekKey)
 TEST_F(RankingCommandTest, RepliesOfTheServerReadIntoRowsAndThePlayersLine)
 {
     m_client.PointAt(m_server.Base());
-    pv::server::Storage& store = m_server.App().Store();
-    const std::int64_t me = store.Login("me", 0, "KR", "ko", "").account.userSeq;
-    const std::int64_t other = store.Login("other", 0, "TH", "th", "").account.userSeq;
-    store.SetNickname(other, "\xe0\xb8\xaa\xe0\xb8\xa1", "x-other");
+    const pv::test::TestAccount me = m_server.AddAccount("me");
+    const pv::test::TestAccount other = m_server.AddAccount("other", "TH", "\xe0\xb8\xaa\xe0\xb8\xa1");
     CDefine::SetSettingInt(CDefine::KEY_WEEK, 202652);
 
-    CDefine::lUserSeq = other;
+    pv::test::LocalAccountServer::UseOnClient(other);
     StoreBests(800, 0);
     Submit(0);
-    CDefine::lUserSeq = me;
+    pv::test::LocalAccountServer::UseOnClient(me);
     StoreBests(500, 0);
     const CRankingReply reply = CRankingReply::Parse(Submit(0));
     ASSERT_TRUE(reply.bComplete) << reply.strError;
@@ -122,7 +125,7 @@ TEST_F(RankingCommandTest, RepliesOfTheServerReadIntoRowsAndThePlayersLine)
         << "names in any script arrive whole";
     EXPECT_EQ(reply.thisWeekRankList[0].iScore, 800);
     EXPECT_EQ(reply.thisWeekRankList[0].sCountry, "TH");
-    EXPECT_EQ(reply.thisWeekRankList[0].lUserSeq, other);
+    EXPECT_EQ(reply.thisWeekRankList[0].lUserSeq, other.userSeq);
     EXPECT_EQ(reply.thisWeekRankList[1].sNick, "");
     EXPECT_EQ(reply.thisWeekRankList[1].iRanknum, 0) << "the screen numbers the rows";
     EXPECT_TRUE(reply.lastWeekRankList.empty());
@@ -199,7 +202,7 @@ TEST(RankingWeekTest, TheStoredWeekChangesOnlyForAPlainNewKey)
 TEST_F(RankingCommandTest, RepliesCrossingAWeekBoundaryNeverWipeTheNewWeeksBest)
 {
     m_client.PointAt(m_server.Base());
-    CDefine::lUserSeq = m_server.App().Store().Login("me", 0, "KR", "ko", "").account.userSeq;
+    pv::test::LocalAccountServer::UseOnClient(m_server.AddAccount("me"));
     CDefine::SetSettingInt(CDefine::KEY_WEEK, 202652);
     StoreBests(500, 0);
 

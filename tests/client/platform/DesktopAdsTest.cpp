@@ -165,13 +165,14 @@ TEST_F(DesktopAdsTest, VideoCountsDownToItsRewardAndTheButtonSkipsOrCloses)
     harness.StepRealSeconds(5.1);
     EXPECT_EQ(View()->CountdownText(), "Reward earned");
     EXPECT_EQ(View()->CloseCaption(), "Close");
-    EXPECT_EQ(screen->rewards, 1) << "the reward comes at the video's end";
     harness.StepRealSeconds(5.0);
     EXPECT_TRUE(View()->IsFullScreenShown()) << "without autoClose the player closes it";
+    EXPECT_EQ(screen->rewards, 0) << "earned, but the game does not run under the ad";
     input.TapDesign({0.0f, -290.0f});
     EXPECT_FALSE(View()->IsFullScreenShown());
     EXPECT_FALSE(AdServices::IsCoveringScreen());
-    EXPECT_EQ(screen->rewards, 1);
+    harness.StepFrames(1);
+    EXPECT_EQ(screen->rewards, 1) << "the earned reward arrives once the ad has closed";
 }
 
 TEST_F(DesktopAdsTest, InterstitialClosesOnlyAfterItsCountdownAndIsReplaced)

@@ -71,11 +71,10 @@ public:
         return runner->Init();
     }
 
-    /// Makes the language current (the table is loaded first).
+    /// Makes the language current. The scenes load the table (it needs a running engine).
     static void SetLanguage(E_LANG language)
     {
         CLanguageControl& table = CSingleton<CLanguageControl>::Instance();
-        table.LoadFromFile();
         table.SetDefaultLang(language, table.GetLanguageCode(language));
     }
 

@@ -2,6 +2,7 @@
 
 #include "client/core/CSingleton.h"
 #include "client/platform/AndroidManager.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace pv::test
 {
@@ -12,6 +13,9 @@ ScreenFixture::ScreenFixture(E_LANG language)
       input(*harness)
 {
     render = &harness->GetEngine().AddSystem<RenderSystem>(*device);
+    AudioSettings audio;
+    audio.headless = true;
+    harness->GetEngine().AddSystem<AudioSystem>(audio);
     plugin->Answer("requestDirectCheckNetworkState", PluginValue(true));
     AndroidManager::SetActivity(plugin);
     CSingleton<CLanguageControl>::Instance().LoadFromFile();

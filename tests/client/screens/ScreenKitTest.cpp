@@ -1,8 +1,8 @@
 // The screen kit: popups take every touch below them, buttons feel pressed, labels show their texts in the
 // current language and face, and right-to-left texts reach the engine in the order it lays out.
-#include "client/screens/ScreenKit.h"
 #include "client/core/CSingleton.h"
 #include "client/screens/LocalizedText.h"
+#include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenText.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Scene.h"
@@ -122,7 +122,8 @@ TEST(ScreenKitTest, LabelsShowTheirCodesTextInTheLanguagesFace)
         ASSERT_FALSE(expected.empty()) << c.language;
         EXPECT_EQ(scene.coded->GetText(), expected) << c.language;
         EXPECT_EQ(scene.coded->GetFont(), c.face) << c.language;
-        EXPECT_EQ(scene.uncoded->GetFont(), c.face) << c.language;
+        EXPECT_EQ(scene.uncoded->GetFont(), pv::FontFace::Latin)
+            << c.language << ": a label without a code may show a name of any script";
         EXPECT_EQ(scene.missing->GetText(), "kept") << "a code the table lacks keeps the built text";
         EXPECT_EQ(ScreenKit::CaptionOf(*scene.inPopup)->GetText(),
                   CSingleton<CLanguageControl>::Instance().GetText(TextCode::kExitYes));

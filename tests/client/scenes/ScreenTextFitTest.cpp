@@ -1,0 +1,95 @@
+// Every label of the loading screen and of the screens over the play field, in each of the fifteen languages,
+// at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at the
+// label's width, in its face and size), is no wider than the label and takes no more lines than the label
+// has room for (a label about one line high holds one line: a caption that breaks in two fails).
+
+#include "client/core/CSingletonScene.h"
+#include "client/screens/PauseController.h"
+#include "client/screens/ScreenText.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextCache.h"
+#include "engine/ui/DesignCanvas.h"
+#include "engine/ui/UIElement.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIText.h"
+#include "tests/client/scenes/SceneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using scenes_test::SceneRun;
+
+namespace
+{
+/// The labels under root whose text does not fit, as "name: text" lines.
+std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& root, int width, int height)
+{
+    const pv::DesignCanvas canvas(width, height);
+    const pv::UIDrawContext context{render, render.GetSdlRenderer(), canvas};
+    std::vector<pv::UILabel*> labels;
+    root.GetComponentsInChildren<pv::UILabel>(labels, true);
+    std::vector<std::string> problems;
+    for (const pv::UILabel* label : labels)
+    {
+        if (label->GetText().empty())
+            continue;
+        const float boxWidth = label->GetSize().x * canvas.ScaleX();
+        const float boxHeight = label->GetSize().y * canvas.ScaleY();
+        const pv::TextStyle style =
+            pv::UIText::CacheStyle(context, label->GetStyle(), boxWidth, label->GetText());
+        pv::TextStyle oneLine = style;
+        oneLine.wrapWidthPx = 0;
+        const SDL_Point size = render.GetTextCache().Measure(label->GetText(), style);
+        const SDL_Point line = render.GetTextCache().Measure(label->GetText(), oneLine);
+        const int lines = line.y > 0 ? (size.y + line.y / 2) / line.y : 1;
+        const int room =
+            std::max(1, static_cast<int>(boxHeight / (static_cast<float>(style.sizePx) * 1.25f)));
+        if (static_cast<float>(size.x) > boxWidth + 1.0f || lines > room)
+            problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() + "\" needs " +
+                               std::to_string(size.x) + " px and " + std::to_string(lines) + " lines, has " +
+                               std::to_string(static_cast<int>(boxWidth)) + " px and " +
+                               std::to_string(room));
+    }
+    return problems;
+}
+
+struct Screen
+{
+    const char* scene;
+    const char* canvas;
+};
+} // namespace
+
+TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
+{
+    const Screen screens[] = {
+        {"ChallengeMode", "Canvas"}, {"TimeAttackMode", "Canvas"}, {"GamePlayScene", "Play Screens"}};
+    for (int language = LANG_ENG; language <= LANG_ARB; ++language)
+    {
+        for (const int height : {800, 975})
+        {
+            for (const Screen& screen : screens)
+            {
+                SCOPED_TRACE(std::string(screen.scene) + ", language " + std::to_string(language) +
+                             ", 450 x " + std::to_string(height));
+                SceneRun::SetLanguage(static_cast<E_LANG>(language));
+                SceneRun run;
+                ASSERT_TRUE(run.Open({.scene = screen.scene,
+                                      .params = {{"mode", "Challenge"}},
+                                      .height = height,
+                                      .draw = false}));
+                run.Frames(1); // the labels take their language's texts
+                pv::SceneObject* root = run.Engine().Find(screen.canvas);
+                ASSERT_NE(root, nullptr);
+                pv::RenderSystem& render = *run.Engine().GetSystem<pv::RenderSystem>();
+                for (const std::string& problem : Overflowing(render, *root, 450, height))
+                    ADD_FAILURE() << problem;
+            }
+        }
+    }
+    SceneRun::SetLanguage(LANG_ENG);
+}
