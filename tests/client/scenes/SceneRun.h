@@ -82,10 +82,19 @@ public:
     pv::Input& Input() const { return pv::InputSystem::Of(Engine()).GetInput(); }
     double Now() const { return Engine().GetClock().GetTime(); }
 
+    /// Runs one frame, also once the run is over (the game ended or its continue offer shows): the screens
+    /// over a finished game go on animating.
+    void Step()
+    {
+        if (runner->IsFinished())
+            runner->GetApp().StepFrame();
+        else
+            runner->StepFrame();
+    }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            runner->StepFrame();
+            Step();
     }
     /// Steps until the condition holds; false after maxFrames.
     bool Until(const std::function<bool()>& condition, int maxFrames = 20000)
@@ -94,7 +103,7 @@ public:
         {
             if (condition())
                 return true;
-            runner->StepFrame();
+            Step();
         }
         return condition();
     }
@@ -103,7 +112,7 @@ public:
     {
         const double end = Engine().GetClock().GetRealTime() + seconds;
         while (Engine().GetClock().GetRealTime() < end - 1e-9)
-            runner->StepFrame();
+            Step();
     }
 
     /// The back key in the next frame, which is run.
