@@ -16,8 +16,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev redis-server wrk curl
   # tools: the balance report
   python3 gnuplot-nox time
+  # bench_frame's OpenGL half: a virtual display and Mesa's software OpenGL
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
   # art and fonts
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
+  # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test
+  emscripten dpkg-dev m4 python3-fonttools chromium chromium-driver
 )
 
 missing=()

@@ -103,6 +103,7 @@ void bench_game_frame(benchmark::State& state)
     Samples samples;
     for (auto _ : state)
         samples.Add(run.Step());
+    SaveLastFrame(run);
     const Figures figures = samples.Result();
     state.counters["update_ms"] = figures.updateMs;
     state.counters["draw_ms"] = figures.drawMs;

@@ -11,7 +11,14 @@
 
 pv::ParticleSystem* ExplosionEffect::Particles()
 {
-    return CSingletonScene<pv::ParticleSystem>::newInstance();
+    if (pv::ParticleSystem* particles = CSingletonScene<pv::ParticleSystem>::Instance())
+        return particles;
+    // Made here, the sparks still show over the blocks (orders 10-13), lasers (30-31) and beams (40) and
+    // under the bar (50).
+    pv::ParticleSystem* made = CSingletonScene<pv::ParticleSystem>::newInstance();
+    if (made != nullptr)
+        made->SetSortingOrder(45);
+    return made;
 }
 
 pv::Color ExplosionEffect::PastelHue(int hue)

@@ -335,5 +335,6 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
-    PlayEndOfGame::Build(scene, field, PlayScreens::Build(scene));
+    const PlayScreens::Parts screens = PlayScreens::Build(scene);
+    PlayEndOfGame::Build(scene, field, screens);
 }

@@ -75,8 +75,10 @@ void GameRunner::StartRecording()
     replay.scene = m_options.scene;
     replay.params = m_options.params;
     replay.seed = m_options.app.seed;
-    replay.width = m_options.app.width;
-    replay.height = m_options.app.height;
+    // What the game draws on, which is not always the size asked for: a web page's canvas follows its style
+    // sheet and the screen's pixel ratio. Touches land on the same world points only at the same size.
+    replay.width = m_app->GetDevice().Width();
+    replay.height = m_app->GetDevice().Height();
     pv::InputSystem::Of(GetEngine())
         .GetInput()
         .AddRecordListener(
@@ -141,7 +143,7 @@ bool GameRunner::IsFinished() const
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
-    if (m_options.app.headless)
+    if (m_options.app.headless && m_options.stopAtGameEnd)
     {
         // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
         // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
@@ -200,8 +202,11 @@ bool GameRunner::StepFrame()
 
 int GameRunner::Run()
 {
+    // In a web page Run() does not return: the capture and the report are written when the frames end.
+    bool finished = false;
+    m_app->SetStopCallback([this, &finished] { finished = Finish(); });
     const int code = m_app->Run();
-    return Finish() ? code : 1;
+    return finished ? code : 1;
 }
 
 bool GameRunner::Finish()

@@ -1,10 +1,10 @@
 #pragma once
 // The game executable's runner: opens the window (or the offscreen target with --headless), registers the
-// game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run ends
-// after --seconds of game time, when the game is over, when the continue offer shows and --continue gives no
-// answer to it, or at a frame cap (so a clock frozen at time scale 0 never holds it), then writes the capture
-// and the report. With --continue the runner answers the offer as the continue screen's buttons do.
-// Tests drive the same runner frame by frame.
+// game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run (or a
+// watched one with --fixed-step) ends after --seconds of game time, when the game is over, when the continue
+// offer shows and --continue gives no answer to it, or at a frame cap (so a clock frozen at time scale 0 never
+// holds it), then writes the capture and the report. With --continue the runner answers the offer as the
+// continue screen's buttons do. Tests drive the same runner frame by frame.
 
 #include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
@@ -37,7 +37,7 @@ public:
     /// Runs until the end (see the file comment), then writes the capture and the report. Returns the exit
     /// code.
     int Run();
-    /// Runs one frame (tests). False once the run is over.
+    /// Runs one frame (tests). False, without running it, once the run has reached its end.
     bool StepFrame();
     /// True when a headless run has reached its end.
     bool IsFinished() const;

@@ -1,5 +1,7 @@
 #include "client/scenes/PlayEndOfGame.h"
 
+#include "client/scenes/PlayScreens.h"
+
 #include "client/effects/ShockwaveScript.h"
 #include "client/game/BombEffectManager.h"
 #include "client/game/BombExecutor.h"

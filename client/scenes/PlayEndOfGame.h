@@ -12,6 +12,11 @@ class Scene;
 class SceneObject;
 } // namespace pv
 
+namespace PlayScreens
+{
+struct Parts;
+}
+
 namespace PlayEndOfGame
 {
 /// Object names the other parts of the scene (and tests) find these by.

@@ -30,6 +30,9 @@ struct RunOptions
     double seconds = 0.0;
     bool noDraw = false;
     bool autoplay = false;
+    /// A headless run ends with the game (or an unanswered continue offer); tests that step the screens
+    /// past that point switch it off.
+    bool stopAtGameEnd = true;
     /// The answer to the continue offer: "decline", "video", or empty (the run ends at the offer).
     std::string continueAnswer;
     std::filesystem::path report;

@@ -7,6 +7,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/StagePlayManager.h"
 #include "client/game/StageRecords.h"
+#include "client/game/SwipeBarController.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -17,8 +18,9 @@ namespace
 /// A whole number as a JSON number when it fits in 64 bits, else as its decimal text.
 nlohmann::ordered_json Number(const BigInt& value)
 {
-    if (value.fits_slong_p())
-        return static_cast<std::int64_t>(value.get_si());
+    if (const std::optional<std::int64_t> number =
+            BigIntToInt64(value)) // not fits_slong_p: long may be 32 bits
+        return *number;
     return BigIntText::ToDecimal(value);
 }
 
@@ -93,7 +95,7 @@ void RunReport::SampleTimeline(const pv::Engine& engine)
     if (now < m_nextSample)
         return;
     const BigInt& score = ScoreManager::totalScore;
-    m_timeline.emplace_back(m_nextSample, score.fits_slong_p() ? score.get_si() : INT64_MAX);
+    m_timeline.emplace_back(m_nextSample, BigIntToInt64(score).value_or(INT64_MAX));
     m_nextSample += kTimelineStep;
 }
 
@@ -129,6 +131,8 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["turret_beams"] = GameStats::turretBeams;
     report["live_objects"] = engine.GetObjectCount();
     report["max_live_objects"] = m_maxLiveObjects;
+    const SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>();
+    report["bar_x"] = bar != nullptr ? nlohmann::ordered_json(bar->GetTransform().GetPosition().x) : nullptr;
     nlohmann::ordered_json timeline = nlohmann::ordered_json::array();
     for (const auto& [seconds, score] : m_timeline)
         timeline.push_back({seconds, score});

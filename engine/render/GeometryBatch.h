@@ -33,6 +33,7 @@ public:
 
     /// Texture coordinate of the white texture's first texel centre: give it to untextured vertices.
     SDL_FPoint SolidUv() const { return m_solidUv; }
+    bool IsSolid(const SDL_Texture* texture) const { return texture != nullptr && texture == m_white; }
 
     /// Room for `vertexCount` vertices and `indexCount` indices of a triangle list drawn with `texture`
     /// (null: untextured) and `blend`. The caller fills every vertex and index; indices count from the

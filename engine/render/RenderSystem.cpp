@@ -30,6 +30,9 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
     m_factory = std::make_unique<SpriteFactory>(device.Renderer(), device.PixelDensity());
     m_sprites = std::make_unique<SpriteLibrary>(device.Renderer(), *m_factory);
     m_batch = std::make_unique<GeometryBatch>(device.Renderer(), m_sprites->Get("white"));
+    m_copies = std::make_unique<ScaledCopyCache>(device.Renderer(), device.IsSoftware(),
+                                                 [sprites = m_sprites.get()](const SDL_Texture* texture)
+                                                 { return sprites->Owns(texture); });
     m_renderers.reserve(1024);
     m_drawList.reserve(1024);
     UpdateScreenSize();
@@ -323,6 +326,7 @@ void RenderSystem::OnEndOfFrame()
         }
     }
     m_text->Trim();
+    m_copies->Trim();
 }
 
 void RenderSystem::OnObjectDeactivating(SceneObject& object)

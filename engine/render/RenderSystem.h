@@ -14,6 +14,7 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/GeometryBatch.h"
+#include "engine/render/ScaledCopyCache.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextCache.h"
@@ -68,6 +69,9 @@ public:
     TextCache& GetTextCache() { return *m_text; }
     /// Triangles of the world pass drawn together (trails, particles, rotated sprites).
     GeometryBatch& GetBatch() { return *m_batch; }
+    /// Scaled copies of the sprite library's textures, kept for SDL's software renderer (trimmed at the end
+    /// of every frame).
+    ScaledCopyCache& GetScaledCopies() { return *m_copies; }
     /// The engine the system is attached to.
     Engine& GetEngine() const { return *m_engine; }
 
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<SpriteFactory> m_factory;
     std::unique_ptr<SpriteLibrary> m_sprites;
     std::unique_ptr<GeometryBatch> m_batch;
+    std::unique_ptr<ScaledCopyCache> m_copies; // after the sprites: holds copies of their textures
 
     std::vector<Renderer*> m_renderers; // enabled renderers of active objects
     std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pv
 {
@@ -13,7 +14,7 @@ void SpriteDraw::Prepare(SDL_Texture* texture, SDL_Color color, BlendMode blend)
     SDL_SetTextureBlendMode(texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
-void SpriteDraw::Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst,
+void SpriteDraw::Simple(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst,
                         double angleDegrees, SDL_RendererFlip flip, SDL_Color color, BlendMode blend)
 {
     if (color.a == 0 || sprite.texture == nullptr)
@@ -23,15 +24,16 @@ void SpriteDraw::Simple(SDL_Renderer* renderer, const Sprite& sprite, const SDL_
     Prepare(sprite.texture, color, blend);
     if (angleDegrees == 0.0 && flip == SDL_FLIP_NONE)
     {
-        SDL_RenderCopyF(renderer, sprite.texture, &sprite.region, &dst);
+        copies.Copy(sprite.texture, sprite.region, dst);
     }
     else
     {
-        SDL_RenderCopyExF(renderer, sprite.texture, &sprite.region, &dst, angleDegrees, nullptr, flip);
+        SDL_RenderCopyExF(copies.Renderer(), sprite.texture, &sprite.region, &dst, angleDegrees, nullptr,
+                          flip);
     }
 }
 
-void SpriteDraw::Tiled(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
+void SpriteDraw::Tiled(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst, float offsetU,
                        float offsetV, float tilingU, float tilingV, SDL_Color color, BlendMode blend)
 {
     constexpr float kMaxTiles = 64.0f;
@@ -69,7 +71,7 @@ void SpriteDraw::Tiled(SDL_Renderer* renderer, const Sprite& sprite, const SDL_F
                                  height};
             if (src.w > 0 && src.h > 0)
             {
-                SDL_RenderCopyF(renderer, sprite.texture, &src, &part);
+                SDL_RenderCopyF(copies.Renderer(), sprite.texture, &src, &part);
             }
             u = uEnd;
         }
@@ -77,8 +79,8 @@ void SpriteDraw::Tiled(SDL_Renderer* renderer, const Sprite& sprite, const SDL_F
     }
 }
 
-void SpriteDraw::Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_FRect& dst, float borderScale,
-                        SDL_Color color, BlendMode blend)
+void SpriteDraw::Sliced(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst,
+                        float borderScale, SDL_Color color, BlendMode blend)
 {
     if (color.a == 0 || sprite.texture == nullptr)
     {
@@ -87,7 +89,7 @@ void SpriteDraw::Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_
     const SpriteBorder& b = sprite.border;
     if (!b.Any())
     {
-        Simple(renderer, sprite, dst, 0.0, SDL_FLIP_NONE, color, blend);
+        Simple(copies, sprite, dst, 0.0, SDL_FLIP_NONE, color, blend);
         return;
     }
     Prepare(sprite.texture, color, blend);
@@ -118,7 +120,7 @@ void SpriteDraw::Sliced(SDL_Renderer* renderer, const Sprite& sprite, const SDL_
             const SDL_FRect part{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
             if (src.w > 0 && src.h > 0 && part.w > 0.0f && part.h > 0.0f)
             {
-                SDL_RenderCopyF(renderer, sprite.texture, &src, &part);
+                copies.Copy(sprite.texture, src, part);
             }
         }
     }

@@ -70,6 +70,7 @@ const Sprite* SpriteLibrary::Add(std::string name, TexturePtr texture, SpriteBor
     SDL_QueryTexture(texture.get(), nullptr, nullptr, &sprite.region.w, &sprite.region.h);
     sprite.border = border;
     sprite.density = density;
+    m_owned.insert(texture.get());
     m_textures.push_back(std::move(texture));
     m_missing.erase(name);
     Sprite& slot = m_sprites[std::move(name)];

@@ -61,18 +61,19 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     if (m_sliceWorldPerPixel > 0.0f && rotation == 0.0f && m_sprite->border.Any())
     {
         system.GetBatch().Flush();
-        SpriteDraw::Sliced(system.GetSdlRenderer(), *m_sprite, dst, m_sliceWorldPerPixel * ppu, color,
+        SpriteDraw::Sliced(system.GetScaledCopies(), *m_sprite, dst, m_sliceWorldPerPixel * ppu, color,
                            m_blend);
         return;
     }
     if (rotation == 0.0f && (m_offset != Vector2{0.0f, 0.0f} || m_tiling != Vector2{1.0f, 1.0f}))
     {
         system.GetBatch().Flush();
-        SpriteDraw::Tiled(system.GetSdlRenderer(), *m_sprite, dst, m_offset.x, m_offset.y, m_tiling.x,
+        SpriteDraw::Tiled(system.GetScaledCopies(), *m_sprite, dst, m_offset.x, m_offset.y, m_tiling.x,
                           m_tiling.y, color, m_blend);
         return;
     }
-    if (rotation != 0.0f && !system.GetDevice().IsSoftware())
+    if (rotation != 0.0f &&
+        (!system.GetDevice().IsSoftware() || system.GetBatch().IsSolid(m_sprite->texture)))
     {
         DrawTurned(system, view, position, -rotation, w, h, color);
         return;
@@ -87,7 +88,7 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     {
         flip |= SDL_FLIP_VERTICAL;
     }
-    SpriteDraw::Simple(system.GetSdlRenderer(), *m_sprite, dst, -rotation,
+    SpriteDraw::Simple(system.GetScaledCopies(), *m_sprite, dst, -rotation,
                        static_cast<SDL_RendererFlip>(flip), color, m_blend);
 }
 
@@ -107,7 +108,16 @@ void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Ve
     float u1 = static_cast<float>(r.x + r.w) / static_cast<float>(tw);
     float v1 = static_cast<float>(r.y + r.h) / static_cast<float>(th);
     const Vector2 scale = GetWorldScale2D();
-    if (m_flipX != (m_size.x * scale.x < 0.0f))
+    if (system.GetBatch().IsSolid(m_sprite->texture))
+    {
+        // Every texel is white: sampling between the outer texel centres keeps the sampler inside the
+        // texture. (SDL's software renderer draws an axis-aligned quad as a copy of that part.)
+        u0 = (static_cast<float>(r.x) + 0.5f) / static_cast<float>(tw);
+        v0 = (static_cast<float>(r.y) + 0.5f) / static_cast<float>(th);
+        u1 = (static_cast<float>(r.x + r.w) - 0.5f) / static_cast<float>(tw);
+        v1 = (static_cast<float>(r.y + r.h) - 0.5f) / static_cast<float>(th);
+    }
+    else if (m_flipX != (m_size.x * scale.x < 0.0f))
     {
         std::swap(u0, u1);
     }
@@ -116,7 +126,17 @@ void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Ve
         std::swap(v0, v1);
     }
     // Corners of the w x h pixel box turned clockwise on screen about its centre, as SDL_RenderCopyEx turns.
-    const SDL_FPoint c = view.WorldToPixel(position);
+    SDL_FPoint c = view.WorldToPixel(position);
+    if (system.GetDevice().IsSoftware())
+    {
+        // SDL's software renderer copies into the box cut to whole pixels (corner and size truncated);
+        // turning that box keeps every line as wide and long as a copy draws it.
+        const float left = std::trunc(c.x - w * 0.5f);
+        const float top = std::trunc(c.y - h * 0.5f);
+        w = std::trunc(w);
+        h = std::trunc(h);
+        c = {left + w * 0.5f, top + h * 0.5f};
+    }
     const float radians = screenDegrees * std::numbers::pi_v<float> / 180.0f;
     const float cs = std::cos(radians);
     const float sn = std::sin(radians);

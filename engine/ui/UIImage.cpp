@@ -1,6 +1,7 @@
 #include "engine/ui/UIImage.h"
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ScaledCopyCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteLibrary.h"
 
@@ -49,12 +50,12 @@ namespace
 {
 
 /// Draws a sprite region stretched over dst, nine-sliced when it has a border.
-void DrawSprite(SDL_Renderer* sdl, const Sprite& sprite, const SDL_FRect& dst, float pixelsPerDesign)
+void DrawSprite(ScaledCopyCache& copies, const Sprite& sprite, const SDL_FRect& dst, float pixelsPerDesign)
 {
     const SpriteBorder& b = sprite.border;
     if (!b.Any())
     {
-        SDL_RenderCopyF(sdl, sprite.texture, &sprite.region, &dst);
+        copies.Copy(sprite.texture, sprite.region, dst);
         return;
     }
     const float toScreen = pixelsPerDesign / std::max(0.01f, sprite.density);
@@ -92,7 +93,7 @@ void DrawSprite(SDL_Renderer* sdl, const Sprite& sprite, const SDL_FRect& dst, f
             const SDL_FRect out{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (src.w > 0 && src.h > 0 && out.w > 0 && out.h > 0)
             {
-                SDL_RenderCopyF(sdl, sprite.texture, &src, &out);
+                copies.Copy(sprite.texture, src, out);
             }
         }
     }
@@ -128,7 +129,7 @@ void UIImage::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
     SDL_SetTextureAlphaMod(sprite->texture, color.a);
     if (m_fill >= 1.0f)
     {
-        DrawSprite(sdl, *sprite, rect, context.canvas.ScaleY());
+        DrawSprite(context.render.GetScaledCopies(), *sprite, rect, context.canvas.ScaleY());
         return;
     }
     if (!sprite->border.Any())
@@ -139,7 +140,7 @@ void UIImage::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
         const SDL_FRect dst{rect.x, rect.y,
                             rect.w * static_cast<float>(src.w) / static_cast<float>(sprite->region.w),
                             rect.h};
-        SDL_RenderCopyF(sdl, sprite->texture, &src, &dst);
+        context.render.GetScaledCopies().Copy(sprite->texture, src, dst);
         return;
     }
     // A sliced picture is drawn whole and clipped at the fill line (inside any clip already set).
@@ -153,7 +154,7 @@ void UIImage::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
         SDL_IntersectRect(&fill, &previous, &fill);
     }
     SDL_RenderSetClipRect(sdl, &fill);
-    DrawSprite(sdl, *sprite, rect, context.canvas.ScaleY());
+    DrawSprite(context.render.GetScaledCopies(), *sprite, rect, context.canvas.ScaleY());
     SDL_RenderSetClipRect(sdl, hadClip ? &previous : nullptr);
 }
 

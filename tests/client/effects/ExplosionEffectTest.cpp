@@ -111,5 +111,16 @@ TEST_F(ExplosionEffectTest, PastelHuesFollowTheColourWheelInSixths)
         EXPECT_EQ(ExplosionEffect::PastelHue(hue), expected[hue]) << hue;
 }
 
+TEST_F(ExplosionEffectTest, SparksWithoutASceneSystemShowOverTheFieldAndUnderTheBar)
+{
+    // No scene made a particle system here, so the effect makes its own: its sparks must not hide under the
+    // blocks (orders 10-13), lasers (30-31) or beams (40), nor cover the bar (50).
+    ASSERT_EQ(Engine().FindObjectOfType<pv::ParticleSystem>(), nullptr);
+    const pv::ParticleSystem* particles = ExplosionEffect::Particles();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_GT(particles->GetSortingOrder(), 40);
+    EXPECT_LT(particles->GetSortingOrder(), 50);
+}
+
 } // namespace
 } // namespace effects_test

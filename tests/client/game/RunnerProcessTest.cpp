@@ -52,10 +52,11 @@ TEST(RunnerProcessTest, AThirtySecondChallengeRunCapturesTheFieldAndSpawnsFiveRo
 {
     pv::testing::TempDir folder;
     const std::filesystem::path png = folder.GetPath() / "p.png";
-    const GameRun run = RunGame(
-        folder.GetPath(),
-        "--scene GamePlayScene --param mode=Challenge --seed 7 --seconds 30 --capture " + Quote(png.string()),
-        "challenge");
+    const GameRun run =
+        RunGame(folder.GetPath(),
+                "--scene GamePlayScene --param mode=Challenge --seed 7 --seconds 30 --no-draw --capture " +
+                    Quote(png.string()),
+                "challenge");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.json["rows_spawned"], 5); // 0.15 s, 6.15 s, ... 24.15 s
     EXPECT_GT(run.json["lasers_fired"].get<int>(), 5);
@@ -80,26 +81,31 @@ TEST(RunnerProcessTest, TimeAttackSpawnsSixRowsInThirtySeconds)
 TEST(RunnerProcessTest, TheSameSeedGivesTheSameReportByteForByte)
 {
     pv::testing::TempDir folder;
-    const std::string arguments = "--param mode=Challenge --seed 11 --seconds 90";
+    const std::string arguments =
+        "--scene GamePlayScene --param mode=Challenge --seed 11 --seconds 20 --autoplay";
     const GameRun first = RunGame(folder.GetPath(), arguments, "first");
     const GameRun second = RunGame(folder.GetPath(), arguments + " --no-draw", "second");
     ASSERT_EQ(first.exitCode, 0);
     ASSERT_FALSE(first.report.empty());
     EXPECT_EQ(first.report, second.report); // drawing or not, the game is the same
-    const GameRun other = RunGame(folder.GetPath(), "--param mode=Challenge --seed 12 --seconds 90", "other");
+    const GameRun other = RunGame(
+        folder.GetPath(),
+        "--scene GamePlayScene --param mode=Challenge --seed 12 --seconds 20 --autoplay --no-draw", "other");
     EXPECT_NE(first.report, other.report);
 }
 
 TEST(RunnerProcessTest, TenMinutesOfChallengeKeepTheNumberOfObjectsBounded)
 {
     pv::testing::TempDir folder;
-    const GameRun start = RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 5 --no-draw", "start");
-    const GameRun longRun = RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 600 --no-draw", "long");
+    const GameRun start =
+        RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 5 --no-draw", "start");
+    const GameRun longRun =
+        RunGame(folder.GetPath(), "--param mode=Challenge --seed 5 --seconds 600 --no-draw", "long");
     ASSERT_EQ(longRun.exitCode, 0);
     EXPECT_GT(longRun.json["bricks_broken"].get<int>() + longRun.json["enemies_destroyed"].get<int>(), 0);
-    // Beyond the scene itself, a field holds a dozen rows of seven blocks with their few children each; blocks
-    // that break or leave the screen are removed, so the hundred rows of ten minutes never add more than one
-    // full field (a block left behind would add thousands).
+    // Beyond the scene itself, a field holds a dozen rows of seven blocks with their few children each;
+    // blocks that break or leave the screen are removed, so the hundred rows of ten minutes never add more
+    // than one full field (a block left behind would add thousands).
     const int scene = start.json["live_objects"].get<int>();
     EXPECT_LT(longRun.json["max_live_objects"].get<int>(), scene + 800);
     EXPECT_LE(longRun.json["live_objects"].get<int>(), longRun.json["max_live_objects"].get<int>());

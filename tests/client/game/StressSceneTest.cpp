@@ -100,8 +100,11 @@ TEST_F(StressSceneTest, AFrameAtItsBusiestShowsEveryKindOfPiece)
             continue;
         const pv::Vector2 head = laser->GetComponent<pv::Body>()->GetInterpolatedPosition();
         const pv::TrailRenderer* trail = laser->GetComponent<pv::TrailRenderer>();
-        // Lasers placed this frame are left out: their first pose is not yet an interpolation of their own.
-        if (std::abs(head.y) < PlayLayout::kViewHeight * 0.5f - 0.2f && trail->GetPointCount() >= 3)
+        // Heads under the interface are hidden by it: the score strip at the top and the banner over the
+        // bottom 60 of the 800 design pixels (0.75 units).
+        const bool underInterface = head.y > PlayLayout::kViewHeight * 0.5f - PlayLayout::kHudHeight ||
+                                    head.y < -PlayLayout::kViewHeight * 0.5f + 0.75f + 0.1f;
+        if (!underInterface && trail->GetPointCount() >= 3)
         {
             ++lasers;
             brightHeads += Brightness(At(frame, head)) > background + 300 ? 1 : 0;
@@ -114,7 +117,7 @@ TEST_F(StressSceneTest, AFrameAtItsBusiestShowsEveryKindOfPiece)
         }
     }
     ASSERT_GT(lasers, 150);
-    EXPECT_GT(brightHeads, lasers * 85 / 100);
+    EXPECT_GT(brightHeads, lasers * 97 / 100);
     ASSERT_GT(trails, 150);
     EXPECT_GT(litTrails, trails * 9 / 10) << "trails are drawn along their recorded points";
 
@@ -153,6 +156,8 @@ TEST_F(StressSceneTest, AFrameAtItsBusiestShowsEveryKindOfPiece)
     }
     ASSERT_GT(openLines, 20);
     // The play scene's lines are under two pixels wide, so a midpoint lands on one's pixels about half the time.
+    // (SDL's software renderer gets them as one batch of quads, each cut to whole pixels as a copy of the line
+    // sprite was; a line moves by less than a pixel from where the copy put it.)
     EXPECT_GT(blueLines, openLines * 4 / 10);
 
     // The score label in the interface strip.

@@ -67,6 +67,7 @@ public:
         options.params = setup.params;
         options.noDraw = !setup.draw;
         options.ads.fill = setup.ads;
+        options.stopAtGameEnd = false; // the screens are stepped past the end of a game
         runner = std::make_unique<GameRunner>(options);
         return runner->Init();
     }
@@ -82,19 +83,10 @@ public:
     pv::Input& Input() const { return pv::InputSystem::Of(Engine()).GetInput(); }
     double Now() const { return Engine().GetClock().GetTime(); }
 
-    /// Runs one frame, also once the run is over (the game ended or its continue offer shows): the screens
-    /// over a finished game go on animating.
-    void Step()
-    {
-        if (runner->IsFinished())
-            runner->GetApp().StepFrame();
-        else
-            runner->StepFrame();
-    }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            Step();
+            runner->StepFrame();
     }
     /// Steps until the condition holds; false after maxFrames.
     bool Until(const std::function<bool()>& condition, int maxFrames = 20000)
@@ -103,7 +95,7 @@ public:
         {
             if (condition())
                 return true;
-            Step();
+            runner->StepFrame();
         }
         return condition();
     }
@@ -112,7 +104,7 @@ public:
     {
         const double end = Engine().GetClock().GetRealTime() + seconds;
         while (Engine().GetClock().GetRealTime() < end - 1e-9)
-            Step();
+            runner->StepFrame();
     }
 
     /// The back key in the next frame, which is run.

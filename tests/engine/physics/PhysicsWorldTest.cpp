@@ -374,6 +374,59 @@ TEST_F(PhysicsTest, DynamicBodyWritesItsPoseAndInterpolatesBetweenSteps)
     EXPECT_NEAR(body.GetVelocity().x, 3.0f, 1e-6f); // the teleport kept the velocity
 }
 
+TEST_F(PhysicsTest, ABodyPlacedAgainIsDrawnAtItsNewPlaceFromItsFirstFrame)
+{
+    // A pooled laser's life: flying, then taken out and put back elsewhere (moved while disabled, or
+    // teleported while it flies). No pose of its previous life may reach the frames of the new one.
+    enum class Placing
+    {
+        ReenabledAfterMoving,
+        MovedAfterReenabling,
+        TeleportedWhileFlying,
+    };
+    for (const Placing placing :
+         {Placing::ReenabledAfterMoving, Placing::MovedAfterReenabling, Placing::TeleportedWhileFlying})
+    {
+        SCOPED_TRACE(static_cast<int>(placing));
+        SceneObject& laser = Make("laser", {0.0f, 0.0f});
+        laser.AddComponent<CircleCollider>(0.1f);
+        Body& body = laser.AddComponent<Body>();
+        body.SetVelocity({0.0f, -6.0f});
+        harness.StepFrames(7); // several steps: the interpolation runs between two poses of this life
+        const Vector2 there{2.0f, 3.0f};
+        if (placing == Placing::TeleportedWhileFlying)
+        {
+            laser.GetTransform().SetPosition({there.x, there.y, 0.0f});
+        }
+        else
+        {
+            laser.SetActive(false);
+            if (placing == Placing::ReenabledAfterMoving)
+                laser.GetTransform().SetPosition({there.x, there.y, 0.0f});
+            laser.SetActive(true);
+            if (placing == Placing::MovedAfterReenabling)
+                laser.GetTransform().SetPosition({there.x, there.y, 0.0f});
+        }
+        body.SetVelocity({0.0f, -6.0f});
+        // Drawn where it was put before any step, and then on its way down from there, frame by frame.
+        float lastY = there.y;
+        EXPECT_NEAR(body.GetInterpolatedPosition().x, there.x, 1e-5f);
+        EXPECT_NEAR(body.GetInterpolatedPosition().y, there.y, 1e-5f);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            harness.StepFrames(1);
+            const Vector2 drawn = body.GetInterpolatedPosition();
+            EXPECT_NEAR(drawn.x, there.x, 1e-5f) << "frame " << frame;
+            EXPECT_LE(drawn.y, lastY + 1e-5f) << "frame " << frame;
+            EXPECT_GE(drawn.y, laser.GetTransform().GetPosition().y - 1e-5f) << "frame " << frame;
+            EXPECT_GT(drawn.y, there.y - 6.0f * 0.02f * static_cast<float>(frame + 2)) << "frame " << frame;
+            lastY = drawn.y;
+        }
+        laser.Destroy();
+        harness.StepFrames(1);
+    }
+}
+
 TEST_F(PhysicsTest, KinematicBodyWithVelocityMovesItsObject)
 {
     SceneObject& row = Make("row", {0.0f, 0.0f});

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteDraw.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -161,6 +162,77 @@ TEST_F(BatchTest, WhatLiesOutsideTheViewIsNotDrawnButStillCountsForVisibility)
     const SDL_FPoint top = world.render->GetMainView().WorldToPixel({2.0f, 4.98f});
     EXPECT_GT(test::RenderWorld::Pixel(*frame, static_cast<int>(top.x), static_cast<int>(top.y)).r, 0)
         << "the streak reaching into the view is drawn";
+}
+
+} // namespace
+} // namespace pv
+
+namespace pv
+{
+namespace
+{
+
+/// Pixels of a frame brighter than the background in any channel.
+int LitPixels(const SDL_Surface& frame)
+{
+    int lit = 0;
+    for (int y = 0; y < frame.h; ++y)
+    {
+        for (int x = 0; x < frame.w; ++x)
+        {
+            const SDL_Color c = test::RenderWorld::Pixel(frame, x, y);
+            lit += c.r + c.g + c.b > 0 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+TEST(BatchSoftwareTest, TurnedWhiteLinesAreOneCallAsWideAsACopyDrewThem)
+{
+    // Grid-like lines: white, additive, turned, 2.6 pixels thick (80 pixels per unit).
+    const float angles[] = {30.0f, 121.0f, 8.0f, -47.0f, 179.0f};
+    test::RenderWorld world(450, 800);
+    world.AddCamera(10.0f);
+    std::vector<SpriteRenderer*> lines;
+    for (int i = 0; i < 5; ++i)
+    {
+        SceneObject& o = world.Engine().CreateObject("line");
+        o.GetTransform().SetPosition(
+            {-1.6f + 0.8f * static_cast<float>(i), 0.5f * static_cast<float>(i), 0.0f});
+        o.GetTransform().SetRotation(angles[i]);
+        auto& line = o.AddComponent<SpriteRenderer>();
+        line.SetSprite("white");
+        line.SetSize({0.45f, 2.6f / 80.0f});
+        line.SetColor({0.3f, 0.42f, 1.0f, 0.34f});
+        line.SetBlendMode(BlendMode::Additive);
+        lines.push_back(&line);
+    }
+    const SurfacePtr batched = world.FrameAfter(1);
+    ASSERT_TRUE(batched);
+    EXPECT_EQ(world.render->GetGeometryCalls(), 1);
+
+    // The same lines copied one by one, turned by SDL (how the software renderer drew them before).
+    world.device->Clear({0, 0, 0, 255});
+    const CameraView view = world.render->GetMainView();
+    for (SpriteRenderer* line : lines)
+    {
+        const Vector3 at = line->GetTransform().GetPosition();
+        const SDL_FPoint c = view.WorldToPixel({at.x, at.y});
+        const float w = line->GetSize().x * view.PixelsPerUnit();
+        const float h = line->GetSize().y * view.PixelsPerUnit();
+        const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+        const Sprite& white = *line->GetSprite();
+        SpriteDraw::Prepare(white.texture, ToSdlColor(line->GetColor()), BlendMode::Additive);
+        SDL_RenderCopyExF(world.render->GetSdlRenderer(), white.texture, &white.region, &dst,
+                          -line->GetTransform().GetRotation(), nullptr, SDL_FLIP_NONE);
+    }
+    const SurfacePtr copied = world.render->CaptureNow();
+    ASSERT_TRUE(copied);
+    // The lines cover about as many pixels as the copies did: a copy cuts the thickness to whole pixels (2
+    // here), and so does the batch (2.6 pixels would light 30% more).
+    const int batchedLit = LitPixels(*batched);
+    const int copiedLit = LitPixels(*copied);
+    EXPECT_NEAR(batchedLit, copiedLit, copiedLit / 8);
 }
 
 } // namespace
