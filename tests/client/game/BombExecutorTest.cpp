@@ -60,9 +60,10 @@ TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalf
     OpenQuiet("Challenge");
     ReopenWithBombs(1);
     WithoutGameOverLine();
-    Brick& low = *Place(false, {1.5f, -1.6f}, 40).GetComponent<Brick>();
-    Enemy& near = *Place(true, {-1.5f, -0.6f}).GetComponent<Enemy>();
-    Brick& high = *Place(false, {0.0f, 3.3f}, 40).GetComponent<Brick>();
+    // Held weakly: what breaks is removed a second later.
+    const pv::Ref<Brick> low = Place(false, {1.5f, -1.6f}, 40).GetComponent<Brick>();
+    const pv::Ref<Enemy> near = Place(true, {-1.5f, -0.6f}).GetComponent<Enemy>();
+    const pv::Ref<Brick> high = Place(false, {0.0f, 3.3f}, 40).GetComponent<Brick>();
     Frames(1);
     Bomb().myBombButton->Click();
     Frames(1);
@@ -74,9 +75,12 @@ TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalf
     EXPECT_LT(early, BombEffectManager::kEndScale);
     Until([&] { return !blast; }, 200);
     EXPECT_NEAR(Now() - start, BombEffectManager::kRemovalLead + 1.0, 0.05); // 2 s growth, gone at 1.5 s
-    EXPECT_TRUE(low.IsBroken());
-    EXPECT_TRUE(near.IsDead());
-    EXPECT_FALSE(high.IsBroken()); // the top of the field is out of reach
+    EXPECT_TRUE(!low || low->IsBroken());
+    EXPECT_TRUE(!near || near->IsDead());
+    EXPECT_EQ(GameStats::bricksBroken, 1);
+    EXPECT_EQ(GameStats::enemiesDestroyed, 1);
+    ASSERT_TRUE(high);
+    EXPECT_FALSE(high->IsBroken()); // the top of the field is out of reach
 }
 
 TEST_F(EndGameTest, TheContinuesBlastSpendsNoStoredBomb)
@@ -101,4 +105,14 @@ TEST(BombControllerTest, TheLobbyClearsTheCountAndAVideoGrantsOne)
     EXPECT_EQ(StoredBombs(harness.GetEngine()), 0); // a bomb granted and not used is gone
     harness.FindObjectOfType<BombController>()->SetBomb(1);
     EXPECT_EQ(StoredBombs(harness.GetEngine()), 1);
+}
+
+TEST_F(EndGameTest, OpeningTheLobbyClearsABombNotUsed)
+{
+    OpenQuiet("Challenge");
+    ReopenWithBombs(1);
+    Engine().LoadScene("LobyScene");
+    Frames(2);
+    EXPECT_NE(Engine().FindObjectOfType<BombController>(), nullptr);
+    EXPECT_EQ(StoredBombs(Engine()), 0);
 }
