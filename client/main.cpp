@@ -114,6 +114,7 @@ int RunGame(const std::vector<std::string>& allArgs)
         PrintUsage(std::cout);
         return 0;
     }
+    options->deviceLanguage = true;
     GameRunner runner(std::move(*options));
     if (!runner.Init())
         return runner.GetError().empty() ? 1 : 2; // a refused replay is bad input

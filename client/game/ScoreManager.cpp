@@ -4,7 +4,6 @@
 #include "client/core/CSingletonScene.h"
 #include "client/game/GameManager.h"
 #include "client/game/ResultScreen.h"
-#include "client/online/AccountSecret.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
@@ -12,6 +11,7 @@
 #include "client/tables/CAchieveControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/UILabel.h"
 
 #include <algorithm>
@@ -180,16 +180,8 @@ void ScoreManager::SubmitBest(const ModeKeys& keys)
     CWebManager* web = CSingletonScene<CWebManager>::newInstance();
     if (web == nullptr)
         return;
-    // The form carries the mode's stored best and its times, not this game's score, signed with the
-    // account's secret.
-    WebForm form = CRankingCommand::MakeForm(keys.modeType);
-    const auto& fields = form.Fields();
-    if (std::none_of(fields.begin(), fields.end(),
-                     [](const WebForm::Field& field) { return field.first == AccountSecret::kFormField; }))
-        AccountSecret::AddTo(form);
-    web->StartSequence(web->Send(CDefine::ACCOUNT_URL, std::move(form),
-                                 &ScoreManager::ResponseRangeRankingData, false, CRankingCommand::kProcessNum,
-                                 0.0f));
+    // The form carries the mode's stored best and its times, not this game's score.
+    CRankingCommand::Send(*web, keys.modeType, &ScoreManager::ResponseRangeRankingData);
     ++iRankSubmissions;
 }
 

@@ -155,6 +155,9 @@ public:
     /// The device check: language, package, version, country, logger count and device id from the
     /// platform plug-in. Synchronous; runs before CheckLogin, whose login request carries what it stores.
     void CheckDevice();
+    /// The language part of the device check alone: loads the language table and makes the device's
+    /// language current. Runs that open another scene than the lobby take it first.
+    static void ApplyDeviceLanguage();
     /// Restores the account from the settings store and asks for what is missing: "login" without a user
     /// number, "userinfo" without a stored nickname, and "version" always.
     void CheckLogin();

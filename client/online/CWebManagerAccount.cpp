@@ -113,17 +113,14 @@ std::int64_t StoreTypeNumber()
 // Device and login checks
 // ---------------------------------------------------------------------------------------------------------
 
-void CWebManager::CheckDevice()
+void CWebManager::ApplyDeviceLanguage()
 {
     CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
     language.LoadFromFile();
-    AndroidManager& bridge = AndroidManager::Instance();
     std::string code;
-    std::string facts;
     try
     {
-        code = bridge.requestDefaultLanguage();
-        facts = bridge.requestCheckVersion();
+        code = AndroidManager::Instance().requestDefaultLanguage();
     }
     catch (const std::exception& error)
     {
@@ -133,6 +130,20 @@ void CWebManager::CheckDevice()
     {
         language.m_eLang = language.GetLanguageCode(code);
         language.m_strLanguageCode = code;
+    }
+}
+
+void CWebManager::CheckDevice()
+{
+    ApplyDeviceLanguage();
+    std::string facts;
+    try
+    {
+        facts = AndroidManager::Instance().requestCheckVersion();
+    }
+    catch (const std::exception& error)
+    {
+        pv::Log::Warning(std::string("device check: the platform plug-in failed: ") + error.what());
     }
     if (facts.empty())
     {

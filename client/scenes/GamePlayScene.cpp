@@ -275,9 +275,10 @@ Hud AddHud(pv::Scene& scene)
     Hud hud;
     hud.mode = &AddLabel(canvasObject, "ModeLabel", {0.0f, 391.0f}, {300.0f, 16.0f}, 12.0f,
                          pv::TextAlign::Center, {0.6f, 0.75f, 1.0f, 0.9f});
-    hud.score = &AddLabel(canvasObject, "ScoreLabel", {-105.0f, 370.0f}, {220.0f, 28.0f}, 20.0f,
+    // The strip's middle holds the bomb and pause buttons (and a mode's count): the scores keep to 18.
+    hud.score = &AddLabel(canvasObject, "ScoreLabel", {-105.0f, 370.0f}, {220.0f, 28.0f}, 18.0f,
                           pv::TextAlign::Left, pv::Color::White());
-    hud.best = &AddLabel(canvasObject, "BestLabel", {105.0f, 370.0f}, {220.0f, 28.0f}, 20.0f,
+    hud.best = &AddLabel(canvasObject, "BestLabel", {105.0f, 370.0f}, {220.0f, 28.0f}, 18.0f,
                          pv::TextAlign::Right, {1.0f, 0.85f, 0.4f, 1.0f});
 
     pv::SceneObject& guide = AddUi(canvasObject, "SlowModeGuide", {0.0f, -150.0f});

@@ -4,6 +4,7 @@
 #include "client/game/AutoPlayer.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/ScoreManager.h"
+#include "client/online/CWebManager.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
@@ -109,6 +110,8 @@ bool GameRunner::Init()
             render->SetDrawEnabled(false);
     }
     AutoPlayer::requested = m_options.autoplay;
+    if (m_options.deviceLanguage)
+        CWebManager::ApplyDeviceLanguage();
     // Placeholder ads close by themselves when nobody is there to press their close button.
     DesktopAdSettings ads = m_options.ads;
     ads.autoClose = m_options.app.headless;

@@ -3,6 +3,7 @@
 #include "client/effects/AudioPlayer.h"
 #include "client/effects/ToggleMusicImage.h"
 #include "client/effects/ToggleSoundImage.h"
+#include "client/game/BombController.h"
 #include "client/screens/AttractMode.h"
 #include "client/screens/ClipView.h"
 #include "client/screens/GameCenterIconController.h"
@@ -627,4 +628,5 @@ void LobyScene::Build(pv::Scene& scene)
         (*popup)->SetActive(false);
     AddCover(scene, controller);
     controllerObject.AddComponent<AttractMode>().lobby = lobby;
+    scene.CreateObject("BombController").AddComponent<BombController>(); // a bomb not used is gone
 }

@@ -14,7 +14,6 @@
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenStyle.h"
-#include "client/screens/ScreenText.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -46,25 +45,26 @@ constexpr pv::Vector2 kLastFiveAt{0.0f, 0.6f};
 constexpr float kLastFiveFontSize = 2.8f;
 constexpr pv::Color kLastFiveColour{1.0f, 0.36f, 0.5f, 0.8f};
 constexpr int kLastFiveOrder = 5;
-/// The continue popup.
-/// The bomb button in the lower right corner, under the bar's lane, its count on its shoulder and its
+/// The bomb button sits in the top strip, left of the middle as the Time Attack pause button sits right of
+/// it (the bottom of the screen belongs to the bar and the banner), its count on its shoulder and its
 /// warning glow behind it.
-constexpr pv::Vector2 kBombAt{176.0f, -356.0f};
-constexpr pv::Vector2 kBombSize{60.0f, 60.0f};
-constexpr pv::Vector2 kBombCountAt{22.0f, 22.0f};
-constexpr pv::Vector2 kBombCountSize{26.0f, 26.0f};
-constexpr pv::Vector2 kWarningSize{104.0f, 104.0f};
+constexpr pv::Vector2 kBombAt{-56.0f, 369.0f};
+constexpr pv::Vector2 kBombSize{34.0f, 34.0f};
+constexpr pv::Vector2 kBombCountAt{14.0f, 12.0f};
+constexpr pv::Vector2 kBombCountSize{17.0f, 17.0f};
+constexpr float kBombCountFontSize = 12.0f;
+constexpr pv::Vector2 kWarningSize{56.0f, 56.0f};
 /// The warning area: the two rows above the game-over line.
 constexpr float kWarningHeight = 2.0f * kCellHeight;
 /// The blast: a ring whose trigger circle grows with its scale (0.1 to 35), so that at its removal it
 /// reaches about 5 units from the bar, over the lower half of the field.
 constexpr float kBlastRadius = 0.15f;
 constexpr int kBlastOrder = 70;
-/// The shockwave ring shown with the blast: 3 units across at its rest scale of 1, grown to 3 in 0.6 s.
-constexpr float kShockwaveSize = 3.0f;
+/// The shockwave ring shown with the blast: 2.4 units across at scale 1, grown to 3 in 0.6 s.
+constexpr float kShockwaveSize = 2.4f;
 constexpr float kShockwaveSpeed = 0.1f;
 constexpr float kShockwaveLife = 1.0f;
-constexpr pv::Color kShockwaveColour{1.0f, 0.55f, 0.85f, 0.8f};
+constexpr pv::Color kShockwaveColour{1.0f, 0.55f, 0.85f, 0.45f};
 
 pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
 {
@@ -132,8 +132,8 @@ pv::SceneObject& AddLastFive(pv::SceneObject& field)
     return object;
 }
 
-void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject& field, const PlaySounds& sounds,
-                const PlayScreens::Parts& screens)
+void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject& field,
+                const PlaySounds& sounds, const PlayScreens::Parts& screens)
 {
     pv::UILabel& timer = ScreenKit::AddLabel(canvas, PlayEndOfGame::kTimerName,
                                              {.position = kTimerAt,
@@ -143,11 +143,10 @@ void AddChecker(pv::SceneObject& line, pv::SceneObject& canvas, pv::SceneObject&
                                               .wrap = false});
     auto& checker = line.AddComponent<GameOverChecker>();
     checker.GameTimer = &timer;
-    // The continue popup and the result popup belong to the screens over the field.
     checker.ToBeContinueMenu = screens.continuePopup;
-    checker.gameOverMenu = screens.resultPopup;
     checker.gameOverText = screens.gameOverText;
     checker.oneMoreBombText = screens.oneMoreBombText;
+    checker.gameOverMenu = screens.resultPopup;
     checker.gameOverResult = sounds.gameOver;
     checker.krFont = pv::FontFace::Korean;
     checker.jpFont = pv::FontFace::Japanese;
@@ -180,7 +179,7 @@ pv::SceneObject& AddBombButton(pv::SceneObject& canvas, SwipeBarController* bar)
         {.sprite = "circle", .position = kBombCountAt, .size = kBombCountSize, .color = ScreenStyle::kGold});
     pv::UILabel& count = ScreenKit::AddLabel(badge.GetObject(), "Count",
                                              {.size = kBombCountSize,
-                                              .fontSize = ScreenStyle::kCaptionSize,
+                                              .fontSize = kBombCountFontSize,
                                               .color = ScreenStyle::kTextDark,
                                               .wrap = false});
     auto& executor = object.AddComponent<BombExecutor>();

@@ -1,7 +1,10 @@
 #pragma once
-// The end of a game in the play scene's data: the game-over line's checker, the Time Attack countdown and its
-// large last five seconds, the bomb button with its count, the bomb warning area and its image, and the bar's
-// bomb blast and shockwave templates. The checker shows the screens' continue and result popups.
+// The end of a game in the play scene's data: the game-over line's checker (which opens the play screens'
+// continue popup and, at the final end, their result popup), the Time Attack countdown and its large last
+// five seconds, the bomb button with its count, the bomb warning area and its image, and the bar's bomb blast
+// and shockwave templates.
+
+#include "client/scenes/PlayScreens.h"
 
 namespace pv
 {
@@ -23,7 +26,7 @@ inline constexpr const char* kWarningAreaName = "BombWarningArea";
 inline constexpr const char* kTimerName = "GameTimer";
 inline constexpr const char* kLastFiveName = "LastFiveSeconds";
 
-/// Adds the pieces to a play scene whose field (with its "GameOverLine" and "SwipeBar"), interface canvas
-/// ("Canvas") and screens over the field are built.
+/// Adds the pieces to a play scene whose field (with its "GameOverLine" and "SwipeBar"), HUD canvas
+/// ("Canvas") and play screens are built.
 void Build(pv::Scene& scene, pv::SceneObject& field, const PlayScreens::Parts& screens);
 } // namespace PlayEndOfGame

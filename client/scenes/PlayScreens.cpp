@@ -24,8 +24,8 @@ using GameCore::PauseController;
 using GameCore::ResultController;
 
 // ---- layout, design units of the 450 x 800 canvas -----------------------------------------------------
-// The pause button sits in the middle of the HUD strip, between the score and the best score; in Time Attack
-// the countdown takes the middle and the button stands just right of it.
+// The pause button sits in the middle of the HUD strip, between the score and the best score; where the
+// middle shows a count (Time Attack's countdown, a stage's rows) the button stands just right of it.
 constexpr pv::Vector2 kPauseButtonAt{0.0f, 369.0f};
 constexpr pv::Vector2 kPauseButtonBesideTimerAt{68.0f, 369.0f};
 constexpr pv::Vector2 kPauseButtonSize{38.0f, 28.0f};
@@ -77,11 +77,17 @@ bool RightToLeft()
 
 // ---- pause ----------------------------------------------------------------------------------------------
 
+/// Whether the middle of the HUD strip shows a count: Time Attack's countdown or a stage's rows.
+bool MiddleShowsCount()
+{
+    return CScene::GetParam("mode") == "Time Attack" || !CScene::GetParam("stage").empty();
+}
+
 void AddPauseButton(pv::SceneObject& canvas, PauseController& pause)
 {
     pv::UIButton& button = ScreenKit::AddButton(
         canvas, "Pause Button",
-        {.position = CScene::GetParam("mode") == "Time Attack" ? kPauseButtonBesideTimerAt : kPauseButtonAt,
+        {.position = MiddleShowsCount() ? kPauseButtonBesideTimerAt : kPauseButtonAt,
          .size = kPauseButtonSize,
          .kind = ButtonKind::Secondary});
     for (const float x : {-5.0f, 5.0f})

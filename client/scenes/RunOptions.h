@@ -33,6 +33,9 @@ struct RunOptions
     /// A headless run ends with the game (or an unanswered continue offer); tests that step the screens
     /// past that point switch it off.
     bool stopAtGameEnd = true;
+    /// Take the device's language before the first scene, as the lobby's device check does (the game's
+    /// executable; tests set the language they look at themselves).
+    bool deviceLanguage = false;
     /// The answer to the continue offer: "decline", "video", or empty (the run ends at the offer).
     std::string continueAnswer;
     std::filesystem::path report;

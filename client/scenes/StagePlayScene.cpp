@@ -5,6 +5,7 @@
 #include "client/game/GameOverChecker.h"
 #include "client/game/StagePlayManager.h"
 #include "client/scenes/GamePlayScene.h"
+#include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/ScreenKit.h"
 #include "client/screens/ScreenStyle.h"
@@ -36,6 +37,8 @@ constexpr pv::Vector2 kLineSize{320.0f, 34.0f};
 constexpr pv::Vector2 kNextAt{0.0f, -42.0f};
 constexpr pv::Vector2 kRetryAt{-80.0f, -112.0f};
 constexpr pv::Vector2 kListAt{80.0f, -112.0f};
+/// The result panel's canvas draws over the play screens (the pause button and menu, the modes' popups).
+constexpr int kResultCanvasOrder = PlayScreens::kCanvasOrder + 10;
 
 pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
 {
@@ -66,8 +69,9 @@ std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager,
     };
 }
 
-void AddResultPanel(pv::Scene& scene, pv::SceneObject& canvas, StagePlayManager& manager)
+void AddResultPanel(pv::Scene& scene, StagePlayManager& manager)
 {
+    pv::SceneObject& canvas = ScreenKit::AddCanvas(scene, "StageResultCanvas", kResultCanvasOrder);
     const PopupParts popup =
         ScreenKit::AddPopup(canvas, StagePlayScene::kResultPopupName,
                             {.size = kPanelSize, .title = " ", .rim = ScreenStyle::kGold});
@@ -125,5 +129,5 @@ void StagePlayScene::Build(pv::Scene& scene)
                                              .fontSize = kRowsFontSize,
                                              .color = ScreenStyle::kAccent,
                                              .wrap = false});
-    AddResultPanel(scene, *canvas, manager);
+    AddResultPanel(scene, manager);
 }

@@ -33,7 +33,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -150,14 +149,8 @@ protected:
     CRankingReply AskTheBoard()
     {
         std::optional<CRankingReply> reply;
-        WebForm form = CRankingCommand::MakeForm(CRankingCommand::kModeTimeAttack);
-        if (std::none_of(form.Fields().begin(), form.Fields().end(),
-                         [](const WebForm::Field& field)
-                         { return field.first == AccountSecret::kFormField; }))
-            AccountSecret::AddTo(form);
-        Web().StartSend(
-            CDefine::ACCOUNT_URL, form, [&](const std::string& text) { reply = CRankingReply::Parse(text); },
-            false, CRankingCommand::kProcessNum, 0.0f);
+        CRankingCommand::Send(Web(), CRankingCommand::kModeTimeAttack,
+                              [&](const std::string& text) { reply = CRankingReply::Parse(text); });
         EXPECT_TRUE(FramesUntil([&] { return reply.has_value(); }));
         return reply.value_or(CRankingReply{});
     }

@@ -91,6 +91,8 @@ TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalf
     EXPECT_NEAR(Now() - start, BombEffectManager::kRemovalLead + 1.0, 0.05); // 2 s growth, gone at 1.5 s
     EXPECT_TRUE(lowBroken);
     EXPECT_TRUE(nearDead);
+    EXPECT_EQ(GameStats::bricksBroken, 1);
+    EXPECT_EQ(GameStats::enemiesDestroyed, 1);
     ASSERT_TRUE(high);
     EXPECT_FALSE(high->IsBroken()); // the top of the field is out of reach
 }
@@ -120,4 +122,14 @@ TEST(BombControllerTest, TheLobbyClearsTheCountAndAVideoGrantsOne)
     EXPECT_EQ(StoredBombs(harness.GetEngine()), 0); // a bomb granted and not used is gone
     harness.FindObjectOfType<BombController>()->SetBomb(1);
     EXPECT_EQ(StoredBombs(harness.GetEngine()), 1);
+}
+
+TEST_F(EndGameTest, OpeningTheLobbyClearsABombNotUsed)
+{
+    OpenQuiet("Challenge");
+    ReopenWithBombs(1);
+    Engine().LoadScene("LobyScene");
+    Frames(2);
+    EXPECT_NE(Engine().FindObjectOfType<BombController>(), nullptr);
+    EXPECT_EQ(StoredBombs(Engine()), 0);
 }
