@@ -34,7 +34,8 @@ Regex::Regex(std::string_view pattern, Options options) : m_holder(std::make_uni
             std::string(reinterpret_cast<const char*>(buffer)) + " at offset " + std::to_string(errorOffset);
         return;
     }
-    // Compile to machine code where the library supports it; matching falls back to the interpreter otherwise.
+    // Compile to machine code where the library supports it; matching falls back to the interpreter
+    // otherwise.
     pcre2_jit_compile(m_holder->code, PCRE2_JIT_COMPLETE);
     m_code = m_holder->code;
 }

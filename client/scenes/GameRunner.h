@@ -2,9 +2,9 @@
 // The game executable's runner: opens the window (or the offscreen target with --headless), registers the
 // game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run (or a
 // watched one with --fixed-step) ends after --seconds of game time, when the game is over, when the continue
-// offer shows and --continue gives no answer to it, or at a frame cap (so a clock frozen at time scale 0 never
-// holds it), then writes the capture and the report. With --continue the runner answers the offer as the
-// continue screen's buttons do. Tests drive the same runner frame by frame.
+// offer shows and --continue gives no answer to it, or at a frame cap (so a clock frozen at time scale 0
+// never holds it), then writes the capture and the report. With --continue the runner answers the offer as
+// the continue screen's buttons do. Tests drive the same runner frame by frame.
 
 #include "client/scenes/ContinueAnswer.h"
 #include "client/scenes/ReplayFile.h"

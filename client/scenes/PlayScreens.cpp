@@ -85,11 +85,11 @@ bool MiddleShowsCount()
 
 void AddPauseButton(pv::SceneObject& canvas, PauseController& pause)
 {
-    pv::UIButton& button = ScreenKit::AddButton(
-        canvas, "Pause Button",
-        {.position = MiddleShowsCount() ? kPauseButtonBesideTimerAt : kPauseButtonAt,
-         .size = kPauseButtonSize,
-         .kind = ButtonKind::Secondary});
+    pv::UIButton& button =
+        ScreenKit::AddButton(canvas, "Pause Button",
+                             {.position = MiddleShowsCount() ? kPauseButtonBesideTimerAt : kPauseButtonAt,
+                              .size = kPauseButtonSize,
+                              .kind = ButtonKind::Secondary});
     for (const float x : {-5.0f, 5.0f})
         ScreenKit::AddImage(
             button.GetObject(), "Bar",

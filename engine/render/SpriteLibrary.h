@@ -65,7 +65,10 @@ public:
     const Sprite* Add(std::string name, TexturePtr texture, SpriteBorder border = {}, float density = 1.0f);
 
     /// True for a texture the library holds (it stays unchanged for the library's life).
-    bool Owns(const SDL_Texture* texture) const { return m_owned.contains(texture); }
+    bool Owns(const SDL_Texture* texture) const
+    {
+        return m_owned.contains(texture);
+    }
 
     /// Changes the folder flag pictures are read from (for tests and other installs).
     void SetFlagFolder(std::string folder)

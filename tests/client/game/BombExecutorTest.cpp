@@ -60,7 +60,8 @@ TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalf
     OpenQuiet("Challenge");
     ReopenWithBombs(1);
     WithoutGameOverLine();
-    // Broken bricks and dead enemies are removed a second later, so what the blast did is noted as it happens.
+    // Broken bricks and dead enemies are removed a second later, so what the blast did is noted as it
+    // happens.
     const pv::Ref<Brick> low = Place(false, {1.5f, -1.6f}, 40).GetComponent<Brick>();
     const pv::Ref<Enemy> near = Place(true, {-1.5f, -0.6f}).GetComponent<Enemy>();
     const pv::Ref<Brick> high = Place(false, {0.0f, 3.3f}, 40).GetComponent<Brick>();

@@ -155,9 +155,9 @@ TEST_F(StressSceneTest, AFrameAtItsBusiestShowsEveryKindOfPiece)
         blueLines += c.b > c.r + 15 || Brightness(c) > background + 200 ? 1 : 0;
     }
     ASSERT_GT(openLines, 20);
-    // The play scene's lines are under two pixels wide, so a midpoint lands on one's pixels about half the time.
-    // (SDL's software renderer gets them as one batch of quads, each cut to whole pixels as a copy of the line
-    // sprite was; a line moves by less than a pixel from where the copy put it.)
+    // The play scene's lines are under two pixels wide, so a midpoint lands on one's pixels about half the
+    // time. (SDL's software renderer gets them as one batch of quads, each cut to whole pixels as a copy of
+    // the line sprite was; a line moves by less than a pixel from where the copy put it.)
     EXPECT_GT(blueLines, openLines * 4 / 10);
 
     // The score label in the interface strip.

@@ -1,11 +1,11 @@
 // The achievement table: loading the two sheets, the lookup rules, the once-per-run walk and the reports
 // that reach the plug-in.
 
-#include "client/tables/CAchieveControl.h"
 #include "client/core/CDefine.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/PluginMessenger.h"
 #include "client/platform/ScriptedPlugin.h"
+#include "client/tables/CAchieveControl.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TestHarness.h"
 #include "tests/client/platform/TempDataDir.h"

@@ -1,12 +1,12 @@
 // The desktop plug-in behind the bridge: device facts, network flag, the game service (sign-in a moment
 // later, unlocks kept in the data folder, overlay), alarms, share, vibration, unknown methods.
 
-#include "client/platform/desktop/DesktopPlugin.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/PluginError.h"
 #include "client/platform/PluginMessenger.h"
 #include "client/platform/desktop/DataFolderFiles.h"
 #include "client/platform/desktop/DesktopGameServiceView.h"
+#include "client/platform/desktop/DesktopPlugin.h"
 #include "engine/core/Log.h"
 #include "engine/input/Haptics.h"
 #include "engine/input/InputSystem.h"

@@ -78,7 +78,8 @@ protected:
         frames.clear();
         harness.GetEngine().RegisterScene("GamePlayScene", PlaySteps(playSteps));
         harness.LoadScene("ChallengeMode");
-        return harness.StepUntil([this] { return harness.Find("Play") && !harness.Find("Loading"); }, maxFrames);
+        return harness.StepUntil([this] { return harness.Find("Play") && !harness.Find("Loading"); },
+                                 maxFrames);
     }
 
     std::vector<Frame> frames;
@@ -127,7 +128,8 @@ TEST_F(LoadingScreenTest, BarHoldsWhileBuildingThenFillsAndTheFullBarHandsOver)
         else
         {
             EXPECT_GT(fillingFrames, 10) << "the bar eases over the rest of the second";
-            EXPECT_LE(last.timer, 1.0f + 1.0f / 60.0f) << "full at the latest when the timer reaches a second";
+            EXPECT_LE(last.timer, 1.0f + 1.0f / 60.0f)
+                << "full at the latest when the timer reaches a second";
         }
         harness.LoadScene("LobyScene");
     }
@@ -181,8 +183,9 @@ TEST(LoadingTextChangerTest, NineDotTextsThenAFade)
             times.push_back(harness.GetEngine().GetClock().GetTime());
         }
     }
-    const std::vector<std::string> expected = {"Loading.",  "Loading..", "Loading...", "Loading.",  "Loading..",
-                                               "Loading...", "Loading.",  "Loading..",  "Loading..."};
+    const std::vector<std::string> expected = {"Loading.", "Loading..", "Loading...",
+                                               "Loading.", "Loading..", "Loading...",
+                                               "Loading.", "Loading..", "Loading..."};
     EXPECT_EQ(shown, expected);
     ASSERT_EQ(times.size(), 9u);
     for (std::size_t i = 1; i < times.size(); ++i)

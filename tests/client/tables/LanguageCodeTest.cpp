@@ -1,6 +1,6 @@
-#include "client/tables/LanguageCode.h"
 #include "client/core/CSingleton.h"
 #include "client/tables/CLanguageControl.h"
+#include "client/tables/LanguageCode.h"
 #include "client/tables/TextCodes.h"
 #include "engine/testing/TestHarness.h"
 

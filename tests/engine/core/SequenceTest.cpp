@@ -1,6 +1,6 @@
-#include "engine/core/Sequence.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FramePool.h"
+#include "engine/core/Sequence.h"
 #include "engine/testing/TestHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/core/SettingsStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SettingsStore.h"
 #include "engine/testing/TempDir.h"
 #include "engine/testing/TestHarness.h"
 

@@ -1,8 +1,8 @@
-#include "engine/render/SpriteLibrary.h"
 #include "engine/render/PixelCanvas.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShapeDistance.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/render/TextCache.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/TextCache.h"
 #include "engine/render/TextScript.h"
 
 #include <gtest/gtest.h>
