@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench bench-server format clean
+.PHONY: all deps configure build test run bench bench-server balance format clean web web-deps serve-web
 
 all: build
 
@@ -24,8 +24,25 @@ test: build
 run: build
 	@bash scripts/run-game.sh $(BUILD_DIR) $(ARGS)
 
+# The game in a browser: the libraries built from Debian's sources with emscripten (cached), then the web
+# preset into build-web/www/.
+web-deps: deps
+	@JOBS=$(JOBS) bash scripts/build-web-deps.sh
+
+web: web-deps
+	@cmake --preset web -DPV_WEB_DEPS_PREFIX="$$(bash scripts/build-web-deps.sh --prefix)" > /dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+# Serves build-web/www/ and the account server from one address, for a phone on the same network.
+serve-web: web build
+	@bash scripts/serve-web.sh $(BUILD_DIR)
+
 bench: build
 	@bash scripts/run-bench.sh $(BUILD_DIR)
+
+# Plays 50 seeds of each mode with the autoplay and with a still bar; writes build/balance/balance.md and .png.
+balance: build
+	@python3 scripts/balance.py --build $(BUILD_DIR)
 
 bench-server: build
 	@bash scripts/bench-server.sh $(BUILD_DIR)
@@ -36,4 +53,4 @@ format:
 	  clang-format --assume-filename=file.cpp < "$$f" > "$$f.fmt" && mv "$$f.fmt" "$$f"; done
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-web

@@ -8,6 +8,11 @@
 #            checks) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
 #            PostgreSQL::PostgreSQL
 #   tests  : PkgConfig::HTTPLIB (an HTTP client and fault server for the transport tests)
+# The web build (emscripten) has its own file with the same target names.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -20,6 +20,8 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   # art and fonts
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
+  # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test
+  emscripten dpkg-dev m4 python3-fonttools chromium chromium-driver
 )
 
 missing=()

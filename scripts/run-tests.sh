@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every registered test of a build folder, after starting the local services they need; then builds the
-# same tests with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR/asan) and runs them again.
-# PV_SKIP_SANITIZE=1 leaves the second pass out.
+# web build with its tests under node and in a browser (scripts/web-tests.sh), then builds the same tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR/asan) and runs them again. PV_SKIP_WEB=1 and
+# PV_SKIP_SANITIZE=1 leave those passes out.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
@@ -21,6 +22,11 @@ JOBS="$(nproc)"
 
 echo "== tests ($BUILD_DIR)"
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
+
+# The web build, its tests under node and the browser test (PV_SKIP_WEB=1 leaves them out).
+if [ "${PV_SKIP_WEB:-0}" != "1" ]; then
+  JOBS="$JOBS" bash scripts/web-tests.sh "$BUILD_DIR"
+fi
 
 if [ "${PV_SKIP_SANITIZE:-0}" = "1" ]; then
   exit 0

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-static_assert(sizeof(long) == 8, "BigInt construction from 64-bit integers assumes an LP64 platform");
-
 /// Arbitrary-precision signed integer (construction from integers, comparison, + - * /, ++, decimal text).
 using BigInt = mpz_class;
 
@@ -41,10 +39,21 @@ inline std::optional<BigInt> FromDecimal(std::string_view text)
 }
 } // namespace BigIntText
 
-/// A 64-bit value as a BigInt.
+/// A 64-bit value as a BigInt. GMP's C++ class takes `long`, which is 32 bits wide on some targets
+/// (WebAssembly), so a value outside 32 bits is put together from two 32-bit halves on every target.
 inline BigInt MakeBigInt(std::int64_t value)
 {
-    return BigInt(static_cast<long>(value));
+    if (value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max())
+        return BigInt(static_cast<long>(value));
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    BigInt result(static_cast<unsigned long>(magnitude >> 32));
+    result <<= 32;
+    result += static_cast<unsigned long>(magnitude & 0xFFFFFFFFu);
+    if (value < 0)
+        result = -result;
+    return result;
 }
 
 /// The value as a 32-bit signed integer, or nullopt when it lies outside that type.
@@ -55,10 +64,17 @@ inline std::optional<std::int32_t> BigIntToInt32(const BigInt& value)
     return static_cast<std::int32_t>(value.get_si());
 }
 
-/// The value as a 64-bit signed integer, or nullopt when it lies outside that type.
+/// The value as a 64-bit signed integer, or nullopt when it lies outside that type (read in 32-bit
+/// halves, as MakeBigInt builds it).
 inline std::optional<std::int64_t> BigIntToInt64(const BigInt& value)
 {
-    if (!value.fits_slong_p())
+    static const BigInt min = MakeBigInt(std::numeric_limits<std::int64_t>::min());
+    static const BigInt max = MakeBigInt(std::numeric_limits<std::int64_t>::max());
+    if (value < min || value > max)
         return std::nullopt;
-    return static_cast<std::int64_t>(value.get_si());
+    const BigInt magnitude = abs(value);
+    const BigInt high = magnitude >> 32;
+    const BigInt low = magnitude - (high << 32);
+    const std::uint64_t bits = static_cast<std::uint64_t>(high.get_ui()) << 32 | low.get_ui();
+    return static_cast<std::int64_t>(value < 0 ? 0 - bits : bits);
 }

@@ -64,6 +64,19 @@ struct SettingKey
     std::string_view textDefault = "";
 };
 
+/// The keys of a followed by those of b.
+template <std::size_t A, std::size_t B>
+constexpr std::array<SettingKey, A + B> JoinSettingKeys(const std::array<SettingKey, A>& a,
+                                                        const std::array<SettingKey, B>& b)
+{
+    std::array<SettingKey, A + B> joined{};
+    for (std::size_t i = 0; i < A; ++i)
+        joined[i] = a[i];
+    for (std::size_t i = 0; i < B; ++i)
+        joined[A + i] = b[i];
+    return joined;
+}
+
 class CDefine
 {
 public:
@@ -99,8 +112,27 @@ public:
     static constexpr SettingKey KEY_SCROLLVIEW{"scrollview", SettingKind::Integer, 0};
     static constexpr SettingKey KEY_REVIEW{"review : ", SettingKind::Integer, 0};
 
-    /// The whole registry, in table order.
-    static constexpr std::array<SettingKey, 24> SETTINGS_REGISTRY = {
+    /// Best result of each stage of the stage mode: "cleared,best score" (stage n at index n - 1).
+    static constexpr std::array<SettingKey, 30> KEY_STAGE_RECORDS = {{
+        {"Stage 1 : ", SettingKind::Text},  {"Stage 2 : ", SettingKind::Text},
+        {"Stage 3 : ", SettingKind::Text},  {"Stage 4 : ", SettingKind::Text},
+        {"Stage 5 : ", SettingKind::Text},  {"Stage 6 : ", SettingKind::Text},
+        {"Stage 7 : ", SettingKind::Text},  {"Stage 8 : ", SettingKind::Text},
+        {"Stage 9 : ", SettingKind::Text},  {"Stage 10 : ", SettingKind::Text},
+        {"Stage 11 : ", SettingKind::Text}, {"Stage 12 : ", SettingKind::Text},
+        {"Stage 13 : ", SettingKind::Text}, {"Stage 14 : ", SettingKind::Text},
+        {"Stage 15 : ", SettingKind::Text}, {"Stage 16 : ", SettingKind::Text},
+        {"Stage 17 : ", SettingKind::Text}, {"Stage 18 : ", SettingKind::Text},
+        {"Stage 19 : ", SettingKind::Text}, {"Stage 20 : ", SettingKind::Text},
+        {"Stage 21 : ", SettingKind::Text}, {"Stage 22 : ", SettingKind::Text},
+        {"Stage 23 : ", SettingKind::Text}, {"Stage 24 : ", SettingKind::Text},
+        {"Stage 25 : ", SettingKind::Text}, {"Stage 26 : ", SettingKind::Text},
+        {"Stage 27 : ", SettingKind::Text}, {"Stage 28 : ", SettingKind::Text},
+        {"Stage 29 : ", SettingKind::Text}, {"Stage 30 : ", SettingKind::Text},
+    }};
+
+    /// The keys above the stage records, in table order.
+    static constexpr std::array<SettingKey, 24> BASE_SETTINGS = {
         KEY_USER_SEQ,
         KEY_NAME,
         KEY_ACCOUNT_SECRET,
@@ -126,6 +158,9 @@ public:
         KEY_SCROLLVIEW,
         KEY_REVIEW,
     };
+    /// The whole registry: the keys in table order, then the stage records.
+    static constexpr std::array<SettingKey, BASE_SETTINGS.size() + KEY_STAGE_RECORDS.size()>
+        SETTINGS_REGISTRY = JoinSettingKeys(BASE_SETTINGS, KEY_STAGE_RECORDS);
     /// The registry entry of a key text, or nullptr when the game does not use that key.
     static const SettingKey* FindSettingKey(std::string_view key);
 

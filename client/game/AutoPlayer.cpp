@@ -168,9 +168,16 @@ void AutoPlayer::OnUpdate()
 {
     if (attract)
         WatchDemo();
+    if (GetEngine().GetClock().GetTimeScale() == 0.0f)
+    {
+        // The game stands still (a pause, the continue offer, the result): the finger leaves the screen, as a
+        // person's would to press a button.
+        LiftFinger();
+        return;
+    }
     const pv::Camera* camera = pv::Camera::Main(GetEngine());
     const pv::SceneObject* bar = swipeBar.Get();
-    if (camera == nullptr || bar == nullptr || GetEngine().GetClock().GetTimeScale() == 0.0f)
+    if (camera == nullptr || bar == nullptr)
         return;
     const float scale = FieldScale(*bar);
     const float halfWidth = (fieldHalfWidth - laserRadius) * scale;
@@ -212,6 +219,14 @@ void AutoPlayer::PlaceFinger(const pv::Camera& camera, float worldX, float world
     m_lastScreen = point;
 }
 
+void AutoPlayer::LiftFinger()
+{
+    if (!m_down)
+        return;
+    pv::InputSystem::Of(GetEngine()).GetInput().InjectTouchUp(m_lastScreen, kFingerId);
+    m_down = false;
+}
+
 void AutoPlayer::OnDisable()
 {
     if (m_listener != 0)
@@ -219,9 +234,5 @@ void AutoPlayer::OnDisable()
         pv::InputSystem::Of(GetEngine()).GetInput().RemoveListener(m_listener);
         m_listener = 0;
     }
-    if (m_down)
-    {
-        pv::InputSystem::Of(GetEngine()).GetInput().InjectTouchUp(m_lastScreen, kFingerId);
-        m_down = false;
-    }
+    LiftFinger();
 }

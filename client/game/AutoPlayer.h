@@ -69,6 +69,7 @@ private:
     std::optional<Goal> NearestItem(float contactY) const;
     std::optional<pv::Vector2> AimPoint() const;
     void PlaceFinger(const pv::Camera& camera, float worldX, float worldY);
+    void LiftFinger();
 
     bool m_down = false;
     pv::Vector2 m_lastScreen{-1.0f, -1.0f};

@@ -3,6 +3,7 @@
 #include "client/core/CDefine.h"
 #include "client/core/CScene.h"
 #include "client/game/GameStats.h"
+#include "client/game/ScoreManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -61,6 +62,7 @@ void GameManager::GameOvered()
     pv::Engine* engine = pv::Engine::Current();
     if (isChallengeMode && engine != nullptr)
         engine->GetClock().SetTimeScale(0.0f);
+    ScoreManager::SaveFinalScore();
     destroyedEnemies = 0;
     blockMaxValue = 0;
 }

@@ -206,35 +206,49 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
             co_return;
         }
     }
-
-    // Decompressed a bounded amount per frame, shared by every exchange, so no frame stalls on a reply.
-    GzipInflater inflater(response.body, limits.maxInflatedBytes);
-    while (true)
+    std::string text;
+    if (response.inflated)
     {
-        const std::size_t inputBefore = inflater.GetInputLeft();
-        const std::size_t textBefore = inflater.GetText().size();
-        if (inflater.Step(m_inflateBudget) != GzipInflater::EState::Running)
+        // A browser has undone the gzip already; the bound on the inflated size still holds.
+        if (response.body.size() > limits.maxInflatedBytes)
         {
-            break;
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
+                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
+            co_return;
         }
-        const std::size_t work =
-            std::max(inputBefore - inflater.GetInputLeft(), inflater.GetText().size() - textBefore);
-        m_inflateBudget -= std::min(work, m_inflateBudget);
-        co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
+        text = response.body;
     }
-    if (inflater.GetState() == GzipInflater::EState::TooLarge)
+    else
     {
-        pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
-                       std::to_string(limits.maxInflatedBytes) + " bytes; refused");
-        co_return;
+        // Decompressed a bounded amount per frame, shared by every exchange, so no frame stalls on a reply.
+        GzipInflater inflater(response.body, limits.maxInflatedBytes);
+        while (true)
+        {
+            const std::size_t inputBefore = inflater.GetInputLeft();
+            const std::size_t textBefore = inflater.GetText().size();
+            if (inflater.Step(m_inflateBudget) != GzipInflater::EState::Running)
+            {
+                break;
+            }
+            const std::size_t work =
+                std::max(inputBefore - inflater.GetInputLeft(), inflater.GetText().size() - textBefore);
+            m_inflateBudget -= std::min(work, m_inflateBudget);
+            co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
+        }
+        if (inflater.GetState() == GzipInflater::EState::TooLarge)
+        {
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
+                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
+            co_return;
+        }
+        if (inflater.GetState() != GzipInflater::EState::Done)
+        {
+            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) +
+                           " is not valid gzip data (" + std::to_string(response.body.size()) + " bytes)");
+            co_return;
+        }
+        text = inflater.TakeText();
     }
-    if (inflater.GetState() != GzipInflater::EState::Done)
-    {
-        pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " is not valid gzip data (" +
-                       std::to_string(response.body.size()) + " bytes)");
-        co_return;
-    }
-    std::string text = inflater.TakeText();
     if (bDecode)
     {
         text = DecodeUtf8(text);

@@ -53,7 +53,13 @@ public:
     friend constexpr DateTime operator+(DateTime d, Ticks t) { return DateTime(d.m_ticks + t); }
     friend constexpr DateTime operator-(DateTime d, Ticks t) { return DateTime(d.m_ticks - t); }
     friend constexpr Ticks operator-(DateTime a, DateTime b) { return a.m_ticks - b.m_ticks; }
-    friend constexpr auto operator<=>(DateTime a, DateTime b) = default;
+    // On the tick counts: libc++ 13 (the web build's) has no <=> for durations, so a defaulted one is
+    // deleted.
+    friend constexpr auto operator<=>(DateTime a, DateTime b)
+    {
+        return a.m_ticks.count() <=> b.m_ticks.count();
+    }
+    friend constexpr bool operator==(DateTime a, DateTime b) = default;
 
 private:
     Ticks m_ticks{0};

@@ -18,6 +18,8 @@ struct HttpResponse
     std::vector<std::pair<std::string, std::string>> headers;
     /// The body bytes exactly as received.
     std::string body;
+    /// Set when the client has undone the content encoding already (a browser does: the body is the text).
+    bool inflated = false;
 
     /// The value of the last header of that name, compared without regard to case; null when absent.
     const std::string* Header(std::string_view name) const;

@@ -17,6 +17,7 @@
 #include "client/game/ShootingModuleController.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/PlayEffects.h"
+#include "client/scenes/PlayEndOfGame.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
@@ -334,5 +335,6 @@ void GamePlayScene::Build(pv::Scene& scene)
     AddCatchArea(field);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
-    PlayScreens::Build(scene);
+    const PlayScreens::Parts screens = PlayScreens::Build(scene);
+    PlayEndOfGame::Build(scene, field, screens);
 }

@@ -2,6 +2,8 @@
 
 #include "client/core/CScene.h"
 #include "client/game/AutoPlayer.h"
+#include "client/game/GameOverChecker.h"
+#include "client/game/ScoreManager.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
@@ -71,8 +73,10 @@ void GameRunner::StartRecording()
     replay.scene = m_options.scene;
     replay.params = m_options.params;
     replay.seed = m_options.app.seed;
-    replay.width = m_options.app.width;
-    replay.height = m_options.app.height;
+    // What the game draws on, which is not always the size asked for: a web page's canvas follows its style
+    // sheet and the screen's pixel ratio. Touches land on the same world points only at the same size.
+    replay.width = m_app->GetDevice().Width();
+    replay.height = m_app->GetDevice().Height();
     pv::InputSystem::Of(GetEngine())
         .GetInput()
         .AddRecordListener(
@@ -137,6 +141,19 @@ bool GameRunner::IsFinished() const
     const pv::Engine& engine = GetEngine();
     if (m_options.seconds > 0.0 && engine.GetClock().GetTime() >= m_options.seconds)
         return true;
+    if (m_options.app.headless && m_options.stopAtGameEnd)
+    {
+        // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
+        // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
+        // that no reply can change what the report says.
+        const std::string_view state = RunReport::GameState(engine);
+        const bool settled = m_endFrames >= kPopupOpenFrames;
+        if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
+            return true;
+        if (state == RunReport::kStateContinueOffered && (m_continue.IsEmpty() || m_continue.GaveUp()) &&
+            settled)
+            return true;
+    }
     return m_options.app.headless && m_options.app.frames > 0 && m_report.Frames() >= m_options.app.frames;
 }
 
@@ -148,7 +165,14 @@ bool GameRunner::AfterFrame()
         m_recordedEvents.clear();
     }
     m_report.AfterFrame(GetEngine());
+    AnswerContinue();
+    m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
+}
+
+void GameRunner::AnswerContinue()
+{
+    m_continue.AfterFrame(GetEngine());
 }
 
 bool GameRunner::StepFrame()
@@ -160,8 +184,11 @@ bool GameRunner::StepFrame()
 
 int GameRunner::Run()
 {
+    // In a web page Run() does not return: the capture and the report are written when the frames end.
+    bool finished = false;
+    m_app->SetStopCallback([this, &finished] { finished = Finish(); });
     const int code = m_app->Run();
-    return Finish() ? code : 1;
+    return finished ? code : 1;
 }
 
 bool GameRunner::Finish()
@@ -177,8 +204,9 @@ bool GameRunner::WriteCapture() const
     pv::RenderSystem* render = GetEngine().GetSystem<pv::RenderSystem>();
     if (render == nullptr)
         return false;
-    if (!render->IsDrawEnabled())
-        render->DrawNow(); // the run drew nothing: draw the state it ended in
+    // The state the run ended in: its last frame was drawn before the runner's own answer to it (the
+    // continue offer), and a run without drawing drew nothing.
+    render->DrawNow();
     std::filesystem::path path = m_options.capture;
     if (path.has_parent_path())
     {

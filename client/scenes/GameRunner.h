@@ -1,9 +1,12 @@
 #pragma once
 // The game executable's runner: opens the window (or the offscreen target with --headless), registers the
-// game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run ends
-// after --seconds of game time, when the game is over, or at a frame cap (so a clock frozen at time scale 0
-// never holds it), then writes the capture and the report. Tests drive the same runner frame by frame.
+// game's scenes, hands the scene parameters over, opens the first scene and runs frames. A headless run (or a
+// watched one with --fixed-step) ends after --seconds of game time, when the game is over, when the continue
+// offer shows and --continue gives no answer to it, or at a frame cap (so a clock frozen at time scale 0 never
+// holds it), then writes the capture and the report. With --continue the runner answers the offer as the
+// continue screen's buttons do. Tests drive the same runner frame by frame.
 
+#include "client/scenes/ContinueAnswer.h"
 #include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
@@ -35,7 +38,7 @@ public:
     /// Runs until the end (see the file comment), then writes the capture and the report. Returns the exit
     /// code.
     int Run();
-    /// Runs one frame (tests). False once the run is over.
+    /// Runs one frame (tests). False, without running it, once the run has reached its end.
     bool StepFrame();
     /// True when a headless run has reached its end.
     bool IsFinished() const;
@@ -49,6 +52,8 @@ public:
 
 private:
     bool AfterFrame();
+    /// Answers a continue offer that shows with the --continue answer.
+    void AnswerContinue();
     bool WriteCapture() const;
     bool WriteReport() const;
     bool WriteReplay();
@@ -64,4 +69,10 @@ private:
     std::vector<ReplayFrame::Event> m_recordedEvents;
     std::optional<ReplayFile> m_replay;
     std::size_t m_replayFrame = 0;
+    /// Frames the game has been over or the continue offer has shown, and how many a run lets its popup
+    /// open before it ends.
+    int m_endFrames = 0;
+    static constexpr int kPopupOpenFrames = 20;
+    /// Presses the continue screen's buttons for --continue.
+    ContinueAnswer m_continue{m_options.continueAnswer};
 };

@@ -3,6 +3,8 @@
 #include "client/scenes/GamePlayScene.h"
 #include "client/scenes/LoadingScenes.h"
 #include "client/scenes/LobyScene.h"
+#include "client/scenes/StageListScene.h"
+#include "client/scenes/StagePlayScene.h"
 #include "client/scenes/StressScene.h"
 #include "engine/core/Engine.h"
 
@@ -13,4 +15,6 @@ void GameScenes::RegisterGameScenes(pv::Engine& engine)
     engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);
     engine.RegisterScene(LoadingScenes::kTimeAttackName, LoadingScenes::BuildTimeAttackMode);
     engine.RegisterScene(StressScene::kName, StressScene::Build);
+    engine.RegisterScene(StageListScene::kName, StageListScene::Build);
+    engine.RegisterScene(StagePlayScene::kName, StagePlayScene::Build);
 }

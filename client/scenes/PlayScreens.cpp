@@ -1,6 +1,8 @@
 #include "client/scenes/PlayScreens.h"
 
+#include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
+#include "client/core/CSingletonScene.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
@@ -22,9 +24,11 @@ using GameCore::PauseController;
 using GameCore::ResultController;
 
 // ---- layout, design units of the 450 x 800 canvas -----------------------------------------------------
-// The pause button sits in the middle of the HUD strip, between the score and the best score.
+// The pause button sits in the middle of the HUD strip, between the score and the best score; in Time Attack
+// the countdown takes the middle and the button stands just right of it.
 constexpr pv::Vector2 kPauseButtonAt{0.0f, 369.0f};
-constexpr pv::Vector2 kPauseButtonSize{42.0f, 28.0f};
+constexpr pv::Vector2 kPauseButtonBesideTimerAt{68.0f, 369.0f};
+constexpr pv::Vector2 kPauseButtonSize{38.0f, 28.0f};
 constexpr pv::Vector2 kPauseBarSize{4.0f, 13.0f};
 
 constexpr pv::Vector2 kPauseMenuSize{340.0f, 350.0f};
@@ -77,7 +81,9 @@ void AddPauseButton(pv::SceneObject& canvas, PauseController& pause)
 {
     pv::UIButton& button = ScreenKit::AddButton(
         canvas, "Pause Button",
-        {.position = kPauseButtonAt, .size = kPauseButtonSize, .kind = ButtonKind::Secondary});
+        {.position = CScene::GetParam("mode") == "Time Attack" ? kPauseButtonBesideTimerAt : kPauseButtonAt,
+         .size = kPauseButtonSize,
+         .kind = ButtonKind::Secondary});
     for (const float x : {-5.0f, 5.0f})
         ScreenKit::AddImage(
             button.GetObject(), "Bar",
@@ -213,6 +219,7 @@ void AddRank(pv::SceneObject& panel, ResultController& result, float y)
 {
     result.globalRankingValue =
         &AddRow(panel, "Weekly Rank", "Weekly Rank", TextCode::kResultWeeklyRank, y, ScreenStyle::kAccent);
+    result.globalRankingValue->SetText(ResultController::kRankPending);
     const float medalX = RightToLeft() ? -kMedalX : kMedalX;
     pv::UIImage& medal = ScreenKit::AddImage(
         panel, "My Rank",
@@ -332,4 +339,22 @@ PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
     parts.canvas = &canvas;
     parts.pause = &pause;
     return parts;
+}
+
+nlohmann::ordered_json PlayScreens::Report()
+{
+    const PauseController* pause = CSingletonScene<PauseController>::Instance();
+    if (!pause)
+        return nullptr;
+    const ResultController* result =
+        pause->resultPopup ? pause->resultPopup->GetComponent<ResultController>() : nullptr;
+    const bool resultShown = pause->resultPopup && pause->resultPopup->IsActiveSelf();
+    nlohmann::ordered_json report;
+    report["paused"] = pause->isPaused;
+    report["result_popup"] = resultShown;
+    report["new_record"] = resultShown && ResultController::IsNewRecord();
+    const std::optional<std::int32_t> rank = result ? result->Rank() : std::nullopt;
+    report["weekly_rank"] = rank ? nlohmann::ordered_json(*rank) : nlohmann::ordered_json();
+    report["video_continues"] = pause->VideoContinues();
+    return report;
 }

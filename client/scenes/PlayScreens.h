@@ -5,6 +5,8 @@
 // (Parts::continuePopup, its texts Parts::gameOverText and Parts::oneMoreBombText) and, at the final end of a
 // game, the result popup (Parts::resultPopup).
 
+#include <nlohmann/json.hpp>
+
 namespace pv
 {
 class Scene;
@@ -38,4 +40,9 @@ struct Parts
 
 /// Builds the screens into the scene (the popups hidden).
 Parts Build(pv::Scene& scene);
+
+/// What the screens of the loaded play scene decide, for the runner's report: "paused", "result_popup",
+/// "new_record" (the result's marker), "weekly_rank" (null until the rank arrives) and "video_continues"
+/// (continues a video paid for). Null when no play scene is loaded.
+nlohmann::ordered_json Report();
 } // namespace PlayScreens

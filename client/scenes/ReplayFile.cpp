@@ -75,6 +75,27 @@ std::string FingerLine(const SDL_TouchFingerEvent& f, const char* kind)
     return std::string("finger ") + kind + " " + std::to_string(f.fingerId) + " " + Hex(f.x) + " " +
            Hex(f.y) + " " + Hex(f.dx) + " " + Hex(f.dy);
 }
+
+/// Mouse events SDL makes from touches, and touches it makes from the mouse (a browser sends both kinds).
+bool IsSynthesised(const SDL_Event& e)
+{
+    switch (e.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEMOTION:
+        return e.motion.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.which == SDL_TOUCH_MOUSEID;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return e.tfinger.touchId == SDL_MOUSE_TOUCHID;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 std::string ReplayFile::CurrentGameVersion()
@@ -88,6 +109,8 @@ std::string ReplayFile::FormatEvent(const SDL_Event& e, bool cancel)
 {
     if (cancel)
         return "cancel " + std::to_string(e.tfinger.fingerId);
+    if (IsSynthesised(e))
+        return ""; // the game skips them; replayed without their device they would count twice
     switch (e.type)
     {
     case SDL_FINGERDOWN:

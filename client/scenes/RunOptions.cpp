@@ -49,7 +49,7 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allA
     {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--scene" || arg == "--param" || arg == "--seconds" ||
-                                arg == "--report" || arg == "--capture";
+                                arg == "--report" || arg == "--capture" || arg == "--continue";
         if (takesValue && i + 1 >= args.size())
         {
             error = arg + " needs a value";
@@ -98,6 +98,15 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allA
         {
             options.noDraw = true;
         }
+        else if (arg == "--continue")
+        {
+            options.continueAnswer = args[++i];
+            if (options.continueAnswer != "decline" && options.continueAnswer != "video")
+            {
+                error = "--continue needs \"decline\" or \"video\", not \"" + options.continueAnswer + "\"";
+                return std::nullopt;
+            }
+        }
         else if (arg == "--autoplay")
         {
             options.autoplay = true;
@@ -129,6 +138,8 @@ std::string RunOptions::Usage()
            "  --report FILE         write the run's facts as one JSON object\n"
            "  --autoplay            the game plays itself, through the touches a finger makes\n"
            "  --record FILE         write the game's seed and input log as a replay when the run ends\n"
-           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n" +
+           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n"
+           "  --continue ANSWER     headless: answer the continue offer, decline or video\n"
+           "                        (without it the run ends when the offer shows)\n" +
            DesktopAdFlags::Help();
 }

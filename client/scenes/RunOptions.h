@@ -10,6 +10,8 @@
 //   --record FILE       write the game's seed and input log as a replay when the run ends
 //   --replay FILE       play a recorded game again (its scene, parameters, seed and size come from the file)
 //   --ads MODE          the desktop's placeholder ads: fill, fail, slow or skip
+//   --continue ANSWER   headless: answer the continue offer with "decline" or "video" (without it a run ends
+//                       when the offer shows)
 
 #include "client/platform/desktop/DesktopAdSettings.h"
 #include "engine/app/AppOptions.h"
@@ -28,6 +30,11 @@ struct RunOptions
     double seconds = 0.0;
     bool noDraw = false;
     bool autoplay = false;
+    /// A headless run ends with the game (or an unanswered continue offer); tests that step the screens
+    /// past that point switch it off.
+    bool stopAtGameEnd = true;
+    /// The answer to the continue offer: "decline", "video", or empty (the run ends at the offer).
+    std::string continueAnswer;
     std::filesystem::path report;
     std::filesystem::path capture;
     std::filesystem::path record;

@@ -2,8 +2,13 @@
 
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
+#include "client/game/GameOverChecker.h"
 #include "client/game/GameStats.h"
 #include "client/game/ScoreManager.h"
+#include "client/game/StagePlayManager.h"
+#include "client/game/StageRecords.h"
+#include "client/game/SwipeBarController.h"
+#include "client/scenes/PlayScreens.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -14,11 +19,67 @@ namespace
 /// A whole number as a JSON number when it fits in 64 bits, else as its decimal text.
 nlohmann::ordered_json Number(const BigInt& value)
 {
-    if (value.fits_slong_p())
-        return static_cast<std::int64_t>(value.get_si());
+    if (const std::optional<std::int64_t> number =
+            BigIntToInt64(value)) // not fits_slong_p: long may be 32 bits
+        return *number;
     return BigIntText::ToDecimal(value);
 }
+
+const char* ReasonText(GameOverChecker::EEndReason reason)
+{
+    switch (reason)
+    {
+    case GameOverChecker::EEndReason::Line:
+        return "line";
+    case GameOverChecker::EEndReason::Time:
+        return "time";
+    case GameOverChecker::EEndReason::StageCleared:
+        return "stage_cleared";
+    case GameOverChecker::EEndReason::None:
+        break;
+    }
+    return nullptr;
+}
+
+const char* StageResultText(StagePlayManager::EStageResult result)
+{
+    switch (result)
+    {
+    case StagePlayManager::EStageResult::Cleared:
+        return "cleared";
+    case StagePlayManager::EStageResult::Failed:
+        return "failed";
+    case StagePlayManager::EStageResult::Missing:
+        return "missing";
+    case StagePlayManager::EStageResult::Playing:
+        break;
+    }
+    return "playing";
+}
+
+/// The stored best of the game's mode (a stage's best for a stage game), or null for neither.
+nlohmann::ordered_json BestStored(bool stage)
+{
+    if (stage)
+        return StageRecords::Read(StagePlayManager::iPlayingStage).value_or(stStageRecord{}).iBestScore;
+    if (const ScoreManager::ModeKeys* keys = ScoreManager::CurrentModeKeys())
+        return CDefine::GetSettingInt(keys->best);
+    return nullptr;
+}
 } // namespace
+
+std::string_view RunReport::GameState(const pv::Engine& engine)
+{
+    // A stage game is over once the stage has its result (a frame after its final score is saved).
+    if (engine.FindObjectOfType<StagePlayManager>() != nullptr
+            ? StagePlayManager::eResult != StagePlayManager::EStageResult::Playing
+            : ScoreManager::bFinalScoreSaved)
+        return kStateGameOver;
+    const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
+    if (checker != nullptr && checker->IsContinueOffered())
+        return kStateContinueOffered;
+    return kStatePlaying;
+}
 
 void RunReport::AfterFrame(const pv::Engine& engine)
 {
@@ -35,7 +96,7 @@ void RunReport::SampleTimeline(const pv::Engine& engine)
     if (now < m_nextSample)
         return;
     const BigInt& score = ScoreManager::totalScore;
-    m_timeline.emplace_back(m_nextSample, score.fits_slong_p() ? score.get_si() : INT64_MAX);
+    m_timeline.emplace_back(m_nextSample, BigIntToInt64(score).value_or(INT64_MAX));
     m_nextSample += kTimelineStep;
 }
 
@@ -49,6 +110,15 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["max_lasers_in_flight"] = m_maxLasersInFlight;
     report["pool_size"] = pool != nullptr ? pool->poolingObjectsList.size() : 0;
     report["score"] = Number(ScoreManager::totalScore);
+    const std::string_view state = GameState(engine);
+    const bool stage = engine.FindObjectOfType<StagePlayManager>() != nullptr;
+    report["state"] = state;
+    report["best_stored"] = BestStored(stage);
+    report["continues"] = GameManager::isGameContinuedCount;
+    const char* reason = state != kStatePlaying ? ReasonText(GameOverChecker::eEndReason) : nullptr;
+    report["game_over_reason"] =
+        reason != nullptr ? nlohmann::ordered_json(reason) : nlohmann::ordered_json();
+    report["inputrank_sent"] = ScoreManager::iRankSubmissions > 0;
     report["game_over"] = GameManager::isGameOver;
     report["time_scale"] = engine.GetClock().GetTimeScale();
     report["game_seconds"] = engine.GetClock().GetTime();
@@ -62,9 +132,17 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["turret_beams"] = GameStats::turretBeams;
     report["live_objects"] = engine.GetObjectCount();
     report["max_live_objects"] = m_maxLiveObjects;
+    const SwipeBarController* bar = engine.FindObjectOfType<SwipeBarController>();
+    report["bar_x"] = bar != nullptr ? nlohmann::ordered_json(bar->GetTransform().GetPosition().x) : nullptr;
     nlohmann::ordered_json timeline = nlohmann::ordered_json::array();
     for (const auto& [seconds, score] : m_timeline)
         timeline.push_back({seconds, score});
     report["score_timeline"] = std::move(timeline);
+    report["screens"] = PlayScreens::Report();
+    if (stage)
+    {
+        report["stage"] = StagePlayManager::iPlayingStage;
+        report["stage_result"] = StageResultText(StagePlayManager::eResult);
+    }
     return report;
 }

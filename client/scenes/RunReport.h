@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,13 @@ public:
     void AfterFrame(const pv::Engine& engine);
     /// The report now.
     nlohmann::ordered_json ToJson(const pv::Engine& engine) const;
+    /// Where the game stands: "playing", "continue_offered" (the continue popup shows, unanswered) or
+    /// "game_over" (its final score is saved, or a stage has ended).
+    static std::string_view GameState(const pv::Engine& engine);
+    static constexpr std::string_view kStatePlaying = "playing";
+    static constexpr std::string_view kStateContinueOffered = "continue_offered";
+    static constexpr std::string_view kStateGameOver = "game_over";
+
     /// Frames seen.
     std::int64_t Frames() const { return m_frames; }
 

@@ -154,8 +154,9 @@ void PauseController::ShowResultPopup()
 {
     isResultPopedup = true;
     SetShown(tobeContinuePopup, false);
-    SetShown(resultPopup, true);
+    // The game ends first, so the result popup shows the saved best from its first frame.
     GameManager::GameOvered();
+    SetShown(resultPopup, true);
 }
 
 void PauseController::ShareResult()
@@ -206,6 +207,7 @@ void PauseController::ResponseContinueWithAdAndBomb()
     if (AnalyticsManager* analytics = CSingletonScene<AnalyticsManager>::newInstance())
         analytics->Log("GetBomb_with_Video_Ad_ingame", "In Game", 1);
     SetShown(tobeContinuePopup, false);
+    ++m_videoContinues;
     GameManager::isGameOver = false;
     if (swipeBar)
         swipeBar->UseBombInGame();

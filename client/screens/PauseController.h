@@ -79,6 +79,8 @@ public:
 
     /// True when a rewarded video of either service can be shown now.
     static bool IsVideoReady();
+    /// Continues of this game that a video paid for.
+    int VideoContinues() const { return m_videoContinues; }
 
     // ---- rewarded video of the main service ----------------------------------------------------------
     void OnRewardedVideoShown() override { Pause(); }
@@ -103,5 +105,6 @@ private:
     static void SetShown(const pv::Ref<pv::SceneObject>& screen, bool shown);
 
     bool m_offerCounted = false; // the shown continue offer has counted its continue
+    int m_videoContinues = 0;
 };
 } // namespace GameCore

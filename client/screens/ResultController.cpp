@@ -27,22 +27,33 @@ void ResultController::OnCreate()
     Show(killedEnemiesValue, BigIntText::ToDecimal(ScoreManager::killedEnemies));
     Show(breakedBricksValue, BigIntText::ToDecimal(ScoreManager::breakedBricks));
     Show(totalScoreValue, BigIntText::ToDecimal(ScoreManager::totalScore));
+    ShowBestAndRecord();
+    ShowRank();
 }
 
 void ResultController::OnStart()
 {
+    // Again a frame later, for a best stored just after the popup was shown.
+    ShowBestAndRecord();
+}
+
+void ResultController::ShowBestAndRecord()
+{
     const SettingKey& best = GameManager::isChallengeMode ? CDefine::KEY_BEST : CDefine::KEY_TIMEATTACK_BEST;
     Show(highestScoreValue, std::to_string(CDefine::GetSettingInt(best)));
-    ShowRank();
     if (NewRecord)
-        NewRecord->SetActive(ScoreManager::totalScore >= ScoreManager::savedHighScore);
+        NewRecord->SetActive(IsNewRecord());
+}
+
+bool ResultController::IsNewRecord()
+{
+    return ScoreManager::totalScore >= ScoreManager::savedHighScore;
 }
 
 void ResultController::setResultData(std::int32_t globalRank)
 {
     m_rank = globalRank;
-    if (HasStarted())
-        ShowRank();
+    ShowRank();
 }
 
 void ResultController::ShowRank()

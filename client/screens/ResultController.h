@@ -4,6 +4,7 @@
 // player's weekly rank with its medal once the server has answered the end-of-game submission. A rank that
 // arrives before the popup is first shown is kept and shown then.
 
+#include "client/game/ResultScreen.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -20,7 +21,7 @@ class UILabel;
 
 namespace GameCore
 {
-class ResultController : public pv::Component
+class ResultController : public pv::Component, public ResultScreen
 {
 public:
     /// The result popup's object name; the score keeper finds the popup by it.
@@ -49,16 +50,20 @@ public:
     std::string myRankImage03;
 
     /// The weekly rank from the end-of-game reply: the rank in decimal and its medal (none past 3).
-    void setResultData(std::int32_t globalRank);
+    void setResultData(std::int32_t globalRank) override;
     /// The rank received, if any.
     std::optional<std::int32_t> Rank() const { return m_rank; }
+    /// Whether this game's score earns the new-record marker: it reaches the best stored before the game.
+    static bool IsNewRecord();
 
-    /// First showing: the marker hidden, the points and the score.
+    /// First showing: the points, the score, the best stored (by now including this game's), the marker,
+    /// the rank or "...".
     void OnCreate() override;
-    /// The best stored (by now including this game's), the rank or "...", the marker.
+    /// The best and the marker again, a frame later.
     void OnStart() override;
 
 private:
+    void ShowBestAndRecord();
     void ShowRank();
 
     std::optional<std::int32_t> m_rank;

@@ -2,6 +2,7 @@
 
 #include "client/core/Regex.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -117,13 +118,13 @@ std::optional<float> CSVReader::ParseFloat(std::string_view text)
         return std::nullopt;
 
     float value = 0.0f;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    const auto [end, ec] = pv::FloatFromChars(normal.data(), normal.data() + normal.size(), value);
     if (ec == std::errc::result_out_of_range)
     {
         // Too large gives infinity, too small gives zero, keeping the sign.
         const bool negative = normal.front() == '-';
         double wide = 0.0;
-        std::from_chars(normal.data(), normal.data() + normal.size(), wide);
+        pv::FloatFromChars(normal.data(), normal.data() + normal.size(), wide);
         const bool huge = std::abs(wide) > 1.0 || std::isinf(wide);
         value = huge ? std::numeric_limits<float>::infinity() : 0.0f;
         return negative ? -value : value;

@@ -246,6 +246,16 @@ inline constexpr std::int32_t kStageListTitle = 10006001;
 inline constexpr std::int32_t kStageLabel = 10006002;
 /// Stage play scene: message of a stage without content.
 inline constexpr std::int32_t kStageComingSoon = 10006003;
+/// Stage play scene: title of the result panel after a clear.
+inline constexpr std::int32_t kStageClear = 10006004;
+/// Stage play scene: title of the result panel after a block reached the line.
+inline constexpr std::int32_t kStageFailed = 10006005;
+/// Stage play scene: the result panel's button to the next stage.
+inline constexpr std::int32_t kStageNext = 10006006;
+/// Stage play scene: the result panel's button back to the stage list.
+inline constexpr std::int32_t kStageList = 10006007;
+/// Stage list scene: the mark of a stage cleared at least once.
+inline constexpr std::int32_t kStageCleared = 10006008;
 
 // Achievements: the three totals, the name of each step and its goal
 /// Achievements overlay: heading of the lasers bounced off the bar goals.
@@ -404,7 +414,7 @@ constexpr std::int32_t AchieveGoal(std::int32_t eType, std::int32_t iStep)
 inline constexpr std::int32_t kAchieveStepCount = 8;
 
 /// Every code above, ascending; each language of the table holds each of them.
-inline constexpr std::array<std::int32_t, 174> kAllCodes = {
+inline constexpr std::array<std::int32_t, 179> kAllCodes = {
     kGameTitle,
     kGameSubtitle,
     kModeTitleChallenge,
@@ -511,6 +521,11 @@ inline constexpr std::array<std::int32_t, 174> kAllCodes = {
     kStageListTitle,
     kStageLabel,
     kStageComingSoon,
+    kStageClear,
+    kStageFailed,
+    kStageNext,
+    kStageList,
+    kStageCleared,
     kAchieveKindLaser,
     kAchieveKindEnemies,
     kAchieveKindBricks,

@@ -17,6 +17,10 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pv
 {
 
@@ -144,6 +148,69 @@ bool App::StepFrame()
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace
+{
+bool g_pageAskedToStop = false;
+} // namespace
+
+/// The page's way to end the run after the next frame (page.js: Module.pvStop()), as closing a window does.
+extern "C" EMSCRIPTEN_KEEPALIVE void pv_stop()
+{
+    g_pageAskedToStop = true;
+}
+
+void App::BrowserFrame()
+{
+    const int limit = m_options.FrameLimit();
+    bool go = !m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit);
+    if (go)
+    {
+        try
+        {
+            StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
+        }
+        catch (const std::exception& e)
+        {
+            // Nothing above this frame would say what it was: the browser only sees a number.
+            Log::Error(std::string("app: a frame ended by an exception: ") + e.what());
+            throw;
+        }
+        if (m_framesRun == 1)
+        {
+            EM_ASM({
+                if (Module.pvFirstFrame)
+                    Module.pvFirstFrame();
+            });
+        }
+        // A stop the page asked for comes after a whole frame: what comes after the last frame (a capture
+        // reads the drawing buffer) runs before the browser shows and clears it.
+        go = (!m_frameCallback || m_frameCallback()) && !g_pageAskedToStop;
+    }
+    if (!go)
+    {
+        emscripten_cancel_main_loop();
+        if (m_stopCallback)
+        {
+            m_stopCallback();
+        }
+        EM_ASM(
+            {
+                if (Module.pvStopped)
+                    Module.pvStopped($0);
+            },
+            m_framesRun);
+    }
+}
+
+int App::Run()
+{
+    // The browser calls the frame at the display's rate; the call throws to leave main() with the
+    // objects on its stack alive, so nothing after it runs.
+    emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->BrowserFrame(); }, this, 0, 1);
+    return 0;
+}
+#else
 int App::Run()
 {
     const int limit = m_options.FrameLimit();
@@ -171,7 +238,12 @@ int App::Run()
             }
         }
     }
+    if (m_stopCallback)
+    {
+        m_stopCallback();
+    }
     return m_captureOk ? 0 : 1;
 }
+#endif
 
 } // namespace pv

@@ -4,6 +4,8 @@
 // steps frames: windowed, with the real time between frames, paced to the clock's target frame rate
 // (unless it is 0); headless, with the engine's fixed frame time, so runs repeat exactly. Each frame is
 // presented after the engine has finished it (captures are written at its end, before presenting).
+// In a web page the browser drives the frames (emscripten_set_main_loop, at the display's rate): Run()
+// hands the loop over and does not return; the page's canvas, sized by its style sheet, is the window.
 
 #include "engine/app/AppOptions.h"
 #include "engine/app/BodyPoseSource.h"
@@ -45,6 +47,9 @@ public:
     double GetLastRealDelta() const { return m_lastRealDelta; }
     /// Called after every frame Run() steps; returning false ends Run() after that frame.
     void SetFrameCallback(std::function<bool()> callback) { m_frameCallback = std::move(callback); }
+    /// Called once when Run()'s frames end, before it returns. In a web page Run() never returns (the
+    /// browser drives the frames), so work after the last frame belongs here.
+    void SetStopCallback(std::function<void()> callback) { m_stopCallback = std::move(callback); }
 
     /// Runs one frame now (fixed frame time when headless, the real time since the last frame otherwise;
     /// no pacing) and presents it. False, without running, once the engine has asked to quit.
@@ -60,6 +65,10 @@ public:
 private:
     void StepOneFrame(double realDelta, bool last);
     double TakeRealDelta();
+#ifdef __EMSCRIPTEN__
+    /// One frame of the browser's loop; ends the loop at the frame limit or when the engine quits.
+    void BrowserFrame();
+#endif
 
     AppOptions m_options;
     std::string m_title;
@@ -74,6 +83,7 @@ private:
     std::uint64_t m_lastCounter = 0; // performance counter at the end of the last frame (0: none yet)
     bool m_captureOk = true;
     std::function<bool()> m_frameCallback;
+    std::function<void()> m_stopCallback;
     std::function<double()> m_deltaSource;
     double m_lastRealDelta = 0.0;
 };

@@ -48,8 +48,12 @@ AudioService::AudioService(const AudioSettings& settings)
     if (settings.buildDefaultClips)
     {
         // The clips are synthesised on a worker while the rest of start-up runs; the first use of the clip
-        // table waits for them.
+        // table waits for them. A web page starts no thread: there they are made here.
+#ifdef __EMSCRIPTEN__
+        SoundSynth::Defaults();
+#else
         m_synth = std::thread([] { SoundSynth::Defaults(); });
+#endif
     }
 }
 

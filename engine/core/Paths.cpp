@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pv
 {
 
@@ -21,11 +25,26 @@ std::filesystem::path Paths::DefaultDataDir()
     {
         return xdg / "prismvolley";
     }
+#ifdef __EMSCRIPTEN__
+    return std::filesystem::path("/data");
+#else
     if (const auto home = FromEnv("HOME"); !home.empty())
     {
         return home / ".local" / "share" / "prismvolley";
     }
     return std::filesystem::path("prismvolley-data");
+#endif
+}
+
+void Paths::PersistDataDir()
+{
+#ifdef __EMSCRIPTEN__
+    // page.js copies the folder to IndexedDB; elsewhere (node) the hook is absent and files are real.
+    EM_ASM({
+        if (Module.pvPersistData)
+            Module.pvPersistData();
+    });
+#endif
 }
 
 std::filesystem::path Paths::ExecutableDir()
@@ -42,6 +61,12 @@ std::filesystem::path Paths::DefaultAssetsDir()
     {
         return env;
     }
+#ifdef __EMSCRIPTEN__
+    if (std::filesystem::is_directory("/assets", ec))
+    {
+        return std::filesystem::path("/assets");
+    }
+#endif
     if (const auto exeDir = ExecutableDir(); !exeDir.empty())
     {
         for (const auto& candidate :

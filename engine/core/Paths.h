@@ -10,13 +10,18 @@ class Paths
 {
 public:
     /// The data folder: $XDG_DATA_HOME/prismvolley, else $HOME/.local/share/prismvolley, else
-    /// ./prismvolley-data.
+    /// ./prismvolley-data. In a web page: $XDG_DATA_HOME/prismvolley, else /data, which the page keeps in
+    /// the browser's IndexedDB.
     static std::filesystem::path DefaultDataDir();
     /// The assets folder: $PV_ASSETS_DIR when set, else "assets" next to the executable or one or two levels
-    /// above it, else the source tree's assets folder; the first that exists.
+    /// above it (in a web page: /assets, bundled with the page), else the source tree's assets folder; the
+    /// first that exists.
     static std::filesystem::path DefaultAssetsDir();
     /// Folder of the running executable (empty when unknown).
     static std::filesystem::path ExecutableDir();
+    /// Makes what was just written to the data folder last. Files are on disk once written and flushed;
+    /// a web page's data folder lives in memory and is copied to IndexedDB here (in the background).
+    static void PersistDataDir();
 };
 
 } // namespace pv

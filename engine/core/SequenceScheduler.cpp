@@ -246,7 +246,7 @@ void SequenceScheduler::Finish(std::uint32_t index)
 void SequenceScheduler::Resume(std::uint32_t index)
 {
     const Sequence::Handle handle = m_records[index].handle;
-    const Sequence::Handle current = m_records[index].current;
+    Sequence::Handle current = m_records[index].current; // not const: libc++ 13's resume() is not
     m_records[index].running = true;
     m_records[index].wait = {};
     current.resume(); // may start other sequences and grow m_records: no references held across it

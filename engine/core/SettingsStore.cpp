@@ -1,6 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <array>
 #include <cerrno>
@@ -309,6 +310,7 @@ bool SettingsStore::Save()
         ::close(dirFd);
     }
     m_dirty = false;
+    Paths::PersistDataDir();
     return true;
 }
 

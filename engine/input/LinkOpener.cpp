@@ -9,6 +9,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace pv
@@ -84,6 +88,14 @@ bool LinkOpener::Open(std::string_view url)
         Log::Warning("link: refused to open \"" + shown + "\": not an http(s) link");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a web page the browser opens the link, in a new tab that gets no handle on this page.
+    if (m_settings.launch)
+    {
+        const std::string link(url);
+        EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, link.c_str());
+    }
+#else
     if (m_settings.launch)
     {
         if (m_settings.command.empty())
@@ -107,6 +119,7 @@ bool LinkOpener::Open(std::string_view url)
         }
         m_children.push_back(pid);
     }
+#endif
     m_opened.emplace_back(url);
     return true;
 }

@@ -17,9 +17,9 @@ struct LinkOpenerSettings
     bool launch = true;
 };
 
-/// Opens web links with the desktop's opener. The program is started directly (posix_spawnp with an
-/// argument vector, no shell), and only http and https URLs without spaces or control characters are
-/// accepted, so a link can never become a command.
+/// Opens web links with the desktop's opener (in a web page: the browser, through window.open). The program
+/// is started directly (posix_spawnp with an argument vector, no shell), and only http and https URLs without
+/// spaces or control characters are accepted, so a link can never become a command.
 class LinkOpener
 {
 public:

@@ -2,7 +2,11 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <filesystem>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cctype>
 
@@ -12,6 +16,34 @@ namespace pv
 namespace
 {
 
+#ifdef __EMSCRIPTEN__
+/// The web page has no fontconfig: it bundles one file per face under /fonts (web/subset-fonts.py).
+FontFile BundledFile(FontFace face)
+{
+    switch (face)
+    {
+    case FontFace::Korean:
+        return {"/fonts/korean.ttf", 0, "NanumGothic"};
+    case FontFace::Japanese:
+    case FontFace::Chinese:
+        return {"/fonts/cjk.ttf", 0, "WenQuanYi Micro Hei"};
+    case FontFace::Thai:
+        return {"/fonts/thai.ttf", 0, "Garuda"};
+    case FontFace::Latin:
+    case FontFace::Count:
+        break;
+    }
+    return {"/fonts/latin.ttf", 0, "DejaVu Sans"};
+}
+
+/// The bundled file of a face; empty when the page came without it.
+FontFile BundledFont(FontFace face)
+{
+    FontFile file = BundledFile(face);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file.path, ec) ? file : FontFile{};
+}
+#else
 struct FaceRequest
 {
     std::array<const char*, 3> families; ///< preferred family names, best first (unused slots null)
@@ -119,6 +151,7 @@ FontFile Resolve(FcConfig* config, FontFace face)
     FcPatternDestroy(pattern);
     return file;
 }
+#endif
 
 } // namespace
 
@@ -152,20 +185,28 @@ FontLibrary::FontLibrary()
     {
         m_ttfStarted = true;
     }
+#ifdef __EMSCRIPTEN__
+    const auto locate = [](FontFace face) { return BundledFont(face); };
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
+    const auto locate = [config](FontFace face)
+    { return config != nullptr ? Resolve(config, face) : FontFile{}; };
+#endif
     for (int i = 0; i < kFontFaceCount; ++i)
     {
-        m_files[i] = config != nullptr ? Resolve(config, static_cast<FontFace>(i)) : FontFile{};
+        m_files[i] = locate(static_cast<FontFace>(i));
         if (m_files[i].path.empty())
         {
             Log::Error("font: no font for the " + std::string(FontFaceName(static_cast<FontFace>(i))) +
                        " face");
         }
     }
+#ifndef __EMSCRIPTEN__
     if (config != nullptr)
     {
         FcConfigDestroy(config);
     }
+#endif
 }
 
 FontLibrary::~FontLibrary()

@@ -1,6 +1,7 @@
 #include "engine/render/RenderDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -206,6 +207,7 @@ bool RenderDevice::WritePng(SDL_Surface& surface, const std::string& path)
         Log::Error("capture: cannot write " + path + ": " + IMG_GetError());
         return false;
     }
+    Paths::PersistDataDir();
     return true;
 }
 

@@ -32,7 +32,11 @@ class SpriteLibrary
 {
 public:
     /// Where famfamfam-flag-png puts its 16 x 11 pictures.
+#ifdef __EMSCRIPTEN__
+    static constexpr const char* kDefaultFlagFolder = "/flags"; // bundled with the web page
+#else
     static constexpr const char* kDefaultFlagFolder = "/usr/share/flags/countries/16x11";
+#endif
 
     /// Paints the built-in shapes with `factory` (whose renderer must outlive the library).
     SpriteLibrary(SDL_Renderer* renderer, const SpriteFactory& factory);
@@ -64,7 +68,10 @@ public:
     bool Owns(const SDL_Texture* texture) const { return m_owned.contains(texture); }
 
     /// Changes the folder flag pictures are read from (for tests and other installs).
-    void SetFlagFolder(std::string folder) { m_flagFolder = std::move(folder); }
+    void SetFlagFolder(std::string folder)
+    {
+        m_flagFolder = std::move(folder);
+    }
 
     /// True for a valid flag code: 2 to 16 ASCII letters, so a code from outside can never leave the folder.
     static bool IsFlagCode(std::string_view code);

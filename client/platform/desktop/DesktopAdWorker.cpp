@@ -5,6 +5,20 @@
 #include <exception>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+// A web page has no threads to start: each job runs at once on the main thread, the events it raises are
+// queued all the same.
+DesktopAdWorker::DesktopAdWorker() = default;
+
+DesktopAdWorker::~DesktopAdWorker() = default;
+
+void DesktopAdWorker::RunAndWait(const std::function<void()>& job)
+{
+    Run(job);
+}
+
+void DesktopAdWorker::Loop() {}
+#else
 DesktopAdWorker::DesktopAdWorker() : m_thread([this] { Loop(); }) {}
 
 DesktopAdWorker::~DesktopAdWorker()
@@ -42,16 +56,22 @@ void DesktopAdWorker::Loop()
         Job* job = m_jobs.front();
         m_jobs.pop_front();
         lock.unlock();
-        try
-        {
-            (*job->work)();
-        }
-        catch (const std::exception& error)
-        {
-            pv::Log::Error(std::string("ad worker: an event handler failed: ") + error.what());
-        }
+        Run(*job->work);
         lock.lock();
         job->done = true;
         m_done.notify_all();
+    }
+}
+#endif
+
+void DesktopAdWorker::Run(const std::function<void()>& job)
+{
+    try
+    {
+        job();
+    }
+    catch (const std::exception& error)
+    {
+        pv::Log::Error(std::string("ad worker: an event handler failed: ") + error.what());
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The thread on which the desktop's main advertising service raises its events, as the phone's service does
 // on a thread of its own. RunAndWait hands a job over and returns once it has run, so an event raised on the
-// worker is queued before the main thread goes on: runs stay deterministic.
+// worker is queued before the main thread goes on: runs stay deterministic. A web page starts no thread: the
+// jobs run on the main thread (ThreadId is then the id of no thread).
 
 #include <condition_variable>
 #include <deque>
@@ -30,6 +31,8 @@ private:
         bool done = false;
     };
     void Loop();
+    /// Runs a job; a handler that throws is logged.
+    static void Run(const std::function<void()>& job);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

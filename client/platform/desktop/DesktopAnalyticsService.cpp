@@ -45,6 +45,12 @@ std::string DesktopAnalyticsService::UtcNow()
 void DesktopAnalyticsService::CheckAndFixDependencies(std::function<void(int status)> done)
 {
     WaitForCheck();
+#ifdef __EMSCRIPTEN__
+    // A web page starts no thread: the check runs here and answers at once.
+    const int status = Check();
+    if (done)
+        done(status);
+#else
     const std::lock_guard lock(m_checkMutex);
     m_check = std::thread(
         [this, done = std::move(done)]
@@ -53,6 +59,7 @@ void DesktopAnalyticsService::CheckAndFixDependencies(std::function<void(int sta
             if (done)
                 done(status);
         });
+#endif
 }
 
 int DesktopAnalyticsService::Check() const

@@ -4,7 +4,7 @@
 // names "share" (content_type, item_id) and "login". Lines are written whole under one lock, so events
 // logged from several threads never interleave. The dependency check runs on a worker thread (it checks
 // that the file can be appended to); the events logged after it wait for its answer, so the file's order
-// is the order of the calls.
+// is the order of the calls. (A web page has no threads: there the check runs in the call.)
 
 #include "client/platform/IAnalyticsService.h"
 

@@ -5,6 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <system_error>
 
@@ -29,6 +33,23 @@ bool DesktopFileOpener::Open(const std::filesystem::path& file)
         return false;
     }
     m_opened.push_back(file);
+#ifdef __EMSCRIPTEN__
+    // In a web page the browser shows the file, in a new tab, from a copy of its bytes.
+    if (m_launch)
+        EM_ASM(
+            {
+                const path = UTF8ToString($0);
+                const type = path.endsWith(".png") ? "image/png" : path.endsWith(".txt") ? "text/plain" : "";
+                const link = URL.createObjectURL(new Blob([FS.readFile(path)],
+                                                          {
+                                                              type:
+                                                                  type
+                                                          }));
+                window.open(link, "_blank", "noopener");
+            },
+            file.c_str());
+    return true;
+#else
     if (!m_launch || m_command.empty())
         return true;
     Reap(false);
@@ -46,6 +67,7 @@ bool DesktopFileOpener::Open(const std::filesystem::path& file)
     }
     m_children.push_back(child);
     return true;
+#endif
 }
 
 void DesktopFileOpener::Reap(bool wait)

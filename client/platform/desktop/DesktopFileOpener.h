@@ -1,7 +1,8 @@
 #pragma once
 // Opens a file of the data folder with the desktop's opener (xdg-open by default). The program is started
 // directly with an argument vector (posix_spawnp, no shell), and only absolute paths of existing files are
-// handed to it, so a path can never become a command or an option.
+// handed to it, so a path can never become a command or an option. In a web page the browser shows the
+// file in a new tab.
 
 #include <filesystem>
 #include <string>

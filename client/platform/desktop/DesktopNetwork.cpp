@@ -11,6 +11,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace
 {
 std::string Lower(std::string_view text)
@@ -55,6 +59,19 @@ bool IsLoopbackAddress(std::string_view text)
 
 namespace DesktopNetwork
 {
+#ifdef __EMSCRIPTEN__
+// A web page sees no interfaces, only whether the browser is online: that is its one interface.
+std::vector<InterfaceAddress> ListInterfaces()
+{
+    const bool online = EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+    return {InterfaceAddress{.name = "browser", .address = "browser", .up = online, .loopback = false}};
+}
+
+std::string LocalHostName()
+{
+    return "";
+}
+#else
 std::vector<InterfaceAddress> ListInterfaces()
 {
     std::vector<InterfaceAddress> result;
@@ -90,6 +107,7 @@ std::string LocalHostName()
         return "";
     return buffer.data();
 }
+#endif
 
 std::string HostOfUrl(std::string_view url)
 {

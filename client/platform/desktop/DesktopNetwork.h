@@ -1,7 +1,8 @@
 #pragma once
 // Whether a network connection is usable now, judged from this machine: the account server runs here (its
 // host is a loopback name or address, this machine's name or one of its interface addresses), or a network
-// interface other than loopback is up and has an address.
+// interface other than loopback is up and has an address. A web page has one interface, "browser", up while
+// the browser is online.
 
 #include <string>
 #include <string_view>

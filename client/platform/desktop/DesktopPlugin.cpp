@@ -384,8 +384,9 @@ void DesktopPlugin::Register()
         {"checkPermissionCloud", "onCheckPermissionCloud"},
         {"checkPermissionStorage", "onCheckPermissionStorage"},
     };
-    for (const auto& [method, callback] : permissions)
-        h[method] = [this, method, callback](Args a) -> PluginValue
+    for (const auto& permission : permissions)
+        h[permission.first] = [this, method = permission.first,
+                               callback = permission.second](Args a) -> PluginValue
         {
             Expect(method, a, "");
             Post(callback, "true");

@@ -1,5 +1,7 @@
 #include "client/platform/desktop/DesktopPluginFlags.h"
 
+#include "engine/core/FloatChars.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -42,7 +44,7 @@ std::vector<std::string> Apply(const std::vector<std::string>& args, DesktopPlug
         else if (const auto delay = value("--sign-in-delay"))
         {
             float seconds = 0.0f;
-            const auto [ptr, ec] = std::from_chars(delay->data(), delay->data() + delay->size(), seconds);
+            const auto [ptr, ec] = pv::FloatFromChars(delay->data(), delay->data() + delay->size(), seconds);
             if (ec != std::errc() || ptr != delay->data() + delay->size() || !std::isfinite(seconds) ||
                 seconds < 0.0f)
                 problems.push_back("--sign-in-delay takes seconds, not \"" + *delay + "\"");

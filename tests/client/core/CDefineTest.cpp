@@ -47,6 +47,36 @@ TEST(CDefine, BigIntCalPercentStepsInThousandthsAndDropsTheRemainder)
     EXPECT_FLOAT_EQ(CDefine::CalPercent(huge * 2, huge), 0.5f);
 }
 
+TEST(CDefine, BigIntsHoldEverySixtyFourBitValueWhateverTheWidthOfLong)
+{
+    struct Case
+    {
+        std::int64_t value;
+        const char* decimal;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-1, "-1"},
+        {2'147'483'647, "2147483647"},
+        {-2'147'483'648, "-2147483648"},
+        {2'147'483'648, "2147483648"},
+        {5'000'000'000, "5000000000"},
+        {-5'000'000'000, "-5000000000"},
+        {4'294'967'296, "4294967296"},
+        {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+        {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+    };
+    for (const Case& c : cases)
+    {
+        const BigInt big = MakeBigInt(c.value);
+        EXPECT_EQ(BigIntText::ToDecimal(big), c.decimal);
+        EXPECT_EQ(BigIntToInt64(big), c.value) << c.decimal;
+    }
+    EXPECT_EQ(BigIntToInt64(BigInt("9223372036854775808")), std::nullopt);
+    EXPECT_EQ(BigIntToInt64(BigInt("-9223372036854775809")), std::nullopt);
+    EXPECT_EQ(BigIntToInt32(MakeBigInt(5'000'000'000)), std::nullopt);
+}
+
 TEST(CDefine, PositionConversionsStretchEachAxis)
 {
     const pv::Vector3 centre = CDefine::ConvertPosScreenToUI({540.0f, 960.0f, 0.0f}, 1080.0f, 1920.0f);

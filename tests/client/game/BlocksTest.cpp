@@ -106,6 +106,7 @@ TEST_F(BlocksTest, AboutOneInFiveBricksOfRow40ShowsAFourth)
 {
     OpenWithPattern(Pattern(std::vector<std::array<std::int32_t, 3>>(40, {40, 0, 7})));
     GameManager::createTime = 0.25f;
+    WithoutGameOverLine();
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels;
     ASSERT_TRUE(Until(
         [&]

@@ -100,6 +100,8 @@ protected:
         Open(mode);
         Manager().patternData = pattern;
     }
+    /// Takes the game-over line away, for tests that fill the field faster than a game would last.
+    void WithoutGameOverLine() { Engine().Find("Field/GameOverLine")->SetActive(false); }
     /// An empty field: rows that hold nothing.
     void OpenEmpty() { OpenWithPattern(Pattern({{1, 0, 0}})); }
 
@@ -116,12 +118,14 @@ protected:
         for (int i = 0; i < n; ++i)
             runner->StepFrame();
     }
-    /// Steps until the game clock has advanced by seconds.
+    /// Steps until the game clock has advanced by seconds, or the run ends (the game is over or the
+    /// continue offer shows).
     void Seconds(double seconds)
     {
         const double end = Now() + seconds;
-        while (Now() < end - 1e-9)
-            runner->StepFrame();
+        while (Now() < end - 1e-9 && runner->StepFrame())
+        {
+        }
     }
     /// Steps until the condition holds; false after maxFrames.
     bool Until(const std::function<bool()>& condition, int maxFrames = 20000)

@@ -99,6 +99,27 @@ TEST(ReplayFileTest, EveryEventKindSurvivesARoundTrip)
     EXPECT_EQ(events[7].event.window.event, SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
+TEST(ReplayFileTest, EventsSdlMakesFromAnotherDeviceAreLeftOut)
+{
+    // A browser sends a touch and the mouse events SDL makes from it; the game skips the copies, and a replay
+    // that kept them without their device would play them as a second pointer.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.which = SDL_TOUCH_MOUSEID;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.which = SDL_TOUCH_MOUSEID;
+    press.button.button = SDL_BUTTON_LEFT;
+    SDL_Event touch = Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
+    touch.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    for (const SDL_Event& copy : {motion, press, touch})
+        EXPECT_EQ(ReplayFile::FormatEvent(copy, false), "") << copy.type;
+    motion.motion.which = 0;
+    EXPECT_NE(ReplayFile::FormatEvent(motion, false), "") << "the mouse itself is kept";
+    EXPECT_NE(ReplayFile::FormatEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), false), "")
+        << "and a real touch";
+}
+
 TEST(ReplayFileTest, RefusesWhatItCannotReplayWithAMessage)
 {
     const std::string good = "PVREPLAY 1\ngame " + ReplayFile::CurrentGameVersion() +

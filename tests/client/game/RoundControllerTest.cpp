@@ -97,6 +97,7 @@ TEST_F(PlayTest, AboutFourInFiveBricksUseTheCommonTemplate)
 {
     OpenWithPattern(Pattern({{1, 0, 7}}));
     GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
+    WithoutGameOverLine();
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
     ASSERT_TRUE(Until(
         [&]

@@ -67,6 +67,7 @@ public:
         options.params = setup.params;
         options.noDraw = !setup.draw;
         options.ads.fill = setup.ads;
+        options.stopAtGameEnd = false; // the screens are stepped past the end of a game
         runner = std::make_unique<GameRunner>(options);
         return runner->Init();
     }

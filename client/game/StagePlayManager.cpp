@@ -1,0 +1,208 @@
+#include "client/game/StagePlayManager.h"
+
+#include "client/core/CScene.h"
+#include "client/core/CSingleton.h"
+#include "client/game/Brick.h"
+#include "client/game/Enemy.h"
+#include "client/game/GameManager.h"
+#include "client/game/GameOverChecker.h"
+#include "client/game/ScoreManager.h"
+#include "client/game/StageBatch.h"
+#include "client/game/StageManager.h"
+#include "client/game/StageRecords.h"
+#include "client/game/StageTable.h"
+#include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+
+#include <string>
+
+namespace
+{
+/// Row interval of a stage the table does not hold (nothing spawns; the timer only idles).
+constexpr float kIdleInterval = 6.0f;
+
+std::string Text(std::int32_t code)
+{
+    return CSingleton<CLanguageControl>::Instance().GetText(code);
+}
+
+void SetLabel(const pv::Ref<pv::UILabel>& label, const std::string& text)
+{
+    if (pv::UILabel* target = label.Get())
+        target->SetText(text);
+}
+
+void ShowButton(const pv::Ref<pv::UIButton>& button, bool shown)
+{
+    if (pv::UIButton* target = button.Get())
+        target->GetObject().SetActive(shown);
+}
+} // namespace
+
+std::int32_t StagePlayManager::ChosenStage()
+{
+    if (StageManager::StageNumber > 0)
+        return StageManager::StageNumber;
+    return StageBatch::ParseStageNumber(CScene::GetParam("stage")).value_or(1);
+}
+
+bool StagePlayManager::IsFieldClear()
+{
+    for (const pv::Ref<Brick>& brick : GameManager::BrickMoves)
+    {
+        if (brick && !brick->IsBroken())
+            return false;
+    }
+    for (const pv::Ref<Enemy>& enemy : GameManager::EnemyMoves)
+    {
+        if (enemy && !enemy->IsDead())
+            return false;
+    }
+    return true;
+}
+
+// ---- life ------------------------------------------------------------------------------------------------
+
+void StagePlayManager::OnCreate()
+{
+    iPlayingStage = ChosenStage();
+    eResult = EStageResult::Playing;
+    // The round controller read a mode at its creation; a stage is of neither.
+    GameManager::isChallengeMode = false;
+    GameManager::isTimeAttackMode = false;
+    m_stage = StageTable::Shipped().Find(iPlayingStage);
+    if (m_stage == nullptr)
+        pv::Log::Error("StagePlayManager: the stage table holds no stage " + std::to_string(iPlayingStage));
+    GameManager::createTime = m_stage != nullptr ? m_stage->fInterval : kIdleInterval;
+    if (GameManager* manager = gameManager.Get())
+    {
+        manager->patternData = m_stage != nullptr ? m_stage->lstRows : std::vector<CSVRow>{};
+        SetLabel(manager->gameMode, Text(TextCode::kStageLabel) + " " + std::to_string(iPlayingStage));
+    }
+}
+
+void StagePlayManager::OnStart()
+{
+    // The stage shows its own result panel; the game-over line only ends the game.
+    if (GameOverChecker* checker = overChecker.Get())
+        checker->gameOverMenu = nullptr;
+    if (pv::SceneObject* panel = resultPanel.Get())
+        panel->SetActive(false);
+    // The best to beat is the stage's own (the score keeper found no mode best to read).
+    ScoreManager::savedHighScore = StageRecords::Read(iPlayingStage).value_or(stStageRecord{}).iBestScore;
+    if (const ScoreManager* score = GetObject().GetComponent<ScoreManager>())
+        SetLabel(score->highScoreDisplay,
+                 ScoreManager::sKeyString + BigIntText::ToDecimal(ScoreManager::savedHighScore));
+    ShowRows();
+}
+
+void StagePlayManager::OnUpdate()
+{
+    if (m_ended)
+        return;
+    if (m_stage == nullptr)
+        return Finish(EStageResult::Missing);
+    if (ScoreManager::bFinalScoreSaved)
+        return Finish(EStageResult::Failed);
+    ShowRows();
+    const auto rows = static_cast<std::int32_t>(m_stage->lstRows.size());
+    if (!m_allSpawned && GameManager::blockMaxValue >= rows)
+    {
+        // The round controller would go on repeating the last row; a stage ends with its table.
+        if (GameManager* manager = gameManager.Get())
+            manager->StopAllSequences();
+        m_allSpawned = true;
+    }
+    if (m_allSpawned && !IsEndUnderWay() && IsFieldClear())
+        Finish(EStageResult::Cleared);
+}
+
+bool StagePlayManager::IsEndUnderWay() const
+{
+    const GameOverChecker* checker = overChecker.Get();
+    return GameManager::isGameOver ||
+           (checker != nullptr && (checker->bGoGameOver || checker->IsContinueOffered()));
+}
+
+void StagePlayManager::ShowRows()
+{
+    if (m_stage == nullptr)
+        return;
+    const auto rows = static_cast<std::int32_t>(m_stage->lstRows.size());
+    const std::int32_t spawned = std::min(GameManager::blockMaxValue, rows);
+    if (spawned == m_shownRows)
+        return;
+    m_shownRows = spawned;
+    SetLabel(rowsText, std::to_string(spawned) + "/" + std::to_string(rows));
+}
+
+// ---- the end of a stage ----------------------------------------------------------------------------------
+
+void StagePlayManager::Finish(EStageResult result)
+{
+    m_ended = true;
+    eResult = result;
+    GetEngine().GetClock().SetTimeScale(0.0f);
+    if (result == EStageResult::Missing)
+    {
+        SetLabel(resultTitle, Text(TextCode::kStageComingSoon));
+        SetLabel(resultScore, "");
+        SetLabel(resultBest, "");
+        ShowButton(nextButton, false);
+        ShowButton(retryButton, false);
+        if (pv::SceneObject* panel = resultPanel.Get())
+            panel->SetActive(true);
+        return;
+    }
+    if (result == EStageResult::Cleared)
+    {
+        GameOverChecker::eEndReason = GameOverChecker::EEndReason::StageCleared;
+        ScoreManager::SaveFinalScore(); // closes the game; a stage stores no mode best
+    }
+    const stStageRecord record =
+        StageRecords::Add(iPlayingStage, result == EStageResult::Cleared, ScoreManager::totalScore);
+    pv::Log::Info("StagePlayManager: stage " + std::to_string(iPlayingStage) +
+                  (result == EStageResult::Cleared ? " cleared" : " failed") + " with " +
+                  BigIntText::ToDecimal(ScoreManager::totalScore));
+    ShowResult(record);
+}
+
+void StagePlayManager::ShowResult(const stStageRecord& record) const
+{
+    const bool cleared = eResult == EStageResult::Cleared;
+    SetLabel(resultTitle, cleared ? Text(TextCode::kStageClear) : Text(TextCode::kStageFailed));
+    SetLabel(resultScore, Text(TextCode::kHudScorePrefix) + BigIntText::ToDecimal(ScoreManager::totalScore));
+    SetLabel(resultBest, Text(TextCode::kHudBestPrefix) + std::to_string(record.iBestScore));
+    ShowButton(nextButton, cleared && StageTable::Shipped().Find(iPlayingStage + 1) != nullptr);
+    ShowButton(retryButton, true);
+    if (pv::SceneObject* panel = resultPanel.Get())
+        panel->SetActive(true);
+}
+
+void StagePlayManager::Retry()
+{
+    OpenStage(iPlayingStage);
+}
+
+void StagePlayManager::NextStage()
+{
+    OpenStage(iPlayingStage + 1);
+}
+
+void StagePlayManager::OpenStage(std::int32_t stage)
+{
+    StageManager::StageNumber = stage;
+    GetEngine().GetClock().SetTimeScale(1.0f);
+    GetEngine().LoadScene(StageBatch::kPlaySceneName);
+}
+
+void StagePlayManager::ToStageList()
+{
+    GetEngine().GetClock().SetTimeScale(1.0f);
+    GetEngine().LoadScene(kListSceneName);
+}

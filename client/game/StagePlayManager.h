@@ -1,0 +1,87 @@
+#pragma once
+// Plays the chosen stage of the stage mode in the stage play scene. It sits beside the scene's GameManager
+// and hands it the stage's rows and interval in place of a mode's pattern table; once the last row has
+// spawned it stops the row timer, and the stage is cleared when no brick or enemy is left. A block at the
+// line ends the stage as it ends any game. A stage game is of neither mode: it stores no mode best, no totals
+// and sends nothing to the ranking; its result goes to the stage's record instead.
+
+#include "client/game/stStageRecord.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+
+class GameManager;
+class GameOverChecker;
+struct stStage;
+
+namespace pv
+{
+class SceneObject;
+class UIButton;
+class UILabel;
+} // namespace pv
+
+class StagePlayManager : public pv::Component
+{
+public:
+    /// Where a stage stands.
+    enum class EStageResult
+    {
+        Playing,
+        Cleared, ///< the last row spawned and every block is gone
+        Failed,  ///< the game ended at the line
+        Missing  ///< the table holds no such stage
+    };
+
+    /// The scene of the stage list.
+    static constexpr const char* kListSceneName = "StageListScene";
+
+    // ---- scene fields -------------------------------------------------------------------------------
+    /// The scene's round controller, which spawns the stage's rows.
+    pv::Ref<GameManager> gameManager;
+    /// The scene's game-over line.
+    pv::Ref<GameOverChecker> overChecker;
+    /// Rows spawned of the stage's rows, "3/12"; may be absent.
+    pv::Ref<pv::UILabel> rowsText;
+    /// The result panel, shown when the stage ends, with its title, score and best labels.
+    pv::Ref<pv::SceneObject> resultPanel;
+    pv::Ref<pv::UILabel> resultTitle;
+    pv::Ref<pv::UILabel> resultScore;
+    pv::Ref<pv::UILabel> resultBest;
+    /// Shown only after a clear with a next stage to play.
+    pv::Ref<pv::UIButton> nextButton;
+    /// Shown except for a missing stage.
+    pv::Ref<pv::UIButton> retryButton;
+
+    // ---- class-wide ---------------------------------------------------------------------------------
+    /// The stage of the current (or last) stage game, and where it stands.
+    static inline std::int32_t iPlayingStage = 0;
+    static inline EStageResult eResult = EStageResult::Playing;
+
+    /// The stage to play: the one chosen on the list, else the scene parameter "stage", else 1.
+    static std::int32_t ChosenStage();
+    /// True when no brick that is not broken and no enemy that is not dead is left.
+    static bool IsFieldClear();
+
+    /// The result panel's buttons: this stage again, the next stage, the stage list.
+    void Retry();
+    void NextStage();
+    void ToStageList();
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    bool IsEndUnderWay() const;
+    void ShowRows();
+    void Finish(EStageResult result);
+    void ShowResult(const stStageRecord& record) const;
+    void OpenStage(std::int32_t stage);
+
+    const stStage* m_stage = nullptr;
+    bool m_allSpawned = false;
+    bool m_ended = false;
+    std::int32_t m_shownRows = -1;
+};

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The web part of `make test`: builds the web libraries (cached) and the web build, runs the engine's tests
+# as wasm under node, then the browser test: headless Chromium emulating a phone plays the game page served
+# by the account server, and its report is compared with the native runner's (web/test/browser-test.mjs).
+#   scripts/web-tests.sh [BUILD_DIR]     BUILD_DIR holds the native prismvolley and prismvolley-server
+# Writes the captures and reports of the browser test into build-web/browser-test/.
+set -euo pipefail
+BUILD_DIR="${1:-build}"
+cd "$(dirname "$0")/.."
+JOBS="${JOBS:-$(nproc)}"
+
+echo "== web build (build-web)"
+JOBS="$JOBS" bash scripts/build-web-deps.sh
+cmake --preset web -DPV_WEB_DEPS_PREFIX="$(bash scripts/build-web-deps.sh --prefix)" > /dev/null
+cmake --build --preset web -j "$JOBS"
+
+echo "== engine tests as wasm under node (build-web)"
+(cd build-web && ctest --output-on-failure -j "$JOBS")
+
+echo "== browser test"
+bash scripts/install-web-test-deps.sh
+OUT="build-web/browser-test"
+rm -rf "$OUT" && mkdir -p "$OUT"
+free_port() {
+  node -e 'const s = require("net").createServer(); s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
+}
+PIDS=()
+trap 'for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done' EXIT
+# serve NAME FOLDER: an account server on a free port serving FOLDER; sets PORT.
+serve() {
+  PORT="$(free_port)"
+  "$BUILD_DIR/bin/prismvolley-server" --listen "127.0.0.1:$PORT" --db "sqlite:$OUT/$1.db" --static-dir "$2" \
+    > "$OUT/$1.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0 # any answer: it listens
+    sleep 0.1
+  done
+}
+serve game build-web/www
+GAME_PORT="$PORT"
+serve checks build-web/test-www
+CHECKS_PORT="$PORT"
+node web/test/browser-test.mjs --url "http://127.0.0.1:$GAME_PORT/" --checks-url "http://127.0.0.1:$CHECKS_PORT/" \
+  --server-log "$OUT/game.log" --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"
