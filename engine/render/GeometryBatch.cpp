@@ -1,12 +1,16 @@
 #include "engine/render/GeometryBatch.h"
 
+#include "engine/render/PlainOutput.h"
+#include "engine/render/SoftwareTriangles.h"
 #include "engine/render/Sprite.h"
+
+#include <utility>
 
 namespace pv
 {
 
-GeometryBatch::GeometryBatch(SDL_Renderer* renderer, const Sprite* white)
-    : m_renderer(renderer), m_white(white != nullptr ? white->texture : nullptr)
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer, const Sprite* white, SoftwareOutput output)
+    : m_renderer(renderer), m_white(white != nullptr ? white->texture : nullptr), m_output(std::move(output))
 {
     if (m_white != nullptr)
     {
@@ -70,6 +74,43 @@ void GeometryBatch::Flush()
         m_vertices.clear();
         return;
     }
+    if (!DrawStraight())
+    {
+        DrawWithSdl();
+    }
+    ++m_calls;
+    m_triangles += static_cast<int>(m_indices.size() / 3);
+    Discard();
+}
+
+bool GeometryBatch::DrawStraight()
+{
+    if (m_texture == nullptr || m_texture != m_white || m_blend != BlendMode::Additive || !m_output)
+    {
+        return false;
+    }
+    SDL_Surface* const surface = m_output();
+    if (surface == nullptr || !SoftwareTriangles::CanDraw(*surface) || !IsPlainOutput(m_renderer) ||
+        !SoftwareTriangles::Reaches(m_vertices))
+    {
+        return false;
+    }
+    SDL_RenderFlush(m_renderer);
+    const bool lock = SDL_MUSTLOCK(surface);
+    if (lock && SDL_LockSurface(surface) != 0)
+    {
+        return false;
+    }
+    SoftwareTriangles::DrawAdded(*surface, m_vertices, m_indices);
+    if (lock)
+    {
+        SDL_UnlockSurface(surface);
+    }
+    return true;
+}
+
+void GeometryBatch::DrawWithSdl()
+{
     if (m_texture != nullptr)
     {
         // Geometry takes its colour from the vertices and its blending from the texture.
@@ -89,9 +130,6 @@ void GeometryBatch::Flush()
     {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
-    ++m_calls;
-    m_triangles += static_cast<int>(m_indices.size() / 3);
-    Discard();
 }
 
 void GeometryBatch::Discard()

@@ -11,12 +11,17 @@
 // triangles stay untextured: SDL blends the temporary surface with other rounding than a textured triangle,
 // so a white texture would move some pixels by one step.
 //
+// On SDL's software renderer, additive triangles of the white texture (trails, the warping grid's lines) are
+// written straight into the output surface (SoftwareTriangles): the same pixels, without SDL's per-triangle
+// commands and general per-pixel blitter.
+//
 // Buffers grow to the largest frame seen and are then reused: a steady frame allocates nothing.
 
 #include "engine/render/BlendMode.h"
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <vector>
 
 namespace pv
@@ -28,8 +33,12 @@ struct Sprite;
 class GeometryBatch
 {
 public:
+    /// The surface SDL's software renderer draws the output into, or null (RenderDevice::SoftwareOutput).
+    using SoftwareOutput = std::function<SDL_Surface*()>;
+
     /// `white` is a sprite of solid white texels, used for untextured triangles; both must outlive the batch.
-    GeometryBatch(SDL_Renderer* renderer, const Sprite* white);
+    /// With `output`, additive white triangles go straight into the surface it gives when there is one.
+    GeometryBatch(SDL_Renderer* renderer, const Sprite* white, SoftwareOutput output = {});
 
     /// Texture coordinate of the white texture's first texel centre: give it to untextured vertices.
     SDL_FPoint SolidUv() const { return m_solidUv; }
@@ -65,9 +74,13 @@ public:
 
 private:
     void Switch(SDL_Texture* texture, BlendMode blend);
+    /// Writes the pending triangles straight into the software output; false when it cannot.
+    bool DrawStraight();
+    void DrawWithSdl();
 
     SDL_Renderer* m_renderer;
     SDL_Texture* m_white;
+    SoftwareOutput m_output;
     SDL_FPoint m_solidUv{0.5f, 0.5f};
     SDL_Texture* m_texture = nullptr;
     BlendMode m_blend = BlendMode::Alpha;

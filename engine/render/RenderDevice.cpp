@@ -132,6 +132,19 @@ int RenderDevice::Height() const
     return h;
 }
 
+SDL_Surface* RenderDevice::SoftwareOutput() const
+{
+    if (!m_software || SDL_GetRenderTarget(m_renderer.get()) != nullptr)
+    {
+        return nullptr;
+    }
+    if (m_surface)
+    {
+        return m_surface.get();
+    }
+    return m_window ? SDL_GetWindowSurface(m_window.get()) : nullptr;
+}
+
 float RenderDevice::PixelDensity() const
 {
     if (!m_window)

@@ -47,6 +47,10 @@ public:
     bool IsHeadless() const { return !m_window; }
     /// True when the renderer is SDL's software renderer.
     bool IsSoftware() const { return m_software; }
+    /// The surface SDL's software renderer draws the output into (the offscreen surface, or the window's);
+    /// null for other renderers and while a render target is set. Flush the renderer (SDL_RenderFlush) before
+    /// writing into it, so what SDL still holds is drawn first.
+    SDL_Surface* SoftwareOutput() const;
     /// True when `glRenderer` (the GL_RENDERER string) names a rasteriser that runs on the CPU.
     static bool IsSoftwareRasteriser(std::string_view glRenderer);
 

@@ -29,7 +29,8 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
     m_text = std::make_unique<TextCache>(device.Renderer(), *m_fonts);
     m_factory = std::make_unique<SpriteFactory>(device.Renderer(), device.PixelDensity());
     m_sprites = std::make_unique<SpriteLibrary>(device.Renderer(), *m_factory);
-    m_batch = std::make_unique<GeometryBatch>(device.Renderer(), m_sprites->Get("white"));
+    m_batch = std::make_unique<GeometryBatch>(device.Renderer(), m_sprites->Get("white"),
+                                              [&device] { return device.SoftwareOutput(); });
     m_copies = std::make_unique<ScaledCopyCache>(device.Renderer(), device.IsSoftware(),
                                                  [sprites = m_sprites.get()](const SDL_Texture* texture)
                                                  { return sprites->Owns(texture); });

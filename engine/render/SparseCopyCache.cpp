@@ -1,5 +1,6 @@
 #include "engine/render/SparseCopyCache.h"
 
+#include "engine/render/PlainOutput.h"
 #include "engine/render/SdlHandles.h"
 #include "engine/render/TextureState.h"
 
@@ -47,24 +48,6 @@ SparseCopyCache::SparseCopyCache(SDL_Renderer* renderer, bool software, Stable s
     m_rects.reserve(1024);
 }
 
-bool SparseCopyCache::DrawsNow() const
-{
-    if (SDL_RenderIsClipEnabled(m_renderer) == SDL_TRUE)
-    {
-        return false;
-    }
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(m_renderer, &viewport);
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return scaleX == 1.0f && scaleY == 1.0f && viewport.x == 0 && viewport.y == 0 && viewport.w == w &&
-           viewport.h == h;
-}
-
 bool SparseCopyCache::Begin(SDL_Texture* texture)
 {
     m_run = nullptr;
@@ -77,7 +60,7 @@ bool SparseCopyCache::Begin(SDL_Texture* texture)
     SDL_ScaleMode mode = SDL_ScaleModeLinear;
     SDL_GetTextureBlendMode(texture, &blend);
     SDL_GetTextureScaleMode(texture, &mode);
-    if (blend != SDL_BLENDMODE_ADD || mode != SDL_ScaleModeNearest || !DrawsNow())
+    if (blend != SDL_BLENDMODE_ADD || mode != SDL_ScaleModeNearest || !IsPlainOutput(m_renderer))
     {
         return false;
     }

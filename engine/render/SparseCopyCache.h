@@ -92,7 +92,6 @@ private:
         std::uint32_t stepY;
     };
 
-    bool DrawsNow() const;
     const Ink& Find(SDL_Texture* texture);
     Ink Read(SDL_Texture* texture) const;
     /// The colour an additive copy adds for a texel of `rgba`, given the texture's modulation.
