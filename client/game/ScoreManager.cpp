@@ -2,6 +2,7 @@
 
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
+#include "client/game/AutoPlayer.h"
 #include "client/game/GameManager.h"
 #include "client/game/ResultScreen.h"
 #include "client/online/CRankingCommand.h"
@@ -46,6 +47,11 @@ const ScoreManager::ModeKeys ScoreManager::kTimeAttackKeys{
 
 void ScoreManager::AddScore(const std::string& scoreClause, const BigInt& getScore)
 {
+    totalScore += getScore;
+    // A demo game of the lobby's attract mode counts its own score only: no all-game totals, no
+    // achievements for the player.
+    if (AutoPlayer::attract)
+        return;
     if (scoreClause == "Laser")
     {
         ++totalBouncedLaser;
@@ -67,7 +73,6 @@ void ScoreManager::AddScore(const std::string& scoreClause, const BigInt& getSco
         CDefine::TOTALBRICKS = totalBreakedBricks;
         ReportAchievement(stAchieve::e_Type::bricks, totalBreakedBricks);
     }
-    totalScore += getScore;
 }
 
 // ---- stored values ---------------------------------------------------------------------------------------
@@ -153,6 +158,11 @@ void ScoreManager::SaveFinalScore()
         return;
     }
     bFinalScoreSaved = true;
+    if (AutoPlayer::attract)
+    {
+        pv::Log::Info("ScoreManager: a demo game; no best, totals or ranking to save");
+        return;
+    }
     const ModeKeys* keys = CurrentModeKeys();
     pv::Engine* engine = pv::Engine::Current();
     if (keys == nullptr || engine == nullptr)

@@ -1,9 +1,13 @@
 // The lobby's attract mode: an idle lobby starts a demo game that plays itself through the loading scene; a
-// person's touch brings the lobby back, and so does the demo game's own end.
+// person's touch brings the lobby back, and so does the demo game's own end. A demo game records nothing as
+// the player's.
 
 #include "PlayFixture.h"
 
+#include "client/core/CDefine.h"
 #include "client/game/AutoPlayer.h"
+#include "client/game/GameManager.h"
+#include "client/game/ScoreManager.h"
 #include "client/screens/AttractMode.h"
 #include "engine/core/Scene.h"
 
@@ -14,7 +18,11 @@ namespace
 class AttractTest : public ::testing::Test
 {
 protected:
-    AttractTest() { ResetRoundState(); }
+    AttractTest()
+    {
+        ResetRoundState();
+        CDefine::iEnterMainMenuCount = 0; // a first opening of the lobby: no popup of its own
+    }
     ~AttractTest() override
     {
         runner.reset();
@@ -35,12 +43,21 @@ protected:
         ASSERT_TRUE(runner->Init());
     }
     std::string Scene() { return runner->GetEngine().GetActiveScene().GetName(); }
+    /// From an idle lobby into the demo game's play.
+    void IntoTheDemo()
+    {
+        OpenLobby();
+        RealSeconds(AttractMode::kIdleSeconds + 7.0);
+        ASSERT_EQ(Scene(), "GamePlayScene");
+        ASSERT_TRUE(AutoPlayer::attract);
+    }
     void RealSeconds(double seconds)
     {
         const pv::Clock& clock = runner->GetEngine().GetClock();
         const double end = clock.GetRealTime() + seconds;
-        while (clock.GetRealTime() < end)
-            runner->StepFrame();
+        while (clock.GetRealTime() < end && runner->StepFrame())
+        {
+        }
     }
     pv::Input& Input() { return pv::InputSystem::Of(runner->GetEngine()).GetInput(); }
 
@@ -48,6 +65,24 @@ protected:
     std::unique_ptr<GameRunner> runner;
 };
 } // namespace
+
+TEST_F(AttractTest, ADemoGameStoresNoTotalsNoBestAndSubmitsNothing)
+{
+    IntoTheDemo();
+    for (int frame = 0; frame < 20000 && ScoreManager::totalScore == 0; ++frame)
+        runner->StepFrame();
+    ASSERT_GT(ScoreManager::totalScore, 0) << "the demo scores as it plays";
+    EXPECT_EQ(ScoreManager::totalBouncedLaser, 0);
+    EXPECT_EQ(ScoreManager::totalBreakedBricks, 0);
+    EXPECT_EQ(ScoreManager::totalKilledEnemies, 0);
+
+    GameManager::GameOvered(); // the demo's end, as a declined continue ends a game
+    runner->StepFrame();
+    EXPECT_EQ(ScoreManager::iRankSubmissions, 0);
+    EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_BEST), 0);
+    EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_TOTAL_BOUNCED), 0);
+    EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_TOTAL_BRICKS), 0);
+}
 
 TEST_F(AttractTest, AnIdleLobbyPlaysADemoUntilSomebodyTouchesTheScreen)
 {

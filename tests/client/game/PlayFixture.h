@@ -52,6 +52,8 @@ inline void ResetRoundState()
     ScoreManager::bouncedLaser = 0;
     ScoreManager::killedEnemies = 0;
     ScoreManager::breakedBricks = 0;
+    ScoreManager::bFinalScoreSaved = false;
+    ScoreManager::iRankSubmissions = 0;
     GameStats::Reset();
     CScene::Clear();
     pv::Log::ClearRecentLines();
