@@ -1,5 +1,7 @@
 #include "client/game/AutoPlayer.h"
 
+#include "client/game/BombExecutor.h"
+#include "client/game/BombNotifier.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
 #include "engine/core/Engine.h"
@@ -9,6 +11,9 @@
 #include "engine/physics/Body.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/DesignCanvas.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIElement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,8 +203,44 @@ void AutoPlayer::OnUpdate()
     {
         targetX = item->contactX;
     }
+    if (TapBombWhenWarned())
+        return;
     targetX = std::clamp(targetX, -halfWidth, halfWidth);
     PlaceFinger(*camera, targetX, barAt.y);
+}
+
+bool AutoPlayer::TapBombWhenWarned()
+{
+    pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
+    if (m_bombTap)
+    {
+        input.InjectTouchUp(*m_bombTap, kFingerId);
+        m_bombTap.reset();
+        return true;
+    }
+    if (!m_lookedForBomb)
+    {
+        m_lookedForBomb = true;
+        m_notifier = pv::Ref<BombNotifier>(GetEngine().FindObjectOfType<BombNotifier>());
+        m_bomb = pv::Ref<BombExecutor>(GetEngine().FindObjectOfType<BombExecutor>());
+    }
+    const BombNotifier* notifier = m_notifier.Get();
+    const BombExecutor* bomb = m_bomb.Get();
+    if (notifier == nullptr || bomb == nullptr || !notifier->isSomethingHere || !bomb->IsBombUsable())
+        return false;
+    const pv::UIButton* button = bomb->myBombButton.Get();
+    const pv::UIElement* face =
+        button != nullptr ? button->GetObject().GetComponent<pv::UIElement>() : nullptr;
+    if (face == nullptr)
+        return false;
+    const pv::DesignRect rect = face->GetDesignRect();
+    const pv::Vector2 at = pv::DesignCanvas(input.ScreenWidth(), input.ScreenHeight())
+                               .DesignToScreen({rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f});
+    // One finger: it leaves the bar for the button and comes back after the tap.
+    LiftFinger();
+    m_bombTap = pv::Vector2{std::round(at.x), std::round(at.y)};
+    input.InjectTouchDown(*m_bombTap, kFingerId);
+    return true;
 }
 
 void AutoPlayer::PlaceFinger(const pv::Camera& camera, float worldX, float worldY)
@@ -229,6 +270,11 @@ void AutoPlayer::LiftFinger()
 
 void AutoPlayer::OnDisable()
 {
+    if (m_bombTap)
+    {
+        pv::InputSystem::Of(GetEngine()).GetInput().InjectTouchUp(*m_bombTap, kFingerId);
+        m_bombTap.reset();
+    }
     if (m_listener != 0)
     {
         pv::InputSystem::Of(GetEngine()).GetInput().RemoveListener(m_listener);

@@ -4,7 +4,8 @@
 // half of the screen. It predicts where each falling laser meets the bar's height (walls reflect it), takes
 // the most urgent one, and places the bar so that the contact point sends the laser towards the lowest block
 // (the bounce rule: the offset from the bar's centre sets the angle). With no laser to meet, it catches a
-// falling item or waits under the middle of the field.
+// falling item or waits under the middle of the field. When the bomb warning is on and a bomb is at hand, the
+// finger taps the bomb button.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -12,6 +13,9 @@
 
 #include <cstdint>
 #include <optional>
+
+class BombExecutor;
+class BombNotifier;
 
 namespace pv
 {
@@ -69,6 +73,9 @@ private:
     std::optional<Goal> NearestItem(float contactY) const;
     std::optional<pv::Vector2> AimPoint() const;
     void PlaceFinger(const pv::Camera& camera, float worldX, float worldY);
+    /// While the warning is on and a bomb is at hand, the finger leaves the bar and taps the bomb button
+    /// (down in one frame, up in the next); true while it does.
+    bool TapBombWhenWarned();
     void LiftFinger();
 
     bool m_down = false;
@@ -76,4 +83,8 @@ private:
     float m_frozen = 0.0f; ///< real seconds the game clock has stood still (a demo's end)
     int m_listener = 0;    ///< input listener that notices a person's touch or key
     bool m_personActed = false;
+    pv::Ref<BombNotifier> m_notifier; ///< the scene's bomb warning, found at the first look
+    pv::Ref<BombExecutor> m_bomb;     ///< the scene's bomb button
+    bool m_lookedForBomb = false;
+    std::optional<pv::Vector2> m_bombTap; ///< where the finger is down on the bomb button
 };

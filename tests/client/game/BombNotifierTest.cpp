@@ -4,6 +4,8 @@
 
 #include "EndGameFixture.h"
 
+#include "client/game/AutoPlayer.h"
+
 using namespace endgame_test;
 
 namespace
@@ -80,4 +82,20 @@ TEST_F(EndGameTest, WithoutABombAThreatInTheAreaShowsNoWarning)
     Seconds(1.5);
     EXPECT_FALSE(Notifier().IsWarningShown());
     EXPECT_FALSE(Notifier().isSomethingHere);
+}
+
+TEST_F(EndGameTest, TheAutoplayTapsTheBombButtonWhenTheWarningComesOn)
+{
+    OpenQuiet("Challenge");
+    AutoPlayer::requested = true; // the reopened scene plays itself
+    ReopenWithBombs(1);
+    WithoutGameOverLine();
+    ASSERT_NE(Engine().FindObjectOfType<AutoPlayer>(), nullptr);
+    Seconds(1.0);
+    EXPECT_TRUE(Bomb().IsBombUsable()) << "no threat, no bomb";
+    Place(true, kInTheArea);
+    Seconds(1.0);
+    AutoPlayer::requested = false;
+    EXPECT_FALSE(Bomb().IsBombUsable());
+    EXPECT_EQ(Engine().GetSettings().GetInt("Bomb : ", -1), 0);
 }
