@@ -56,6 +56,15 @@ inline BigInt MakeBigInt(std::int64_t value)
     return result;
 }
 
+/// Compares a BigInt with a 64-bit value: below 0, 0 or above 0 as a is less, equal or greater. No temporary
+/// BigInt where `long` holds the value (every value on 64-bit targets).
+inline int CompareBigInt(const BigInt& a, std::int64_t b)
+{
+    if (b >= std::numeric_limits<long>::min() && b <= std::numeric_limits<long>::max())
+        return cmp(a, static_cast<long>(b));
+    return cmp(a, MakeBigInt(b));
+}
+
 /// The value as a 32-bit signed integer, or nullopt when it lies outside that type.
 inline std::optional<std::int32_t> BigIntToInt32(const BigInt& value)
 {

@@ -123,7 +123,7 @@ std::string FindID(const std::map<Type, std::vector<std::shared_ptr<Row>>>& byTy
         if (row->btCharacter() != kAnyCharacter && row->btCharacter() != btCharacter)
             continue;
         // Compared with the 64-bit threshold directly: no temporary big integer per row.
-        if (biCount == static_cast<long>(countOf(*row)))
+        if (CompareBigInt(biCount, countOf(*row)) == 0)
             return row->strID;
     }
     return "";
@@ -310,7 +310,7 @@ void CAchieveControl::RefreshAchieve()
             continue;
         ++m_iRefreshCount;
         const BigInt* total = TotalOf(row->eType);
-        if (total && *total >= static_cast<long>(row->lCount()) && !row->strID.empty())
+        if (total && CompareBigInt(*total, row->lCount()) >= 0 && !row->strID.empty())
             SocialReportProgress(row->strID, 100.0);
     }
 }

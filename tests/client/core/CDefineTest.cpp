@@ -71,6 +71,9 @@ TEST(CDefine, BigIntsHoldEverySixtyFourBitValueWhateverTheWidthOfLong)
         const BigInt big = MakeBigInt(c.value);
         EXPECT_EQ(BigIntText::ToDecimal(big), c.decimal);
         EXPECT_EQ(BigIntToInt64(big), c.value) << c.decimal;
+        EXPECT_EQ(CompareBigInt(big, c.value), 0) << c.decimal;
+        EXPECT_GT(CompareBigInt(big + 1, c.value), 0) << c.decimal;
+        EXPECT_LT(CompareBigInt(big - 1, c.value), 0) << c.decimal;
     }
     EXPECT_EQ(BigIntToInt64(BigInt("9223372036854775808")), std::nullopt);
     EXPECT_EQ(BigIntToInt64(BigInt("-9223372036854775809")), std::nullopt);
