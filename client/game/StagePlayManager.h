@@ -59,6 +59,9 @@ public:
     static inline std::int32_t iPlayingStage = 0;
     static inline EStageResult eResult = EStageResult::Playing;
 
+    /// True once this stage game has its result (its panel shows and the clock stands still).
+    bool IsEnded() const { return m_ended; }
+
     /// The stage to play: the one chosen on the list, else the scene parameter "stage", else 1.
     static std::int32_t ChosenStage();
     /// True when no brick that is not broken and no enemy that is not dead is left.

@@ -4,6 +4,8 @@
 #include "client/core/CSingletonScene.h"
 #include "client/effects/AudioPlayer.h"
 #include "client/game/GameManager.h"
+#include "client/game/ScoreManager.h"
+#include "client/game/StagePlayManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AdManager.h"
@@ -133,7 +135,11 @@ void PauseController::Resume()
 
 bool PauseController::HoldsTheClock() const
 {
-    return IsShown(tobeContinuePopup) || IsShown(resultPopup);
+    if (IsShown(tobeContinuePopup) || IsShown(resultPopup) || ScoreManager::bFinalScoreSaved)
+        return true;
+    // A stage's own result panel stands in for the result popup.
+    const StagePlayManager* stage = GetEngine().FindObjectOfType<StagePlayManager>();
+    return stage != nullptr && stage->IsEnded();
 }
 
 void PauseController::Restart()

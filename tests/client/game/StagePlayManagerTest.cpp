@@ -11,6 +11,7 @@
 #include "client/game/StageTable.h"
 #include "client/scenes/StageListScene.h"
 #include "client/scenes/StagePlayScene.h"
+#include "client/screens/PauseController.h"
 #include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/testing/TestHarness.h"
@@ -77,6 +78,12 @@ TEST_F(StagePlayTest, AStageIsClearedWhenItsLastRowHasSpawnedAndItsLastBlockBrea
     EXPECT_FALSE(Engine().GetSettings().HasKey(CDefine::KEY_TOTAL_BRICKS.key));
     EXPECT_EQ(ScoreManager::iRankSubmissions, 0);
     EXPECT_TRUE(analytics->events.empty());
+    // Leaving the screen and coming back over the finished stage does not start it again.
+    GameCore::PauseController& pause = *Engine().FindObjectOfType<GameCore::PauseController>();
+    pause.Pause();
+    pause.Resume();
+    Frames(2);
+    EXPECT_EQ(Engine().GetClock().GetTimeScale(), 0.0f);
 }
 
 TEST_F(StagePlayTest, AStageLostAtTheLineKeepsItsBestScoreUncleared)
