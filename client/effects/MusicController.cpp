@@ -54,7 +54,8 @@ void MusicController::BGMvolumeDown()
     if (source == nullptr || controller == nullptr)
         return;
     source->SetVolume(myOriginVolume * kDipFactor);
-    controller->StartSequence(controller->RestoreVolume());
+    controller->m_restore.Stop();
+    controller->m_restore = controller->StartSequence(controller->RestoreVolume());
 }
 
 pv::Sequence MusicController::RestoreVolume()

@@ -6,6 +6,7 @@
 
 #include "client/core/CDefine.h"
 #include "engine/core/Component.h"
+#include "engine/core/SequenceHandle.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 
@@ -51,7 +52,8 @@ public:
     /// Only mutes or unmutes the music source.
     static void SetMusicMute(bool value);
     /// Halves the music volume, then restores it after 1 s of game time (so it stays halved while the
-    /// clock stands still). Nothing without a music manager.
+    /// clock stands still); a dip before the last one's restore replaces that restore. Nothing without a
+    /// music manager.
     static void BGMvolumeDown();
 
     /// Survives scene loads, takes this object's source, reads both switches and writes them back.
@@ -59,4 +61,6 @@ public:
 
 private:
     pv::Sequence RestoreVolume();
+
+    pv::SequenceHandle m_restore; ///< the waiting restore of the last dip
 };

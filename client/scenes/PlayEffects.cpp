@@ -5,7 +5,6 @@
 #include "client/effects/Demo_Grid.h"
 #include "client/effects/ExplosionEffect.h"
 #include "client/effects/FPSDisplay.h"
-#include "client/effects/GameOverDip.h"
 #include "client/effects/GridScope.h"
 #include "client/effects/GridStatus.h"
 #include "client/effects/GridWaving.h"
@@ -233,7 +232,6 @@ void PlayEffects::Build(pv::Scene& scene, pv::SceneObject& camera)
     AddParticles(scene);
     if (AudioPlayer* player = camera.GetComponent<AudioPlayer>())
         player->MusicManager = MusicManagerTemplate();
-    camera.AddComponent<GameOverDip>();
     AddGuide(scene);
     AddFrameRate(scene);
 }

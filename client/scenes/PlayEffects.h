@@ -1,7 +1,7 @@
 #pragma once
 // The effects of the play scene, built by the play-scene builder: the scrolling star background, the warping
-// grid behind the field, the particle system every burst goes through, the music manager, the guide text,
-// the game-over music dip and the optional frame-rate read-out, plus the grid pushes of the burst templates.
+// grid behind the field, the particle system every burst goes through, the music manager, the guide text
+// and the optional frame-rate read-out, plus the grid pushes of the burst templates.
 //
 // Wiring choices (the game itself calls none of these):
 // - The grid object carries GridStatus, so the first play scene's copy lives for the run; each play scene
@@ -9,7 +9,9 @@
 // - Every brick break and enemy death pushes the grid outward at its place through the burst's
 //   ExplosionEffect; the bomb's shockwave ring pushes hard where it starts (DressBombRing). Laser and
 //   module-shot sparks do not push: they come many times a second.
-// - A release of the finger pushes the grid (Demo_Grid); the pause screen binds WarpingGrid::PAUSE_STATUS.
+// - A release of the finger pushes the grid (Demo_Grid); the play screens bind WarpingGrid::PAUSE_STATUS
+//   (PlayScreens::BindGridPause).
+// - The music dips only in the game-over checker's final step, as MusicController::BGMvolumeDown says.
 // - The music manager is made by the camera's AudioPlayer on the first play scene and survives every scene.
 // - The frame-rate read-out appears when showFrameRate is set (the desktop's --show-fps).
 

@@ -3,6 +3,7 @@
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
+#include "client/effects/WarpingGrid.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
@@ -344,7 +345,25 @@ PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
     pause.resultPopup = parts.resultPopup;
     parts.canvas = &canvas;
     parts.pause = &pause;
+    BindGridPause();
     return parts;
+}
+
+void PlayScreens::BindGridPause()
+{
+    // The grid asks every frame; the pause screen is looked up again once the one it held is gone (none:
+    // not paused).
+    WarpGrid::WarpingGrid::PAUSE_STATUS = [held = pv::Ref<PauseController>()]() mutable
+    {
+        if (!held)
+        {
+            pv::Engine* engine = pv::Engine::Current();
+            held = pv::Ref<PauseController>(engine != nullptr ? engine->FindObjectOfType<PauseController>()
+                                                              : nullptr);
+        }
+        const PauseController* pause = held.Get();
+        return pause != nullptr && pause->isPaused;
+    };
 }
 
 nlohmann::ordered_json PlayScreens::Report()

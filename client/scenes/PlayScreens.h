@@ -38,8 +38,10 @@ struct Parts
     GameCore::ResultController* result = nullptr;
 };
 
-/// Builds the screens into the scene (the popups hidden).
+/// Builds the screens into the scene (the popups hidden) and binds the warping grid's pause status to them.
 Parts Build(pv::Scene& scene);
+/// Makes the warping grid ask the pause screen of the loaded scene whether the game is paused.
+void BindGridPause();
 
 /// What the screens of the loaded play scene decide, for the runner's report: "paused", "result_popup",
 /// "new_record" (the result's marker), "weekly_rank" (null until the rank arrives) and "video_continues"

@@ -130,6 +130,18 @@ TEST_F(AudioPlayerTest, GameOverDipHoldsWhileTheClockStandsAndEndsOneSecondAfter
     EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.6f);
 }
 
+TEST_F(AudioPlayerTest, ADipBeforeTheLastOnesRestoreReplacesThatRestore)
+{
+    AddPlayer();
+    MusicController::BGMvolumeDown();
+    harness->StepSeconds(0.6);
+    MusicController::BGMvolumeDown(); // the game's final end soon after an earlier dip
+    harness->StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.3f) << "the first dip's restore does not cut the second short";
+    harness->StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(Audio().MusicVolume(), 0.6f);
+}
+
 TEST_F(AudioPlayerTest, MusicManagerIsMadeOnceAndSurvivesSceneLoads)
 {
     for (const char* name : {"First", "Second"})

@@ -157,20 +157,12 @@ TEST_F(PlayEffectsTest, BrickAndEnemyBurstsPushTheGridOutwardAndLaserSparksDoNot
     }
 }
 
-TEST_F(PlayEffectsTest, GameOverDipsTheMusicAndTheReadOutAppearsWhenAsked)
+TEST_F(PlayEffectsTest, TheFrameRateReadOutAppearsWhenAskedAndOnlyOnce)
 {
     PlayEffects::showFrameRate = true;
     Play();
     EXPECT_EQ(Count<FPSDisplay>(), 1);
-    const float volume = Audio().MusicVolume();
-    GameManager::isGameOver = true;
-    Engine().GetClock().SetTimeScale(0.0f);
-    harness->StepFrames(2);
-    EXPECT_FLOAT_EQ(Audio().MusicVolume(), volume * 0.5f);
-    Play(); // a new game: the clock runs again, and the dip ends a second later
-    Engine().GetClock().SetTimeScale(1.0f);
-    harness->StepSeconds(1.1);
-    EXPECT_FLOAT_EQ(Audio().MusicVolume(), volume);
+    Play();
     EXPECT_EQ(Count<FPSDisplay>(), 1);
 }
 

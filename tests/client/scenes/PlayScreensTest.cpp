@@ -5,6 +5,7 @@
 
 #include "client/core/CDefine.h"
 #include "client/core/CSingletonScene.h"
+#include "client/effects/WarpingGrid.h"
 #include "client/game/GameManager.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
@@ -119,8 +120,10 @@ TEST_F(PlayScreensTest, BackKeyPausesAndResumesAndThePauseButtonAndMenuDoTheSame
 {
     Open();
     PauseController& pause = *Pause();
+    EXPECT_FALSE(WarpGrid::WarpingGrid::IsPaused());
     run.Back();
     EXPECT_TRUE(pause.isPaused);
+    EXPECT_TRUE(WarpGrid::WarpingGrid::IsPaused()) << "the grid stands still with the game";
     EXPECT_EQ(TimeScale(), 0.0f);
     EXPECT_TRUE(Shown(pause.pauseMenu));
     const double frozen = run.Now();
@@ -128,6 +131,7 @@ TEST_F(PlayScreensTest, BackKeyPausesAndResumesAndThePauseButtonAndMenuDoTheSame
     EXPECT_EQ(run.Now(), frozen) << "the game clock stands still";
     run.Back();
     EXPECT_FALSE(pause.isPaused);
+    EXPECT_FALSE(WarpGrid::WarpingGrid::IsPaused());
     EXPECT_EQ(TimeScale(), 1.0f);
     EXPECT_FALSE(Shown(pause.pauseMenu));
 
