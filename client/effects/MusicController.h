@@ -6,9 +6,9 @@
 
 #include "client/core/CDefine.h"
 #include "engine/core/Component.h"
-#include "engine/core/SequenceHandle.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/SequenceHandle.h"
 
 #include <string>
 

@@ -158,6 +158,7 @@ void ScoreManager::SaveFinalScore()
         return;
     }
     bFinalScoreSaved = true;
+    ShowFinalScore();
     if (AutoPlayer::attract)
     {
         pv::Log::Info("ScoreManager: a demo game; no best, totals or ranking to save");
@@ -318,6 +319,12 @@ void ScoreManager::OnPhysicsStep()
     if (GameManager::isGameOver)
         return;
     ShowScore();
+}
+
+void ScoreManager::ShowFinalScore()
+{
+    if (ScoreManager* current = s_current.Get())
+        current->ShowScore();
 }
 
 void ScoreManager::ShowBest(const BigInt& best)

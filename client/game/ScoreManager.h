@@ -98,6 +98,10 @@ public:
     /// The keys of the mode being played, or nullptr when the game is of neither mode.
     static const ModeKeys* CurrentModeKeys();
 
+    /// Brings the score labels of the game in play up to date at once: the clock stops at a game's end, so
+    /// points of its last step would otherwise never show.
+    static void ShowFinalScore();
+
     void OnCreate() override;
     void OnStart() override;
     void OnPhysicsStep() override;

@@ -148,6 +148,7 @@ void StagePlayManager::Finish(EStageResult result)
     m_ended = true;
     eResult = result;
     GetEngine().GetClock().SetTimeScale(0.0f);
+    ScoreManager::ShowFinalScore();
     // A stage's own panel stands for the modes' result popup (which the continue screen's decline shows).
     if (pv::SceneObject* modeResult = GetEngine().Find(ScoreManager::kResultPopupName))
         modeResult->SetActive(false);

@@ -60,7 +60,9 @@ TEST_F(StagePlayTest, AStageIsClearedWhenItsLastRowHasSpawnedAndItsLastBlockBrea
     ASSERT_GT(TimeWhen([&] { return GameManager::blockMaxValue == rows; }), 0.0);
     Seconds(StageTable::Shipped().Find(1)->fInterval + 1.0);
     EXPECT_EQ(GameManager::blockMaxValue, rows) << "a stage ends with its table";
+    // The last points come in a frame too short for a physics step, the one that ends the stage.
     ClearTheField();
+    Engine().GetClock().SetTimeScale(0.01f);
     Frames(1);
     EXPECT_EQ(StagePlayManager::eResult, StagePlayManager::EStageResult::Cleared);
     EXPECT_EQ(State(), RunReport::kStateGameOver);
@@ -71,6 +73,9 @@ TEST_F(StagePlayTest, AStageIsClearedWhenItsLastRowHasSpawnedAndItsLastBlockBrea
     EXPECT_EQ(Stage().resultTitle->GetText(),
               CSingleton<CLanguageControl>::Instance().GetText(TextCode::kStageClear));
     EXPECT_EQ(StageRecords::Read(1), (stStageRecord{true, BigIntToInt32(ScoreManager::totalScore).value()}));
+    EXPECT_EQ(Engine().Find("ScoreLabel")->GetComponent<pv::UILabel>()->GetText(),
+              "Score : " + BigIntText::ToDecimal(ScoreManager::totalScore))
+        << "the top strip shows the last block's points too";
     // A stage game is of neither mode: no mode best, no totals, nothing for the weekly ranking.
     EXPECT_GT(ScoreManager::totalScore, 0);
     EXPECT_FALSE(Engine().GetSettings().HasKey(CDefine::KEY_BEST.key));
