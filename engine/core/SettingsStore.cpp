@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -286,9 +287,12 @@ bool SettingsStore::Save()
     std::filesystem::path temp = m_file;
     temp += ".tmp";
     const std::string data = Encode(m_values);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Only the owner reads the store: it may hold an account's secret.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0)
     {
+        if (fd >= 0)
+            ::close(fd);
         Log::Error("settings could not be written: " + temp.string() + ": " + std::strerror(errno));
         return false;
     }

@@ -66,6 +66,10 @@ TEST(SettingsStore, ArbitraryKeysAndValuesSurviveAReload)
     EXPECT_EQ(store.GetInt("max"), INT32_MAX);
     EXPECT_EQ(store.GetInt("Vibration", 1), 0) << "a stored 0 is not the default";
     EXPECT_EQ(store.GetCount(), texts.size() + 3);
+    const auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the store may hold an account's secret: only its owner reads it";
 }
 
 TEST(SettingsStore, DefaultsApplyPerReadToMissingOrOtherKindKeys)
