@@ -233,9 +233,8 @@ bool AutoPlayer::TapBombWhenWarned()
         button != nullptr ? button->GetObject().GetComponent<pv::UIElement>() : nullptr;
     if (face == nullptr)
         return false;
-    const pv::DesignRect rect = face->GetDesignRect();
     const pv::Vector2 at = pv::DesignCanvas(input.ScreenWidth(), input.ScreenHeight())
-                               .DesignToScreen({rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f});
+                               .DesignToScreen(face->GetDesignRect().Center());
     // One finger: it leaves the bar for the button and comes back after the tap.
     LiftFinger();
     m_bombTap = pv::Vector2{std::round(at.x), std::round(at.y)};

@@ -5,6 +5,7 @@
 #include "client/core/CSingletonScene.h"
 #include "client/effects/WarpingGrid.h"
 #include "client/scenes/PlaySounds.h"
+#include "client/scenes/StagePlayScene.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
 #include "client/screens/ScreenKit.h"
@@ -78,19 +79,20 @@ bool RightToLeft()
 
 // ---- pause ----------------------------------------------------------------------------------------------
 
-/// Whether the middle of the HUD strip shows a count: Time Attack's countdown or a stage's rows.
-bool MiddleShowsCount()
+/// Whether the middle of the HUD strip shows a count: Time Attack's countdown or a stage's rows (a stage
+/// chosen on the list comes without a scene parameter, so the scene itself tells).
+bool MiddleShowsCount(const pv::Scene& scene)
 {
-    return CScene::GetParam("mode") == "Time Attack" || !CScene::GetParam("stage").empty();
+    return CScene::GetParam("mode") == "Time Attack" || scene.GetName() == StagePlayScene::kName;
 }
 
 void AddPauseButton(pv::SceneObject& canvas, PauseController& pause)
 {
-    pv::UIButton& button =
-        ScreenKit::AddButton(canvas, "Pause Button",
-                             {.position = MiddleShowsCount() ? kPauseButtonBesideTimerAt : kPauseButtonAt,
-                              .size = kPauseButtonSize,
-                              .kind = ButtonKind::Secondary});
+    pv::UIButton& button = ScreenKit::AddButton(
+        canvas, "Pause Button",
+        {.position = MiddleShowsCount(canvas.GetScene()) ? kPauseButtonBesideTimerAt : kPauseButtonAt,
+         .size = kPauseButtonSize,
+         .kind = ButtonKind::Secondary});
     for (const float x : {-5.0f, 5.0f})
         ScreenKit::AddImage(
             button.GetObject(), "Bar",

@@ -134,8 +134,7 @@ public:
                                         : nullptr;
         if (face == nullptr)
             return false;
-        const pv::DesignRect rect = face->GetDesignRect();
-        const pv::Vector2 middle{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+        const pv::Vector2 middle = face->GetDesignRect().Center();
         if (!Reaches(pv::UISystem::Of(Engine()).HitTest(middle), *object))
             return false;
         pv::Input& input = pv::InputSystem::Of(Engine()).GetInput();
