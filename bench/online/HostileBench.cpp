@@ -180,7 +180,7 @@ void BM_RepliesAtTheInflatedCap(benchmark::State& state)
                 {
                     const auto start = Clock::now();
                     {
-                        const auto reply = ReplyReader::Parse(text); // parsed, walked and freed
+                        const auto reply = ReplyReader::Parse(text); // the document parsed ahead, walked
                         benchmark::DoNotOptimize(reply->At(0).Count());
                     }
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -197,7 +197,7 @@ void BM_RepliesAtTheInflatedCap(benchmark::State& state)
         }
     }
     state.counters["longest_transport_ms"] = run.longestTransportMs;
-    state.counters["longest_handler_ms"] = longestHandlerMs; // the game's handler: parse and walk 7 MiB
+    state.counters["longest_handler_ms"] = longestHandlerMs; // a handler's parse and walk of 7 MiB
     state.counters["frames"] = static_cast<double>(run.frames);
 }
 BENCHMARK(BM_RepliesAtTheInflatedCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

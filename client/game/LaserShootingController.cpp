@@ -28,7 +28,7 @@ void LaserShootingController::OnCreate()
 void LaserShootingController::OnStart()
 {
     if (speed == 0.0f)
-        speed = 5.0f;
+        speed = kDefaultSpeed;
     if (pv::Body* body = GetObject().GetComponent<pv::Body>())
         body->SetVelocity(pv::Vector2{0.0f, 1.0f} * speed);
 }

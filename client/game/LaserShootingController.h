@@ -7,7 +7,9 @@
 class LaserShootingController : public pv::Component
 {
 public:
-    /// Upward speed, units per second; 0 in the scene means 5.
+    /// Upward speed when the scene leaves `speed` at 0, units per second.
+    static constexpr float kDefaultSpeed = 5.0f;
+    /// Upward speed, units per second; 0 in the scene means kDefaultSpeed.
     float speed = 0.0f;
 
     void OnCreate() override;

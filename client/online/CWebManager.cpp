@@ -2,11 +2,10 @@
 
 #include "client/core/CDefine.h"
 #include "client/online/DateTimeParser.h"
-#include "client/online/GzipInflater.h"
+#include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/TransportLimits.h"
 #include "client/platform/AndroidManager.h"
-#include "client/tables/UnicodeText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -115,7 +114,6 @@ void CWebManager::OnUpdate()
 {
     // Moves every transfer forward before this frame's sequences look at them.
     m_http->Poll();
-    m_inflateBudget = kInflateBytesPerFrame;
 
     const float now = RealClock();
     if (now > m_fReTimeUpdateTime)
@@ -206,73 +204,46 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
             co_return;
         }
     }
-    std::string text;
-    if (response.inflated)
+    // A browser has undone the gzip already; the bound on the inflated size holds all the same. A reply that
+    // inflates past 64 KiB is decoded (and later freed) on the background worker, so no frame waits for it.
+    ReplyDecoder decoder(response.body, !response.inflated, limits.maxInflatedBytes, bDecode);
+    if (decoder.GetState() == ReplyDecoder::EState::Running)
     {
-        // A browser has undone the gzip already; the bound on the inflated size still holds.
-        if (response.body.size() > limits.maxInflatedBytes)
-        {
-            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
-                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
-            co_return;
-        }
-        text = response.body;
+        co_await pv::WaitUntil([&decoder] { return decoder.GetState() != ReplyDecoder::EState::Running; });
     }
-    else
+    switch (decoder.GetState())
     {
-        // Decompressed a bounded amount per frame, shared by every exchange, so no frame stalls on a reply.
-        GzipInflater inflater(response.body, limits.maxInflatedBytes);
-        while (true)
-        {
-            const std::size_t inputBefore = inflater.GetInputLeft();
-            const std::size_t textBefore = inflater.GetText().size();
-            if (inflater.Step(m_inflateBudget) != GzipInflater::EState::Running)
-            {
-                break;
-            }
-            const std::size_t work =
-                std::max(inputBefore - inflater.GetInputLeft(), inflater.GetText().size() - textBefore);
-            m_inflateBudget -= std::min(work, m_inflateBudget);
-            co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
-        }
-        if (inflater.GetState() == GzipInflater::EState::TooLarge)
-        {
-            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
-                           std::to_string(limits.maxInflatedBytes) + " bytes; refused");
-            co_return;
-        }
-        if (inflater.GetState() != GzipInflater::EState::Done)
-        {
-            pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) +
-                           " is not valid gzip data (" + std::to_string(response.body.size()) + " bytes)");
-            co_return;
-        }
-        text = inflater.TakeText();
+    case ReplyDecoder::EState::TooLarge:
+        pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " inflates to more than " +
+                       std::to_string(limits.maxInflatedBytes) + " bytes; refused");
+        co_return;
+    case ReplyDecoder::EState::Invalid:
+        pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " is not valid gzip data (" +
+                       std::to_string(response.body.size()) + " bytes)");
+        co_return;
+    default:
+        break;
     }
-    if (bDecode)
+    if (!callback)
     {
-        text = DecodeUtf8(text);
-    }
-    else
-    {
-        // Within the same per-frame budget.
-        for (std::size_t pos = 0; pos < text.size();)
-        {
-            if (m_inflateBudget == 0)
-            {
-                co_await pv::WaitUntil([this] { return m_inflateBudget > 0; });
-            }
-            const std::size_t count = std::min(m_inflateBudget, text.size() - pos);
-            ReplaceNonAscii(text, pos, count);
-            pos += count;
-            m_inflateBudget -= count;
-        }
-    }
-    if (callback && !CallHandler(callback, text, iProcessNum))
-    {
+        m_dicRetryCount[iProcessNum] = 0;
         co_return;
     }
-    m_dicRetryCount[iProcessNum] = 0;
+    bool handled = false;
+    {
+        // The handler's own ReplyReader::Parse of the text takes a document parsed ahead.
+        std::optional<ReplyReader::Prepared> prepared;
+        if (decoder.GetDocument())
+        {
+            prepared.emplace(decoder.GetText(), *decoder.GetDocument());
+        }
+        handled = CallHandler(callback, decoder.GetText(), iProcessNum);
+    }
+    if (handled)
+    {
+        m_dicRetryCount[iProcessNum] = 0;
+    }
+    decoder.Release();
 }
 
 void CWebManager::ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form,
@@ -330,29 +301,6 @@ pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::option
         break;
     case ERetryPolicy::StopKeep:
         break;
-    }
-}
-
-std::string CWebManager::DecodeUtf8(const std::string& bytes)
-{
-    // Each invalid sequence becomes U+FFFD.
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();)
-    {
-        UnicodeText::AppendUtf8(text, UnicodeText::DecodeUtf8(bytes, pos));
-    }
-    return text;
-}
-
-void CWebManager::ReplaceNonAscii(std::string& text, std::size_t pos, std::size_t count)
-{
-    for (std::size_t i = pos; i < pos + count; ++i)
-    {
-        if (static_cast<unsigned char>(text[i]) > 0x7F)
-        {
-            text[i] = '?';
-        }
     }
 }
 

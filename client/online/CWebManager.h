@@ -4,7 +4,8 @@
 // retry policy of the exchange's process number. The same object keeps the game's clocks taken from the
 // server and from public time sources. It survives scene loads, so exchanges in flight outlive the screen
 // that started them. Main thread only: the HTTP client is polled once per frame and never blocks a frame,
-// and replies are decompressed a bounded amount per frame.
+// and a reply that inflates to more than a few kilobytes is decompressed, parsed ahead of its handler and
+// later freed on a worker thread (ReplyDecoder), so no frame waits for a large reply.
 //
 // Every exchange keeps to the configured TransportLimits: a time-out fails it like any transport error; a
 // reply past a size limit is refused (a log line; no handler, no retry, the failure count untouched). A
@@ -64,8 +65,6 @@ public:
     static constexpr int kEnvelopeResendLimit = 3;
     /// Seconds of game time between those resends after the first, which goes at once.
     static constexpr float kEnvelopeResendDelay = 2.0f;
-    /// Bytes of reply that all exchanges together decompress per frame (read and written).
-    static constexpr std::size_t kInflateBytesPerFrame = 256 * 1024;
 
     /// The retry policy of a process number.
     static ERetryPolicy GetRetryPolicy(std::int32_t iProcessNum);
@@ -251,13 +250,8 @@ private:
     float RealClock() const;
     /// Asks the platform bridge whether a network connection is there now.
     bool IsNetworkAvailable() const;
-    /// Decompressed bytes read as UTF-8 (each invalid sequence becomes U+FFFD).
-    static std::string DecodeUtf8(const std::string& bytes);
-    /// Decompressed bytes read as ASCII, in place: bytes outside ASCII become '?'.
-    static void ReplaceNonAscii(std::string& text, std::size_t pos, std::size_t count);
     /// Runs the handler; false when it threw (logged).
     static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
 
     std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
-    std::size_t m_inflateBudget = kInflateBytesPerFrame; ///< left for this frame
 };

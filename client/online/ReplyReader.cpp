@@ -93,7 +93,39 @@ ReplyReader::Record ReplyReader::Member::At(std::size_t index) const
     return Record(&node);
 }
 
+ReplyReader::Prepared::Prepared(std::string_view text, std::optional<ReplyReader> result)
+    : m_text(text), m_result(std::move(result)), m_outer(s_prepared)
+{
+    s_prepared = this;
+}
+
+ReplyReader::Prepared::~Prepared()
+{
+    s_prepared = m_outer;
+}
+
+std::optional<std::optional<ReplyReader>> ReplyReader::TakePrepared(std::string_view text)
+{
+    Prepared* const prepared = s_prepared;
+    if (prepared == nullptr || prepared->m_taken || prepared->m_text.data() != text.data() ||
+        prepared->m_text.size() != text.size())
+    {
+        return std::nullopt;
+    }
+    prepared->m_taken = true;
+    return prepared->m_result;
+}
+
 std::optional<ReplyReader> ReplyReader::Parse(std::string_view text)
+{
+    if (std::optional<std::optional<ReplyReader>> prepared = TakePrepared(text))
+    {
+        return std::move(*prepared);
+    }
+    return ParseDocument(text);
+}
+
+std::optional<ReplyReader> ReplyReader::ParseDocument(std::string_view text)
 {
     ReplyTreeBuilder builder(kMaxDepth);
     if (!builder.Parse(text) || !IsContainer(builder.Root()))
@@ -105,7 +137,7 @@ std::optional<ReplyReader> ReplyReader::Parse(std::string_view text)
 
 std::size_t ReplyReader::Count() const
 {
-    return m_root.size();
+    return m_root->size();
 }
 
 ReplyReader::Member ReplyReader::At(std::size_t index) const
@@ -114,7 +146,7 @@ ReplyReader::Member ReplyReader::At(std::size_t index) const
     {
         throw ReplyFormatError("member " + std::to_string(index) + " is missing");
     }
-    const Json& node = ElementAt(m_root, index);
+    const Json& node = ElementAt(*m_root, index);
     if (!IsContainer(node))
     {
         throw ReplyFormatError("member " + std::to_string(index) + " is not a container");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,8 +63,14 @@ public:
     static constexpr std::size_t kMaxDepth = 16;
 
     /// Parses a reply text; none when it is not JSON, nests deeper than kMaxDepth or its top level is not a
-    /// container. A member name repeated in one object keeps the later value at the first place.
+    /// container. A member name repeated in one object keeps the later value at the first place. Inside a
+    /// Prepared scope of this very text the prepared result is taken instead (once).
     static std::optional<ReplyReader> Parse(std::string_view text);
+    /// The same parse, never taking a prepared result: safe on any thread.
+    static std::optional<ReplyReader> ParseDocument(std::string_view text);
+
+    /// A reply parsed before its handler runs (the transport parses a large one off the main thread).
+    class Prepared;
 
     /// Number of members of the top-level container.
     std::size_t Count() const;
@@ -77,6 +84,33 @@ public:
     static std::optional<std::int64_t> ParseInt64(std::string_view text);
 
 private:
-    explicit ReplyReader(nlohmann::ordered_json root) : m_root(std::move(root)) {}
-    nlohmann::ordered_json m_root;
+    explicit ReplyReader(nlohmann::ordered_json root)
+        : m_root(std::make_shared<const nlohmann::ordered_json>(std::move(root)))
+    {
+    }
+    /// The prepared result for `text`, once, when the innermost scope holds it.
+    static std::optional<std::optional<ReplyReader>> TakePrepared(std::string_view text);
+
+    /// Shared and never changed: copies of a reader are cheap, and the last one frees the document.
+    std::shared_ptr<const nlohmann::ordered_json> m_root;
+    static inline Prepared* s_prepared = nullptr;
+};
+
+/// While the scope is alive, the first Parse of the very text it was made from (the same characters at
+/// the same address) returns the prepared result (sharing its document) without parsing again. Main thread
+/// only; scopes nest.
+class ReplyReader::Prepared
+{
+public:
+    Prepared(std::string_view text, std::optional<ReplyReader> result);
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+private:
+    friend class ReplyReader;
+    std::string_view m_text;
+    std::optional<ReplyReader> m_result;
+    bool m_taken = false;
+    Prepared* m_outer;
 };

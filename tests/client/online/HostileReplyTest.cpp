@@ -5,6 +5,7 @@
 #include "client/core/ClientConfig.h"
 #include "client/online/CWebManager.h"
 #include "client/online/GzipDecoder.h"
+#include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/ScriptedPlugin.h"
@@ -287,8 +288,36 @@ TEST_F(HostileReplyTest, DeepNestingIsRefusedAndObjectMembersKeepTheirReplyOrder
         },
         false, 90006, 0.0f);
     ASSERT_TRUE(StepUntil([&] { return peer.Requests() == 2 && m_web->GetOpenRequestCount() == 0; }));
-    EXPECT_FALSE(deepParsed);
+    EXPECT_FALSE(deepParsed) << "refused (by the parse ahead: the text is over 64 KiB)";
     EXPECT_EQ(sections, (std::vector<std::string>{"THISWEEK", "LASTWEEK", "USERRANKDATA"}));
+
+    // A reply large enough to be parsed ahead, off the main thread, keeps its order all the same.
+    std::string large = "{";
+    for (int i = 0; i < 4000; ++i)
+    {
+        large += (i ? ",\"m" : "\"m") + std::to_string(3999 - i) + R"(":[{"strSection":"S)" +
+                 std::to_string(i) + "\"}]";
+    }
+    large += "}";
+    ASSERT_GT(large.size(), ReplyDecoder::kInFrameBytes);
+    peer.Set("/large", hostile::GzipReply(large));
+    std::vector<std::string> largeSections;
+    m_web->StartSend(
+        peer.Url("/large"), WebForm().AddField("cmd", "inputrank"),
+        [&](const std::string& text)
+        {
+            const auto reply = ReplyReader::Parse(text);
+            ASSERT_TRUE(reply);
+            for (std::size_t m = 0; m < reply->Count(); ++m)
+            {
+                largeSections.push_back(reply->At(m).At(0).Section());
+            }
+        },
+        false, 90006, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return !largeSections.empty(); }));
+    ASSERT_EQ(largeSections.size(), 4000u);
+    EXPECT_EQ(largeSections.front(), "S0");
+    EXPECT_EQ(largeSections.back(), "S3999");
 }
 
 TEST_F(HostileReplyTest, RedirectsAreFailuresAndTrailersAreNoEnvelope)

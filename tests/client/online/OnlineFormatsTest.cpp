@@ -2,10 +2,13 @@
 #include "client/online/DateTimeParser.h"
 #include "client/online/GzipDecoder.h"
 #include "client/online/GzipInflater.h"
+#include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/WebForm.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(GzipDecoder, RoundTripsAndRefusesWhatIsNotGzip)
 {
@@ -244,6 +247,86 @@ TEST(ReplyReader, NestingBeyondTheDepthLimitIsRefusedAtParseTime)
     EXPECT_FALSE(ReplyReader::Parse(nested(70000)));
     EXPECT_FALSE(ReplyReader::Parse(std::string(70000, '{')));
     EXPECT_FALSE(ReplyReader::Parse(R"([{"a":1})")) << "not JSON";
+}
+
+TEST(ReplyReader, APreparedResultIsTakenOnceByTheVeryTextItWasMadeFrom)
+{
+    const std::string text = R"([[{"strSection":"FROM_TEXT"}]])";
+    const std::string copy = text; // the same characters elsewhere
+    {
+        const ReplyReader::Prepared scope(text,
+                                          ReplyReader::ParseDocument(R"([[{"strSection":"PREPARED"}]])"));
+        EXPECT_EQ(ReplyReader::Parse(copy)->At(0).At(0).Section(), "FROM_TEXT")
+            << "another text parses itself";
+        EXPECT_EQ(ReplyReader::Parse(text)->At(0).At(0).Section(), "PREPARED");
+        EXPECT_EQ(ReplyReader::Parse(text)->At(0).At(0).Section(), "FROM_TEXT") << "taken once";
+        {
+            const ReplyReader::Prepared refused(copy, std::nullopt);
+            EXPECT_FALSE(ReplyReader::Parse(copy)) << "a refusal is prepared too";
+        }
+    }
+    EXPECT_EQ(ReplyReader::Parse(text)->At(0).At(0).Section(), "FROM_TEXT") << "no scope, no prepared result";
+}
+
+namespace
+{
+ReplyDecoder::EState Finish(ReplyDecoder& decoder)
+{
+    while (decoder.GetState() == ReplyDecoder::EState::Running)
+    {
+        std::this_thread::yield();
+    }
+    return decoder.GetState();
+}
+} // namespace
+
+TEST(ReplyDecoder, SmallRepliesDecodeInTheFrameLargeOnesOnAWorkerWithTheirDocumentParsedAhead)
+{
+    // Small: done at once, read as ASCII or UTF-8, not parsed ahead.
+    ReplyDecoder ascii(GzipDecoder::Compress("[1,\"\xc3\xa9\"]"), true, 1 << 20, false);
+    EXPECT_EQ(ascii.GetState(), ReplyDecoder::EState::Done);
+    EXPECT_EQ(ascii.GetText(), "[1,\"??\"]");
+    EXPECT_FALSE(ascii.GetDocument());
+    ReplyDecoder utf8("caf\xc3\xa9 \xff", false, 1 << 20, true);
+    EXPECT_EQ(utf8.GetState(), ReplyDecoder::EState::Done);
+    EXPECT_EQ(utf8.GetText(), "caf\xc3\xa9 \xef\xbf\xbd");
+
+    // A small body that inflates past the in-frame size goes on to the worker with the real cap.
+    std::string large = "[[";
+    for (int i = 0; large.size() <= ReplyDecoder::kInFrameBytes; ++i)
+    {
+        large += (i ? ",{" : "{") + std::string(R"("strSection":"S)") + std::to_string(i) + "\"}";
+    }
+    large += "]]";
+    const std::string packed = GzipDecoder::Compress(large);
+    ASSERT_LT(packed.size(), ReplyDecoder::kInFrameBytes);
+    ReplyDecoder decoder(packed, true, 1 << 20, false);
+    ASSERT_EQ(Finish(decoder), ReplyDecoder::EState::Done);
+    EXPECT_TRUE(decoder.GetText() == large);
+    ASSERT_TRUE(decoder.GetDocument() && *decoder.GetDocument());
+    const ReplyReader shared = **decoder.GetDocument();
+    const std::size_t records = shared.At(0).Count();
+    EXPECT_GT(records, 1000u);
+    // Released on the worker, the document lives on in the readers that share it.
+    decoder.Release();
+    while (!decoder.IsReleased())
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(decoder.GetDocument());
+    EXPECT_EQ(shared.At(0).At(records - 1).Section(), "S" + std::to_string(records - 1));
+
+    // Past the cap, not gzip, or a large text that is no JSON container.
+    ReplyDecoder bomb(GzipDecoder::Compress(std::string(4 << 20, '\0')), true, 1 << 20, false);
+    EXPECT_EQ(Finish(bomb), ReplyDecoder::EState::TooLarge);
+    ReplyDecoder plainTooLarge(std::string(2 << 20, 'a'), false, 1 << 20, false);
+    EXPECT_EQ(Finish(plainTooLarge), ReplyDecoder::EState::TooLarge);
+    ReplyDecoder notGzip("plain text", true, 1 << 20, false);
+    EXPECT_EQ(Finish(notGzip), ReplyDecoder::EState::Invalid);
+    ReplyDecoder notJson(GzipDecoder::Compress(std::string(ReplyDecoder::kInFrameBytes * 2, 'x')), true,
+                         1 << 20, false);
+    ASSERT_EQ(Finish(notJson), ReplyDecoder::EState::Done);
+    EXPECT_FALSE(notJson.GetDocument());
 }
 
 TEST(WebForm, EncodesFieldsInOrderAsTheMediaTypeDefines)
