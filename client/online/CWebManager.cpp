@@ -206,7 +206,8 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
     }
     // A browser has undone the gzip already; the bound on the inflated size holds all the same. A reply that
     // inflates past 64 KiB is decoded (and later freed) on the background worker, so no frame waits for it.
-    ReplyDecoder decoder(response.body, !response.inflated, limits.maxInflatedBytes, bDecode);
+    const std::size_t bodyBytes = response.body.size();
+    ReplyDecoder decoder(m_http->TakeBody(id), !response.inflated, limits.maxInflatedBytes, bDecode);
     if (decoder.GetState() == ReplyDecoder::EState::Running)
     {
         co_await pv::WaitUntil([&decoder] { return decoder.GetState() != ReplyDecoder::EState::Running; });
@@ -219,7 +220,7 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
         co_return;
     case ReplyDecoder::EState::Invalid:
         pv::Log::Error("CWebManager: reply of " + Describe(iProcessNum, url) + " is not valid gzip data (" +
-                       std::to_string(response.body.size()) + " bytes)");
+                       std::to_string(bodyBytes) + " bytes)");
         co_return;
     default:
         break;

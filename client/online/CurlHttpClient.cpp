@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -335,6 +336,16 @@ const HttpResponse* CurlHttpClient::Result(RequestId id) const
         return nullptr;
     }
     return &it->second->response;
+}
+
+std::string CurlHttpClient::TakeBody(RequestId id)
+{
+    const auto it = m_requests.find(id);
+    if (it == m_requests.end() || !it->second->done)
+    {
+        return {};
+    }
+    return std::exchange(it->second->response.body, {});
 }
 
 void CurlHttpClient::Release(RequestId id)

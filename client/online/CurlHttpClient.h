@@ -38,6 +38,7 @@ public:
     void Poll() override;
     bool IsDone(RequestId id) const override;
     const HttpResponse* Result(RequestId id) const override;
+    std::string TakeBody(RequestId id) override;
     void Release(RequestId id) override;
     std::size_t Count() const override { return m_requests.size(); }
 

@@ -33,6 +33,9 @@ public:
     virtual bool IsDone(RequestId id) const = 0;
     /// The result of a finished exchange; null while it is in flight or when the id is unknown.
     virtual const HttpResponse* Result(RequestId id) const = 0;
+    /// Moves the body of a finished exchange out (its result keeps an empty body); empty while the
+    /// exchange is in flight or when the id is unknown.
+    virtual std::string TakeBody(RequestId id) = 0;
     /// Ends an exchange (aborting it when still in flight) and frees what it holds.
     virtual void Release(RequestId id) = 0;
     /// Number of exchanges started and not yet released.

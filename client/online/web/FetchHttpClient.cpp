@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -190,6 +191,16 @@ const HttpResponse* FetchHttpClient::Result(RequestId id) const
         return nullptr;
     }
     return &it->second->response;
+}
+
+std::string FetchHttpClient::TakeBody(RequestId id)
+{
+    const auto it = m_requests.find(id);
+    if (it == m_requests.end() || !it->second->done)
+    {
+        return {};
+    }
+    return std::exchange(it->second->response.body, {});
 }
 
 void FetchHttpClient::Release(RequestId id)

@@ -95,8 +95,13 @@ TEST(HttpClient, PostsTheFormWithExactlyTheGivenHeadersAndKeepsTheBodyAsSent)
     EXPECT_EQ(server.m_lastHeaders.find("Content-Type")->second, "application/x-www-form-urlencoded");
     EXPECT_EQ(server.m_lastHeaders.count("Expect"), 0u);
     EXPECT_EQ(server.m_lastHeaders.count("User-Agent"), 0u);
+    const std::string sent = response.body;
+    EXPECT_EQ(client.TakeBody(id), sent) << "the body moves out once";
+    EXPECT_EQ(client.TakeBody(id), "");
+    EXPECT_EQ(response.status, 200) << "the rest of the result stays";
     client.Release(id);
     EXPECT_EQ(client.Count(), 0u);
+    EXPECT_EQ(client.TakeBody(id), "") << "unknown id";
 }
 
 TEST(HttpClient, ReportsErrorStatusesAndRefusedConnectionsAsErrors)
