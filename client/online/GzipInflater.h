@@ -1,6 +1,6 @@
 #pragma once
 // Incremental decompression of one gzip (RFC 1952) body with zlib: each Step reads and produces at most a
-// given number of bytes, so a large reply is spread over several frames, and the output never grows past a
+// given number of bytes, so the work comes in bounded pieces, and the output never grows past a
 // cap, so a reply that inflates without end (a "gzip bomb") is stopped at it. Accepts what GzipDecoder
 // accepts: complete gzip members, several joined.
 

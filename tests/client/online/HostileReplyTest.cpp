@@ -235,7 +235,7 @@ TEST_F(HostileReplyTest, OversizedBodiesAndGzipBombsAreInvalidReplies)
     EXPECT_EQ(LogLines({"more than 262144 bytes"}), 2u);
     EXPECT_EQ(LogLines({"inflates to more than 1048576 bytes"}), 1u);
 
-    // A large reply inside the caps arrives whole, inflated over several frames.
+    // A large reply inside the caps arrives whole, inflated on the background worker.
     std::string large(900 * 1024, 'a');
     for (std::size_t i = 0; i < large.size(); i += 97)
     {
