@@ -18,6 +18,9 @@
 namespace
 {
 constexpr const char* kCaptionName = "Text";
+/// Captions and texts of the language table shrink down to this share of their size rather than break a
+/// word or run out of their box.
+constexpr float kCaptionShrink = 0.6f;
 
 void Register(pv::UILabel& label, std::int32_t code)
 {
@@ -67,6 +70,11 @@ pv::UILabel& ScreenKit::AddLabel(pv::SceneObject& parent, std::string name, cons
     label.SetColor(def.color);
     label.SetAlignment(def.align, def.vertical);
     label.SetWrap(def.wrap);
+    // Texts of the language table shrink to fit their box (they are longer in some languages); others,
+    // such as scores that change every frame, keep their size.
+    const float tableTextMin = def.textCode != 0 ? def.fontSize * kCaptionShrink : 0.0f;
+    label.SetMinFontSize(def.minFontSize > 0.0f ? def.minFontSize : tableTextMin);
+    label.SetMaxLines(def.maxLines);
     // The Latin face hands text of another script to that script's face, so names from anywhere draw;
     // labels with a text code take the language's face when their text is filled in.
     label.SetFont(pv::FontFace::Latin);
@@ -117,7 +125,9 @@ pv::UIButton& ScreenKit::AddButton(pv::SceneObject& parent, std::string name, co
               .textCode = def.captionCode,
               .size = {def.size.x - 16.0f, def.size.y - 6.0f},
               .fontSize = def.fontSize,
-              .color = CaptionColor(def.kind)});
+              .color = CaptionColor(def.kind),
+              .minFontSize = def.fontSize * kCaptionShrink,
+              .maxLines = 1});
     pv::UIButton& button = object.AddComponent<pv::UIButton>();
     button.SetTargetElement(&face);
     object.AddComponent<ButtonPressLook>();

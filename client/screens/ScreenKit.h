@@ -57,6 +57,10 @@ struct LabelDef
     pv::TextAlign align = pv::TextAlign::Center; ///< horizontal alignment
     pv::UIVerticalAlign vertical = pv::UIVerticalAlign::Middle;
     bool wrap = true; ///< wrap at the rectangle's width
+    /// Above 0: the size may shrink down to this so that no word breaks across lines.
+    float minFontSize = 0.0f;
+    /// Above 0: the most lines that shrinking aims for.
+    int maxLines = 0;
 };
 
 /// How a button looks.

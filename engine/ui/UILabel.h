@@ -34,15 +34,37 @@ public:
     void SetAlignment(TextAlign align, UIVerticalAlign vertical = UIVerticalAlign::Middle);
     /// Wrap at the element's width (default on).
     void SetWrap(bool wrap) { m_style.wrap = wrap; }
+    /// Above 0, the size the text may shrink to so that no word breaks (UITextStyle::minFontSize).
+    void SetMinFontSize(float size) { m_style.minFontSize = size; }
+    /// Above 0, the most lines that shrinking aims for (UITextStyle::maxLines).
+    void SetMaxLines(int lines) { m_style.maxLines = lines; }
 
     Color GetColor() const override { return m_style.color; }
     void SetColor(const Color& color) override { m_style.color = color; }
+
+    /// The style the text is drawn in, in a rectangle of output pixels: the label's, at the fitted size
+    /// when it has a minimum size (UIText::FittedFontSize, worked out again only when the text, the
+    /// rectangle or the style's size changes).
+    UITextStyle DrawnStyle(const UIDrawContext& context, const SDL_FRect& rect);
 
     void DrawElement(const UIDrawContext& context, const SDL_FRect& rect) override;
 
 private:
     std::string m_text;
     UITextStyle m_style;
+    /// The last fit: what it was worked out for and the size it gave.
+    struct Fit
+    {
+        std::string text;
+        float width = -1.0f;
+        float height = -1.0f;
+        float fontSize = 0.0f;
+        float minFontSize = 0.0f;
+        int maxLines = 0;
+        FontFace face = FontFace::Latin;
+        float fitted = 0.0f;
+    };
+    Fit m_fit;
 };
 
 } // namespace pv

@@ -54,6 +54,41 @@ FontFace UIText::FaceFor(FontFace face, std::string_view text)
                   : face;
 }
 
+namespace
+{
+/// True when every word of text fits the rectangle's width on one line and the wrapped text its height.
+bool Fits(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
+          std::string_view text)
+{
+    for (std::size_t start = 0; start < text.size();)
+    {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+        {
+            end = text.size();
+        }
+        if (end > start && UIText::MeasureWidth(context, text.substr(start, end - start), style) > rect.w)
+        {
+            return false;
+        }
+        start = end + 1;
+    }
+    // No more lines than the height holds at 1.25 times the size (and than the style's most), and always one.
+    const TextStyle wrapped = UIText::CacheStyle(context, style, rect.w, text);
+    TextStyle oneLine = wrapped;
+    oneLine.wrapWidthPx = 0;
+    const int height = context.render.GetTextCache().Measure(text, wrapped).y;
+    const int lineHeight = context.render.GetTextCache().Measure(text, oneLine).y;
+    const int lines = lineHeight > 0 ? (height + lineHeight / 2) / lineHeight : 1;
+    int room = std::max(1, static_cast<int>(rect.h / (static_cast<float>(wrapped.sizePx) * 1.25f)));
+    if (style.maxLines > 0)
+    {
+        room = std::min(room, style.maxLines);
+    }
+    return lines <= room;
+}
+} // namespace
+
 TextStyle UIText::CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx,
                              std::string_view text)
 {
@@ -104,6 +139,25 @@ SDL_FRect UIText::Draw(const UIDrawContext& context, std::string_view text, cons
     const SDL_FRect dst{std::round(x), std::round(y), w, h};
     TextCache::Draw(context.sdl, *texture, dst, ToSdlColor(c));
     return dst;
+}
+
+float UIText::FittedFontSize(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
+                             std::string_view text)
+{
+    if (style.minFontSize <= 0.0f || style.minFontSize >= style.fontSize || text.empty())
+    {
+        return style.fontSize;
+    }
+    UITextStyle trial = style;
+    for (float size = style.fontSize; size > style.minFontSize; size -= 1.0f)
+    {
+        trial.fontSize = size;
+        if (Fits(context, trial, rect, text))
+        {
+            return size;
+        }
+    }
+    return style.minFontSize;
 }
 
 float UIText::MeasureWidth(const UIDrawContext& context, std::string_view text, const UITextStyle& style)

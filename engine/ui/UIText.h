@@ -31,6 +31,12 @@ struct UITextStyle
     TextAlign align = TextAlign::Center;                     ///< horizontal placement (and line alignment)
     UIVerticalAlign verticalAlign = UIVerticalAlign::Middle; ///< vertical placement
     bool wrap = true;                                        ///< wrap lines at the rectangle's width
+    /// Above 0: the size shrinks, down to this, until no word is broken across lines and the wrapped
+    /// lines fit the rectangle's height at 1.25 times the size each (at least one line always fits), so a
+    /// text too long in one language stays whole words in its box.
+    float minFontSize = 0.0f;
+    /// Above 0, with a minimum size: the most lines the shrinking aims for (a button caption: 1).
+    int maxLines = 0;
 };
 
 /// Draws and measures interface text through the render system's text cache.
@@ -48,6 +54,11 @@ public:
     /// the rectangle the text covers (zero size for empty text or a missing font).
     static SDL_FRect Draw(const UIDrawContext& context, std::string_view text, const UITextStyle& style,
                           const SDL_FRect& rect, const Color& tint);
+    /// The font size a text is drawn at in a rectangle (output pixels): the style's, or for a style with a
+    /// minimum size the largest size down to it at which every word fits the width and the wrapped text
+    /// the height (the minimum when none does).
+    static float FittedFontSize(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
+                                std::string_view text);
     /// Width in pixels of text drawn on one line in the style.
     static float MeasureWidth(const UIDrawContext& context, std::string_view text, const UITextStyle& style);
 };

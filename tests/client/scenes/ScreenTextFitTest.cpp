@@ -1,7 +1,9 @@
-// Every label of the loading screen and of the screens over the play field, in each of the fifteen languages,
+// Every label of the lobby, the loading screen and the screens over the play field, in each of the fifteen
+// languages,
 // at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at the
 // label's width, in its face and size), is no wider than the label and takes no more lines than the label
-// has room for (a label about one line high holds one line: a caption that breaks in two fails).
+// has room for (a label about one line high holds one line: a caption that breaks in two fails), and no word
+// is wider than the label (wrapping would break it).
 
 #include "client/core/CSingletonScene.h"
 #include "client/screens/PauseController.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,25 @@ using scenes_test::SceneRun;
 
 namespace
 {
+/// The first word (between spaces) of text wider than the box on its own line, so that wrapping breaks it;
+/// "" when every word fits. Japanese, Chinese and Thai write without spaces and wrap between letters.
+std::string WiderWord(const pv::UIDrawContext& context, const pv::UITextStyle& style, const std::string& text,
+                      float boxWidth)
+{
+    const pv::FontFace face = pv::UIText::FaceFor(style.face, text);
+    if (face == pv::FontFace::Japanese || face == pv::FontFace::Chinese || face == pv::FontFace::Thai)
+        return "";
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        if (!word.empty() && pv::UIText::MeasureWidth(context, word, style) > boxWidth + 1.0f)
+            return word;
+        start = end + 1;
+    }
+    return "";
+}
+
 /// The labels under root whose text does not fit, as "name: text" lines.
 std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& root, int width, int height)
 {
@@ -33,14 +56,15 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
     std::vector<pv::UILabel*> labels;
     root.GetComponentsInChildren<pv::UILabel>(labels, true);
     std::vector<std::string> problems;
-    for (const pv::UILabel* label : labels)
+    for (pv::UILabel* label : labels)
     {
         if (label->GetText().empty())
             continue;
         const float boxWidth = label->GetSize().x * canvas.ScaleX();
         const float boxHeight = label->GetSize().y * canvas.ScaleY();
-        const pv::TextStyle style =
-            pv::UIText::CacheStyle(context, label->GetStyle(), boxWidth, label->GetText());
+        // At the size it is drawn: a caption with a minimum size shrinks to keep its words whole.
+        const pv::UITextStyle drawn = label->DrawnStyle(context, {0.0f, 0.0f, boxWidth, boxHeight});
+        const pv::TextStyle style = pv::UIText::CacheStyle(context, drawn, boxWidth, label->GetText());
         pv::TextStyle oneLine = style;
         oneLine.wrapWidthPx = 0;
         const SDL_Point size = render.GetTextCache().Measure(label->GetText(), style);
@@ -53,9 +77,36 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
                                std::to_string(size.x) + " px and " + std::to_string(lines) + " lines, has " +
                                std::to_string(static_cast<int>(boxWidth)) + " px and " +
                                std::to_string(room));
+        if (const std::string word = WiderWord(context, drawn, label->GetText(), boxWidth); !word.empty())
+            problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() +
+                               "\" breaks the word \"" + word + "\"");
     }
     return problems;
 }
+
+/// LC_ALL set for a scope, as the desktop's device language.
+class DeviceLocale
+{
+public:
+    explicit DeviceLocale(const std::string& code)
+    {
+        if (const char* before = std::getenv("LC_ALL"))
+            m_before = before;
+        setenv("LC_ALL", code.c_str(), 1);
+    }
+    ~DeviceLocale()
+    {
+        if (m_before)
+            setenv("LC_ALL", m_before->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    DeviceLocale(const DeviceLocale&) = delete;
+    DeviceLocale& operator=(const DeviceLocale&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
 
 struct Screen
 {
@@ -66,8 +117,10 @@ struct Screen
 
 TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
 {
-    const Screen screens[] = {
-        {"ChallengeMode", "Canvas"}, {"TimeAttackMode", "Canvas"}, {"GamePlayScene", "Play Screens"}};
+    const Screen screens[] = {{"LobyScene", "Canvas"},
+                              {"ChallengeMode", "Canvas"},
+                              {"TimeAttackMode", "Canvas"},
+                              {"GamePlayScene", "Play Screens"}};
     for (int language = LANG_ENG; language <= LANG_ARB; ++language)
     {
         for (const int height : {800, 975})
@@ -77,12 +130,16 @@ TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
                 SCOPED_TRACE(std::string(screen.scene) + ", language " + std::to_string(language) +
                              ", 450 x " + std::to_string(height));
                 SceneRun::SetLanguage(static_cast<E_LANG>(language));
+                // The lobby takes the device's language (the desktop reads it from the locale).
+                const DeviceLocale locale(
+                    CSingleton<CLanguageControl>::Instance().GetLanguageCode(static_cast<E_LANG>(language)));
                 SceneRun run;
                 ASSERT_TRUE(run.Open({.scene = screen.scene,
                                       .params = {{"mode", "Challenge"}},
                                       .height = height,
                                       .draw = false}));
                 run.Frames(1); // the labels take their language's texts
+                ASSERT_EQ(CSingleton<CLanguageControl>::Instance().m_eLang, language);
                 pv::SceneObject* root = run.Engine().Find(screen.canvas);
                 ASSERT_NE(root, nullptr);
                 pv::RenderSystem& render = *run.Engine().GetSystem<pv::RenderSystem>();
