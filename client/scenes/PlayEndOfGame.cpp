@@ -50,7 +50,7 @@ constexpr int kLastFiveOrder = 5;
 /// warning glow behind it.
 constexpr pv::Vector2 kBombAt{-56.0f, 369.0f};
 constexpr pv::Vector2 kBombSize{34.0f, 34.0f};
-constexpr pv::Vector2 kBombCountAt{14.0f, 12.0f};
+constexpr pv::Vector2 kBombCountAt{16.0f, -8.0f}; // low on the icon: the mode title runs above it
 constexpr pv::Vector2 kBombCountSize{17.0f, 17.0f};
 constexpr float kBombCountFontSize = 12.0f;
 constexpr pv::Vector2 kWarningSize{56.0f, 56.0f};
