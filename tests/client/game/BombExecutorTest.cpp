@@ -1,8 +1,11 @@
 // The bomb in the real play scene: the button and the stored count, the blast that grows from the bar and
-// goes after 1.5 s, the continue's blast that spends nothing, and the lobby's clearing of the count.
+// goes after 1.5 s, its shock wave through the warping grid, the continue's blast that spends nothing, and
+// the lobby's clearing of the count.
 
 #include "EndGameFixture.h"
 
+#include "client/effects/PointMass.h"
+#include "client/effects/WarpingGrid.h"
 #include "client/game/BombController.h"
 #include "client/game/BombEffectManager.h"
 #include "engine/testing/TestHarness.h"
@@ -14,6 +17,21 @@ namespace
 std::int32_t StoredBombs(pv::Engine& engine)
 {
     return engine.GetSettings().GetInt("Bomb : ", 0);
+}
+
+/// Summed speed of the warping grid's points within radius of a world point.
+float GridMotionNear(pv::Engine& engine, pv::Vector2 at, float radius)
+{
+    WarpGrid::WarpingGrid* grid = engine.FindObjectOfType<WarpGrid::WarpingGrid>();
+    float motion = 0.0f;
+    for (int c = 0; grid != nullptr && c < grid->Columns(); ++c)
+        for (int r = 0; r < grid->Rows(); ++r)
+        {
+            const WarpGrid::PointMass& point = grid->Point(c, r);
+            if ((point.Position - at).Length() < radius)
+                motion += point.Velocity.Length();
+        }
+    return motion;
 }
 } // namespace
 
@@ -53,6 +71,21 @@ TEST_F(EndGameTest, PressingTheBombWithTwoStoredLeavesOneAndSpendsTheButton)
     // The next play scene reads the one left.
     ReopenWithBombs(StoredBombs(Engine()));
     EXPECT_TRUE(Bomb().myBombButton->IsInteractable());
+}
+
+TEST_F(EndGameTest, TheShockWavePushesTheWarpingGridAroundTheBar)
+{
+    OpenQuiet("Challenge");
+    ReopenWithBombs(1);
+    const pv::Vector3 bar = Bar().GetTransform().GetPosition();
+    ASSERT_TRUE(Until(
+        [&] {
+            return GridMotionNear(Engine(), {bar.x, bar.y}, 2.0f) < 0.01f;
+        }))
+        << "the grid's opening pulse dies down";
+    Bomb().myBombButton->Click();
+    Frames(3);
+    EXPECT_GT(GridMotionNear(Engine(), {bar.x, bar.y}, 2.0f), 0.1f);
 }
 
 TEST_F(EndGameTest, TheBlastBreaksWhatItReachesNearTheBarAndGoesAfterOneAndAHalfSeconds)
