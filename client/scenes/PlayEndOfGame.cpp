@@ -27,8 +27,6 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 
-#include <vector>
-
 namespace
 {
 using namespace PlayLayout;
@@ -65,18 +63,6 @@ constexpr float kShockwaveSize = 2.4f;
 constexpr float kShockwaveSpeed = 0.1f;
 constexpr float kShockwaveLife = 1.0f;
 constexpr pv::Color kShockwaveColour{1.0f, 0.55f, 0.85f, 0.45f};
-
-pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
-{
-    std::vector<pv::SceneObject*> roots;
-    scene.GetRootObjects(roots);
-    for (pv::SceneObject* root : roots)
-    {
-        if (root->GetName() == name)
-            return root;
-    }
-    return nullptr;
-}
 
 // ---- templates -------------------------------------------------------------------------------------------
 
@@ -206,7 +192,7 @@ void AddWarningArea(pv::SceneObject& field, pv::SceneObject& warning, pv::SceneO
 void PlayEndOfGame::Build(pv::Scene& scene, pv::SceneObject& field, const PlayScreens::Parts& screens)
 {
     const PlaySounds sounds = PlaySounds::Load(scene.GetEngine());
-    pv::SceneObject* canvas = FindRoot(scene, "Canvas");
+    pv::SceneObject* canvas = scene.FindRootObject("Canvas");
     pv::SceneObject* line = field.FindChild("GameOverLine");
     pv::SceneObject* barObject = field.FindChild("SwipeBar");
     SwipeBarController* bar = barObject != nullptr ? barObject->GetComponent<SwipeBarController>() : nullptr;

@@ -19,7 +19,6 @@
 #include "engine/ui/UILabel.h"
 
 #include <functional>
-#include <vector>
 
 namespace
 {
@@ -40,24 +39,12 @@ constexpr pv::Vector2 kListAt{80.0f, -112.0f};
 /// The result panel's canvas draws over the play screens (the pause button and menu, the modes' popups).
 constexpr int kResultCanvasOrder = PlayScreens::kCanvasOrder + 10;
 
-pv::SceneObject* FindRoot(pv::Scene& scene, std::string_view name)
-{
-    std::vector<pv::SceneObject*> roots;
-    scene.GetRootObjects(roots);
-    for (pv::SceneObject* root : roots)
-    {
-        if (root->GetName() == name)
-            return root;
-    }
-    return nullptr;
-}
-
 /// A click that plays the click sound, then runs an operation of the scene's StagePlayManager.
 std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager,
                                 void (StagePlayManager::*operation)())
 {
     pv::Ref<AudioPlayer> audio;
-    if (const pv::SceneObject* camera = FindRoot(scene, "Main Camera"))
+    if (const pv::SceneObject* camera = scene.FindRootObject("Main Camera"))
         audio = camera->GetComponent<AudioPlayer>();
     return [audio, clip = PlaySounds::Load(scene.GetEngine()).click,
             self = pv::Ref<StagePlayManager>(manager), operation]
@@ -111,9 +98,9 @@ void AddResultPanel(pv::Scene& scene, StagePlayManager& manager)
 void StagePlayScene::Build(pv::Scene& scene)
 {
     GamePlayScene::Build(scene);
-    pv::SceneObject* controller = FindRoot(scene, "GameController");
-    pv::SceneObject* canvas = FindRoot(scene, "Canvas");
-    pv::SceneObject* field = FindRoot(scene, "Field");
+    pv::SceneObject* controller = scene.FindRootObject("GameController");
+    pv::SceneObject* canvas = scene.FindRootObject("Canvas");
+    pv::SceneObject* field = scene.FindRootObject("Field");
     pv::SceneObject* line = field != nullptr ? field->FindChild("GameOverLine") : nullptr;
     if (controller == nullptr || canvas == nullptr || line == nullptr)
     {

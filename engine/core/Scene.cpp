@@ -22,4 +22,19 @@ void Scene::GetRootObjects(std::vector<SceneObject*>& out) const
                                    });
 }
 
+SceneObject* Scene::FindRootObject(std::string_view name) const
+{
+    SceneObject* found = nullptr;
+    m_engine->ForEachObjectOfScene(*this,
+                                   [&](SceneObject& object)
+                                   {
+                                       if (found == nullptr && !object.GetParent() &&
+                                           object.GetName() == name)
+                                       {
+                                           found = &object;
+                                       }
+                                   });
+    return found;
+}
+
 } // namespace pv

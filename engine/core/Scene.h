@@ -36,6 +36,8 @@ public:
     SceneObject& CreateObject(std::string name);
     /// Appends the scene's root objects (in creation order) to out.
     void GetRootObjects(std::vector<SceneObject*>& out) const;
+    /// The first root object of this scene with the name, active or not; null when there is none.
+    SceneObject* FindRootObject(std::string_view name) const;
 
 private:
     friend class Engine;
