@@ -117,7 +117,7 @@ int RunGame(const std::vector<std::string>& allArgs)
     options->deviceLanguage = true;
     GameRunner runner(std::move(*options));
     if (!runner.Init())
-        return runner.GetError().empty() ? 1 : 2; // a refused replay is bad input
+        return runner.GetError().empty() ? 1 : 2; // a refused replay or an unknown scene is bad input
     return runner.Run();
 }
 } // namespace

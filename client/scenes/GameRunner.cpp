@@ -123,7 +123,8 @@ bool GameRunner::Init()
         CScene::SetParam(key, value);
     if (!engine.LoadSceneNow(m_options.scene))
     {
-        pv::Log::Error("prismvolley: no scene \"" + m_options.scene + "\"");
+        m_error = "no scene \"" + ReplayFile::QuoteLine(m_options.scene) + "\"";
+        pv::Log::Error("prismvolley: " + m_error);
         return false;
     }
     if (m_replay)

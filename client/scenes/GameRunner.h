@@ -30,8 +30,9 @@ public:
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure, also for a
-    /// replay that cannot be played (GetError() says why).
+    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure. For bad
+    /// input (a replay that cannot be played, a scene there is not) GetError() says why; it stays empty
+    /// when the machine failed (no target could be opened).
     bool Init();
     /// Why Init() failed, for a person.
     const std::string& GetError() const { return m_error; }
