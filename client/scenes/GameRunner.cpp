@@ -8,6 +8,7 @@
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
+#include "client/screens/SavingNotice.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -170,6 +171,12 @@ bool GameRunner::AfterFrame()
     }
     m_report.AfterFrame(GetEngine());
     AnswerContinue();
+    // The notice is made only when it is needed, so a run whose settings are written has no more objects.
+    if (!m_savingNoticeMade && GetEngine().GetSettings().IsWriteFailing())
+    {
+        SavingNotice::Ensure(GetEngine());
+        m_savingNoticeMade = true;
+    }
     m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
 }

@@ -74,6 +74,8 @@ private:
     /// open before it ends.
     int m_endFrames = 0;
     static constexpr int kPopupOpenFrames = 20;
+    /// The notice that progress is not being saved has been made (it tells the player once).
+    bool m_savingNoticeMade = false;
     /// Presses the continue screen's buttons for --continue.
     ContinueAnswer m_continue{m_options.continueAnswer};
 };

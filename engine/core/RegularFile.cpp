@@ -37,8 +37,9 @@ RegularFile::Result RegularFile::Read(const std::filesystem::path& file, std::si
     in.fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in.fd < 0)
     {
-        Result result = Refused(std::strerror(errno));
-        result.missing = errno == ENOENT;
+        const int error = errno;
+        Result result = Refused(std::strerror(error));
+        result.missing = error == ENOENT || error == ENOTDIR;
         return result;
     }
     struct stat info
