@@ -278,6 +278,14 @@ std::optional<std::string> ClientConfig::ConfigPathFromArguments(const std::vect
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> ClientConfig::AssetsDirFromArguments(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--assets-dir" && !args[i + 1].empty())
+            return std::filesystem::path(args[i + 1]);
+    return std::nullopt;
+}
+
 std::vector<std::string> ClientConfig::AdKeywords() const
 {
     std::vector<std::string> words;
