@@ -79,7 +79,8 @@ std::optional<std::vector<std::string>> UseDesktopPlugin(const std::vector<std::
     settings.accountUrl = CDefine::ACCOUNT_URL;
     settings.packageName = CDefine::APP_PACKAGE_NAME;
     settings.achievementTable =
-        ClientConfig::AssetsDirFromArguments(args).value_or(pv::Paths::DefaultAssetsDir()) / "K5_achieve_table.xml";
+        ClientConfig::AssetsDirFromArguments(args).value_or(pv::Paths::DefaultAssetsDir()) /
+        "K5_achieve_table.xml";
     std::vector<std::string> problems;
     std::vector<std::string> rest = DesktopPluginFlags::Apply(args, settings, problems);
     for (const std::string& problem : problems)

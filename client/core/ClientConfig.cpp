@@ -86,10 +86,10 @@ bool IsNumberKey(std::string_view key)
 /// The values a transport limit may take, by the kind its key names.
 struct NumberRange
 {
-    double low;      ///< lowest value (excluded when lowOpen)
-    bool lowOpen;    ///< the low end itself is not allowed
-    double high;     ///< highest value
-    bool whole;      ///< whole numbers only
+    double low;   ///< lowest value (excluded when lowOpen)
+    bool lowOpen; ///< the low end itself is not allowed
+    double high;  ///< highest value
+    bool whole;   ///< whole numbers only
     const char* what;
 };
 
@@ -129,7 +129,8 @@ std::string NumberProblem(std::string_view key, std::string_view value)
     if (!number)
         return "not a number \"" + std::string(value.substr(0, 40)) + "\"";
     const NumberRange range = RangeOf(key);
-    const bool inRange = std::isfinite(*number) && (range.lowOpen ? *number > range.low : *number >= range.low) &&
+    const bool inRange = std::isfinite(*number) &&
+                         (range.lowOpen ? *number > range.low : *number >= range.low) &&
                          *number <= range.high && (!range.whole || std::floor(*number) == *number);
     if (!inRange)
         return "\"" + std::string(value) + "\" is out of range (" + range.what + ")";
@@ -278,7 +279,8 @@ std::optional<std::string> ClientConfig::ConfigPathFromArguments(const std::vect
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> ClientConfig::AssetsDirFromArguments(const std::vector<std::string>& args)
+std::optional<std::filesystem::path>
+ClientConfig::AssetsDirFromArguments(const std::vector<std::string>& args)
 {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--assets-dir" && !args[i + 1].empty())

@@ -61,7 +61,8 @@ bool ReadInt(std::istringstream& in, T& value)
 template <class T>
 bool ReadIntIn(std::istringstream& in, T& value, long long low, long long high)
 {
-    return ReadInt(in, value) && static_cast<long long>(value) >= low && static_cast<long long>(value) <= high;
+    return ReadInt(in, value) && static_cast<long long>(value) >= low &&
+           static_cast<long long>(value) <= high;
 }
 
 /// A pixel value (mouse, wheel, window).
@@ -406,7 +407,8 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
     const std::string_view format = first.substr(std::strlen(kMagic) + 1);
     if (format != std::to_string(kFormat))
     {
-        error = "a replay of format " + QuoteLine(format) + "; this game reads format " + std::to_string(kFormat);
+        error =
+            "a replay of format " + QuoteLine(format) + "; this game reads format " + std::to_string(kFormat);
         return std::nullopt;
     }
     ReplayFile replay;
@@ -417,8 +419,8 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
         const std::string where = "line " + std::to_string(lines.Number());
         if (view.size() > kMaxLineBytes)
         {
-            error = where + " is longer than " + std::to_string(kMaxLineBytes) + " bytes: \"" + QuoteLine(view) +
-                    "\"";
+            error = where + " is longer than " + std::to_string(kMaxLineBytes) + " bytes: \"" +
+                    QuoteLine(view) + "\"";
             return std::nullopt;
         }
         const std::string line(view);

@@ -26,6 +26,17 @@ constexpr std::array<std::string_view, 77> kFlags = {
 
 const std::string kEmpty;
 
+/// The text cut to the entry bound, at the start of a UTF-8 character.
+std::string_view CutToEntryBound(std::string_view text)
+{
+    if (text.size() <= CLanguageControl::kMaxEntryBytes)
+        return text;
+    std::size_t cut = CLanguageControl::kMaxEntryBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 /// A value from the table as a problem line quotes it: at most 40 bytes.
 std::string Quoted(std::string_view text)
 {
@@ -165,7 +176,8 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
         m_dicText.try_emplace(eLang, std::move(texts));
     }
     if (m_iMoreLoadProblems > 0)
-        m_lstLoadProblem.push_back("language_table: " + std::to_string(m_iMoreLoadProblems) + " more problems");
+        m_lstLoadProblem.push_back("language_table: " + std::to_string(m_iMoreLoadProblems) +
+                                   " more problems");
     return true;
 }
 
@@ -184,14 +196,15 @@ std::string CLanguageControl::LoadedText(std::string_view text, E_LANG eLang, st
     {
         AddLoadProblem("language_table: <" + Quoted(section) + "> entry " + std::to_string(code) + " is " +
                        std::to_string(text.size()) + " bytes long; cut to " + std::to_string(kMaxEntryBytes));
-        std::size_t cut = kMaxEntryBytes;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text = text.substr(0, cut);
+        text = CutToEntryBound(text);
     }
     std::string cleaned = CleanText(text);
     if (eLang == LANG_ARB)
+    {
+        // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
         cleaned = ReverseArabicRuns(cleaned);
+        cleaned = std::string(CutToEntryBound(cleaned));
+    }
     return cleaned;
 }
 

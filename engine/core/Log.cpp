@@ -25,7 +25,8 @@ public:
     std::string Open(const std::filesystem::path& file)
     {
         Close();
-        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        const int fd =
+            ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0)
             return std::strerror(errno);
         struct stat info

@@ -58,7 +58,8 @@ RegularFile::Result RegularFile::Read(const std::filesystem::path& file, std::si
     for (;;)
     {
         const bool full = used == bytes.size();
-        const ssize_t n = full ? ::read(in.fd, &extra, 1) : ::read(in.fd, bytes.data() + used, bytes.size() - used);
+        const ssize_t n =
+            full ? ::read(in.fd, &extra, 1) : ::read(in.fd, bytes.data() + used, bytes.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -276,12 +276,12 @@ bool SettingsStore::Save()
         return true;
     }
     const std::string data = Encode(m_values);
-    const std::string failure =
-        data.size() > kMaxFileBytes
-            ? "settings could not be written: " + m_file.string() + ": they would take " +
-                  std::to_string(data.size()) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
-                  " a settings file may hold"
-            : WriteFile(data);
+    const std::string failure = data.size() > kMaxFileBytes
+                                    ? "settings could not be written: " + m_file.string() +
+                                          ": they would take " + std::to_string(data.size()) +
+                                          " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                                          " a settings file may hold"
+                                    : WriteFile(data);
     NoteWriteResult(failure);
     if (!failure.empty())
     {

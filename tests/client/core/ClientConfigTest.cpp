@@ -103,12 +103,12 @@ TEST(ClientConfig, AnAddressNeedsAHostAndAPortThatExists)
         const char* value;
         bool taken;
     };
-    for (const Case& c : {Case{"http://127.0.0.1:8080", true}, Case{"http://game.example", true},
-                          Case{"http://[::1]:65535/path", true}, Case{"http://host:1", true},
-                          Case{"http://127.0.0.1:99999", false}, Case{"http://127.0.0.1:0", false},
-                          Case{"http://127.0.0.1:", false}, Case{"http://host:80x", false},
-                          Case{"http://:8080", false}, Case{"http://[::1", false}, Case{"http://[::1]x", false},
-                          Case{"http://a:1:2", false}})
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8080", true}, Case{"http://game.example", true},
+          Case{"http://[::1]:65535/path", true}, Case{"http://host:1", true},
+          Case{"http://127.0.0.1:99999", false}, Case{"http://127.0.0.1:0", false},
+          Case{"http://127.0.0.1:", false}, Case{"http://host:80x", false}, Case{"http://:8080", false},
+          Case{"http://[::1", false}, Case{"http://[::1]x", false}, Case{"http://a:1:2", false}})
     {
         ClientConfig config;
         EXPECT_EQ(config.Set("account_server", c.value), c.taken) << c.value;

@@ -17,11 +17,12 @@ TEST(AssetsDirTest, TheClientConfigurationIsReadFromTheAssetsFolderGiven)
     std::filesystem::create_directories(assets);
     std::ofstream(assets / "client.conf") << "# a test configuration\nthis line has no equals sign\n";
     const std::filesystem::path log = folder.GetPath() / "run.log";
-    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + PV_GAME_EXECUTABLE +
-                                "' --headless --scene GamePlayScene --param mode=Challenge --frames 2 --no-draw"
-                                " --assets-dir '" +
-                                assets.string() + "' --data-dir '" + (folder.GetPath() / "data").string() +
-                                "' >'" + log.string() + "' 2>&1";
+    const std::string command =
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + PV_GAME_EXECUTABLE +
+        "' --headless --scene GamePlayScene --param mode=Challenge --frames 2 --no-draw"
+        " --assets-dir '" +
+        assets.string() + "' --data-dir '" + (folder.GetPath() / "data").string() + "' >'" + log.string() +
+        "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(log);
     std::stringstream text;

@@ -121,6 +121,14 @@ TEST(CLanguageControl, ALongEntryIsCutAtACharacterAndManyProblemsStayFewLines)
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.front().find("entry 1 is"), std::string::npos) << problems.front();
     EXPECT_NE(problems.back().find("more problems"), std::string::npos) << problems.back();
+
+    // An Arabic text of bytes that are no UTF-8 comes back from the run reversal as U+FFFD, three bytes
+    // each: the bound holds after it too.
+    CLanguageControl arabic;
+    ASSERT_TRUE(arabic.LoadFromText("<t><arab><e code=\"1\" text=\"" + std::string(1000, '\xFF') +
+                                    "\"/></arab></t>"));
+    arabic.SetDefaultLang(LANG_ARB, "ar");
+    EXPECT_LE(arabic.GetText(1).size(), CLanguageControl::kMaxEntryBytes);
 }
 
 TEST(CLanguageControl, ArabicRunCoversWordsAndInnerSpaceButNotTheDigits)

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -139,8 +139,7 @@ TEST(SettingsStore, OnlyARegularFileOfBoundedSizeIsRead)
     const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> cases = {
         {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
         {"directory", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
-        {"oversized",
-         [](const std::filesystem::path& f)
+        {"oversized", [](const std::filesystem::path& f)
          { WriteFile(f, std::string(SettingsStore::kMaxFileBytes + 1, 'x')); }},
     };
     for (const auto& [name, make] : cases)

@@ -72,10 +72,19 @@ TEST(AppOptionsTest, TargetSizesUpToTheBoundAreTaken)
 TEST(AppOptionsTest, RejectsBadArgumentsWithAReason)
 {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--frames"},        {"--frames", "0"}, {"--frames", "12x"}, {"--size", "450"},
-        {"--size", "0x800"}, {"--capture", ""}, {"--what"},          {"--fps", "-1"},
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "12x"},
+        {"--size", "450"},
+        {"--size", "0x800"},
+        {"--capture", ""},
+        {"--what"},
+        {"--fps", "-1"},
         // The target bound: a side past 8192, or more than 4096 x 4096 pixels in all.
-        {"--size", "8193x100"}, {"--size", "450x16384"}, {"--size", "4097x4097"}, {"--size", "46341x46341"}};
+        {"--size", "8193x100"},
+        {"--size", "450x16384"},
+        {"--size", "4097x4097"},
+        {"--size", "46341x46341"}};
     for (const auto& args : bad)
     {
         std::string error;
