@@ -368,7 +368,7 @@ std::optional<ReplayFile> ReplayFile::Load(const std::filesystem::path& path, st
 
 namespace
 {
-/// Walks the text line by line; a line loses its CR LF or LF.
+/// Walks the text line by line; a line loses its LF and every CR before it.
 class LineReader
 {
 public:
@@ -381,7 +381,7 @@ public:
         line = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
         ++m_number;
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         return true;
     }
