@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench bench-server balance format clean web web-deps serve-web
+.PHONY: all deps configure build test run bench bench-server balance format clean web web-deps serve-web fuzz
 
 all: build
 
@@ -44,6 +44,11 @@ bench: build
 # Plays 50 seeds of each mode with the autoplay and with a still bar; writes build/balance/balance.md and .png.
 balance: build
 	@python3 scripts/balance.py --build $(BUILD_DIR)
+
+# Each fuzzing harness (fuzz/) for FUZZ_SECONDS (60), built with clang under ASan + UBSan in build/fuzz.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_DIR=$(BUILD_DIR)/fuzz bash scripts/fuzz.sh run $(FUZZ_SECONDS)
 
 bench-server: build
 	@bash scripts/bench-server.sh $(BUILD_DIR)

@@ -78,7 +78,9 @@ std::optional<std::vector<std::string>> UseDesktopPlugin(const std::vector<std::
     DesktopPluginSettings settings;
     settings.accountUrl = CDefine::ACCOUNT_URL;
     settings.packageName = CDefine::APP_PACKAGE_NAME;
-    settings.achievementTable = pv::Paths::DefaultAssetsDir() / "K5_achieve_table.xml";
+    settings.achievementTable =
+        ClientConfig::AssetsDirFromArguments(args).value_or(pv::Paths::DefaultAssetsDir()) /
+        "K5_achieve_table.xml";
     std::vector<std::string> problems;
     std::vector<std::string> rest = DesktopPluginFlags::Apply(args, settings, problems);
     for (const std::string& problem : problems)
@@ -117,7 +119,7 @@ int RunGame(const std::vector<std::string>& allArgs)
     options->deviceLanguage = true;
     GameRunner runner(std::move(*options));
     if (!runner.Init())
-        return runner.GetError().empty() ? 1 : 2; // a refused replay is bad input
+        return runner.GetError().empty() ? 1 : 2; // a refused replay or an unknown scene is bad input
     return runner.Run();
 }
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every registered test of a build folder, after starting the local services they need; then builds the
-# web build with its tests under node and in a browser (scripts/web-tests.sh), then builds the same tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR/asan) and runs them again. PV_SKIP_WEB=1 and
-# PV_SKIP_SANITIZE=1 leave those passes out.
+# fuzzing harnesses over their corpora (scripts/fuzz.sh), the web build with its tests under node and in a
+# browser (scripts/web-tests.sh), then builds the same tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR/asan) and runs them again. PV_SKIP_FUZZ=1,
+# PV_SKIP_WEB=1 and PV_SKIP_SANITIZE=1 leave those passes out.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
@@ -22,6 +23,13 @@ JOBS="$(nproc)"
 
 echo "== tests ($BUILD_DIR)"
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
+
+# The fuzzing harnesses under ASan + UBSan: every checked-in corpus replayed, then a few seconds of new
+# inputs each (PV_SKIP_FUZZ=1 leaves them out; `make fuzz` runs them for longer).
+if [ "${PV_SKIP_FUZZ:-0}" != "1" ]; then
+  echo "== fuzzing harnesses (fuzz/corpus, then 3 s of new inputs each)"
+  JOBS="$JOBS" FUZZ_DIR="$BUILD_DIR/fuzz" bash scripts/fuzz.sh check 3
+fi
 
 # The web build, its tests under node and the browser test (PV_SKIP_WEB=1 leaves them out).
 if [ "${PV_SKIP_WEB:-0}" != "1" ]; then

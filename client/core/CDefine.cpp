@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/RegularFile.h"
 #include "engine/render/RenderSystem.h"
 
 #include <charconv>
@@ -130,19 +131,21 @@ std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string
     std::vector<std::string> rest;
     if (const auto path = ClientConfig::ConfigPathFromArguments(args))
     {
-        std::ifstream in(*path, std::ios::binary);
-        if (in)
-            config.ParseText(
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        const pv::RegularFile::Result file = pv::RegularFile::Read(*path, pv::TextResources::kMaxBytes);
+        if (file.bytes)
+            config.ParseText(*file.bytes);
         else
-            pv::Log::Warning("configuration file " + *path + " cannot be read; built-in values are used");
+            pv::Log::Warning("configuration file " + *path + " cannot be read (" + file.problem +
+                             "); built-in values are used");
     }
     else
     {
-        // The running engine's assets, else the folder the engine would use.
+        // The running engine's assets, else the folder the engine will use: --assets-dir, else its default.
         pv::Engine* engine = pv::Engine::Current();
         const pv::TextResources texts =
-            engine ? engine->GetTexts() : pv::TextResources(pv::Paths::DefaultAssetsDir());
+            engine ? engine->GetTexts()
+                   : pv::TextResources(
+                         ClientConfig::AssetsDirFromArguments(args).value_or(pv::Paths::DefaultAssetsDir()));
         if (texts.Resolve("client.conf"))
         {
             if (const std::optional<std::string> text = texts.Load("client.conf"))

@@ -1,5 +1,6 @@
 #include "client/core/ClientConfig.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -18,6 +19,49 @@ bool IsUrlKey(std::string_view key)
     return key == "account_server" || key.starts_with("time_url") || key == "music_credit_url";
 }
 
+/// A port number 1 to 65535.
+bool IsValidPort(std::string_view port)
+{
+    if (port.empty() || port.size() > 5)
+        return false;
+    int number = 0;
+    for (const char c : port)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    return number >= 1 && number <= 65535;
+}
+
+/// host[:port] of an address: a host (a name, an IPv4 address or an IPv6 one in brackets) and, when a
+/// port is given, a valid one.
+bool IsValidAuthority(std::string_view authority)
+{
+    std::string_view host = authority;
+    std::optional<std::string_view> port;
+    if (authority.starts_with('['))
+    {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = authority.substr(0, close + 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty())
+        {
+            if (after.front() != ':')
+                return false;
+            port = after.substr(1);
+        }
+    }
+    else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos)
+    {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    return !host.empty() && host.size() <= 253 && (!port || IsValidPort(*port));
+}
+
 // Server and time addresses are plain HTTP (the server speaks plain HTTP); the credit page may be HTTPS.
 bool IsValidUrl(std::string_view key, std::string_view value)
 {
@@ -29,33 +73,68 @@ bool IsValidUrl(std::string_view key, std::string_view value)
     for (const char c : value)
         if (c <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == 0x7F)
             return false;
-    return true;
+    const std::string_view rest = value.substr(http ? 7 : 8);
+    return IsValidAuthority(rest.substr(0, rest.find_first_of("/?#")));
 }
 
-// Transport limits: seconds, bytes per second or bytes; a positive decimal number (seconds may have a
-// fraction).
+// Transport limits: seconds, bytes per second or bytes.
 bool IsNumberKey(std::string_view key)
 {
     return key.starts_with("http_") || key.starts_with("reply_max_");
 }
 
-bool IsValidNumber(std::string_view key, std::string_view value)
+/// The values a transport limit may take, by the kind its key names.
+struct NumberRange
 {
-    const bool fraction = key.ends_with("_timeout") || key.ends_with("_time");
+    double low;   ///< lowest value (excluded when lowOpen)
+    bool lowOpen; ///< the low end itself is not allowed
+    double high;  ///< highest value
+    bool whole;   ///< whole numbers only
+    const char* what;
+};
+
+NumberRange RangeOf(std::string_view key)
+{
+    if (key.ends_with("_timeout") || key.ends_with("_time"))
+        return {0.0, true, 3600.0, false, "seconds above 0 and at most 3600"};
+    if (key.ends_with("_bytes"))
+        return {1.0, false, 1024.0 * 1024.0 * 1024.0, true, "a whole number of bytes from 1 to 1073741824"};
+    return {1.0, false, 1.0e9, true, "a whole number from 1 to 1000000000"};
+}
+
+/// A decimal number (digits, an optional fraction and exponent, an optional sign), or nothing.
+std::optional<double> DecimalNumber(std::string_view value)
+{
+    if (value.empty() || value.size() > 32)
+        return std::nullopt;
     bool digit = false;
-    bool point = false;
     for (const char c : value)
     {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && fraction && !point)
-            point = true;
-        else
-            return false;
+        digit = digit || (c >= '0' && c <= '9');
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            return std::nullopt;
     }
-    if (!digit || value.size() > 12)
-        return false;
-    return std::stod(std::string(value)) > 0.0;
+    const std::string text(value);
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (!digit || end != text.c_str() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+/// Empty when the value fits the key, else what is wrong with it.
+std::string NumberProblem(std::string_view key, std::string_view value)
+{
+    const std::optional<double> number = DecimalNumber(value);
+    if (!number)
+        return "not a number \"" + std::string(value.substr(0, 40)) + "\"";
+    const NumberRange range = RangeOf(key);
+    const bool inRange = std::isfinite(*number) &&
+                         (range.lowOpen ? *number > range.low : *number >= range.low) &&
+                         *number <= range.high && (!range.whole || std::floor(*number) == *number);
+    if (!inRange)
+        return "\"" + std::string(value) + "\" is out of range (" + range.what + ")";
+    return {};
 }
 
 const std::string kEmpty;
@@ -113,11 +192,13 @@ bool ClientConfig::Set(std::string_view key, std::string_view value)
                              std::string(value) + "\"");
         return false;
     }
-    if (IsNumberKey(key) && !IsValidNumber(key, value))
+    if (IsNumberKey(key))
     {
-        m_problems.push_back("configuration key \"" + std::string(key) + "\": not a positive number \"" +
-                             std::string(value) + "\"");
-        return false;
+        if (const std::string problem = NumberProblem(key, value); !problem.empty())
+        {
+            m_problems.push_back("configuration key \"" + std::string(key) + "\": " + problem);
+            return false;
+        }
     }
     std::string v(value);
     if (key == "account_server")
@@ -195,6 +276,15 @@ std::optional<std::string> ClientConfig::ConfigPathFromArguments(const std::vect
     for (const std::string& arg : args)
         if (arg.starts_with("--config="))
             return arg.substr(9);
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path>
+ClientConfig::AssetsDirFromArguments(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--assets-dir" && !args[i + 1].empty())
+            return std::filesystem::path(args[i + 1]);
     return std::nullopt;
 }
 

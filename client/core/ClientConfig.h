@@ -5,6 +5,7 @@
 // then from command-line flags
 // --<key>=<value> (with '-' or '_' in the key); a later source wins.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,6 +39,8 @@ public:
     std::vector<std::string> ApplyArguments(const std::vector<std::string>& args);
     /// The value of --config=PATH among args, if any.
     static std::optional<std::string> ConfigPathFromArguments(const std::vector<std::string>& args);
+    /// The folder of "--assets-dir DIR" among args (the engine's flag), if any.
+    static std::optional<std::filesystem::path> AssetsDirFromArguments(const std::vector<std::string>& args);
 
     /// The value of a key ("" for an unknown key).
     const std::string& Get(std::string_view key) const;

@@ -3,6 +3,7 @@
 #include "client/core/CDefine.h"
 #include "client/core/CScene.h"
 #include "client/game/GameStats.h"
+#include "client/game/PatternTable.h"
 #include "client/game/ScoreManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -117,12 +118,12 @@ void GameManager::ReadMode()
         label->SetText(modeText + " Mode");
     if (isChallengeMode)
     {
-        patternData = CSVReader::Read("pattern");
+        patternData = PatternTable::Read("pattern");
         createTime = 6.0f;
     }
     else if (isTimeAttackMode)
     {
-        patternData = CSVReader::Read("tam_pattern");
+        patternData = PatternTable::Read("tam_pattern");
         createTime = 5.0f;
     }
 }

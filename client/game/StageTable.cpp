@@ -54,8 +54,8 @@ void StageTable::AddRow(const CSVRow& row, std::size_t line)
         return Skip(line, "Stage, No, Enemies and Bricks must be whole numbers and Interval a number");
     if (!std::isfinite(*interval) || *interval <= 0.0f)
         return Skip(line, "the interval must be above 0");
-    if (*number < 1 || *enemies < 0 || *bricks < 0 || *enemies + *bricks > kSlotsPerRow)
-        return Skip(line, "No must be 1 or more and Enemies + Bricks 0 to 7");
+    if (const std::string problem = PatternTable::RowProblem(row); !problem.empty())
+        return Skip(line, problem);
     const std::int32_t current = m_stages.empty() ? 0 : m_stages.back().iNumber;
     if (*stage < 1 || *stage < current)
         return Skip(line, "stage " + std::to_string(*stage) + " after stage " + std::to_string(current) +

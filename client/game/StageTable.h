@@ -5,6 +5,7 @@
 // breaks these rules is logged and skipped; a stage whose lines disagree on the interval keeps its first
 // line's.
 
+#include "client/game/PatternTable.h"
 #include "client/game/stStage.h"
 #include "client/tables/CSVReader.h"
 
@@ -18,7 +19,7 @@ public:
     /// The table resource.
     static constexpr std::string_view kResourceName = "stages";
     /// Blocks a row may hold: the spawn grid's seven slots.
-    static constexpr std::int32_t kSlotsPerRow = 7;
+    static constexpr std::int32_t kSlotsPerRow = PatternTable::kSlotsPerRow;
 
     /// The shipped table, read once per run.
     static const StageTable& Shipped();

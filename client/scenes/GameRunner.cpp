@@ -8,6 +8,7 @@
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
+#include "client/screens/SavingNotice.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -123,7 +124,8 @@ bool GameRunner::Init()
         CScene::SetParam(key, value);
     if (!engine.LoadSceneNow(m_options.scene))
     {
-        pv::Log::Error("prismvolley: no scene \"" + m_options.scene + "\"");
+        m_error = "no scene \"" + ReplayFile::QuoteLine(m_options.scene) + "\"";
+        pv::Log::Error("prismvolley: " + m_error);
         return false;
     }
     if (m_replay)
@@ -169,6 +171,12 @@ bool GameRunner::AfterFrame()
     }
     m_report.AfterFrame(GetEngine());
     AnswerContinue();
+    // The notice is made only when it is needed, so a run whose settings are written has no more objects.
+    if (!m_savingNoticeMade && GetEngine().GetSettings().IsWriteFailing())
+    {
+        SavingNotice::Ensure(GetEngine());
+        m_savingNoticeMade = true;
+    }
     m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
 }

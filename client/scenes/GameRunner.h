@@ -30,8 +30,9 @@ public:
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure, also for a
-    /// replay that cannot be played (GetError() says why).
+    /// Opens the target, registers the scenes and opens the first one; false (logged) on failure. For bad
+    /// input (a replay that cannot be played, a scene there is not) GetError() says why; it stays empty
+    /// when the machine failed (no target could be opened).
     bool Init();
     /// Why Init() failed, for a person.
     const std::string& GetError() const { return m_error; }
@@ -73,6 +74,8 @@ private:
     /// open before it ends.
     int m_endFrames = 0;
     static constexpr int kPopupOpenFrames = 20;
+    /// The notice that progress is not being saved has been made (it tells the player once).
+    bool m_savingNoticeMade = false;
     /// Presses the continue screen's buttons for --continue.
     ContinueAnswer m_continue{m_options.continueAnswer};
 };

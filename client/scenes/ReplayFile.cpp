@@ -1,5 +1,11 @@
 #include "client/scenes/ReplayFile.h"
 
+#include "engine/app/AppOptions.h"
+#include "engine/core/RegularFile.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -21,14 +27,24 @@ std::string Hex(double value)
     return buffer;
 }
 
-bool ReadDouble(std::istringstream& in, double& value)
+/// A finite number in [low, high].
+bool ReadDouble(std::istringstream& in, double& value, double low, double high)
 {
     std::string word;
     if (!(in >> word))
         return false;
     char* end = nullptr;
     value = std::strtod(word.c_str(), &end);
-    return end != nullptr && *end == '\0';
+    return end != nullptr && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
+}
+
+/// A float of a touch: finite and within reach of the screen.
+bool ReadTouch(std::istringstream& in, float& value)
+{
+    double wide = 0.0;
+    const bool ok = ReadDouble(in, wide, -ReplayFile::kMaxTouchReach, ReplayFile::kMaxTouchReach);
+    value = ok ? static_cast<float>(wide) : 0.0f;
+    return ok;
 }
 
 template <class T>
@@ -39,6 +55,26 @@ bool ReadInt(std::istringstream& in, T& value)
         return false;
     const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc{} && ptr == word.data() + word.size();
+}
+
+/// An integer of the type, also within [low, high].
+template <class T>
+bool ReadIntIn(std::istringstream& in, T& value, long long low, long long high)
+{
+    return ReadInt(in, value) && static_cast<long long>(value) >= low &&
+           static_cast<long long>(value) <= high;
+}
+
+/// A pixel value (mouse, wheel, window).
+template <class T>
+bool ReadPixels(std::istringstream& in, T& value)
+{
+    return ReadIntIn(in, value, -ReplayFile::kMaxPixelReach, ReplayFile::kMaxPixelReach);
+}
+
+bool ReadPhase(std::istringstream& in, std::string& phase)
+{
+    return static_cast<bool>(in >> phase) && (phase == "down" || phase == "up");
 }
 
 std::string TextHex(const char* text)
@@ -155,6 +191,82 @@ std::string ReplayFile::FormatEvent(const SDL_Event& e, bool cancel)
     }
 }
 
+namespace
+{
+bool ParseFinger(std::istringstream& in, SDL_TouchFingerEvent& f)
+{
+    std::string phase;
+    in >> phase;
+    f.type = phase == "down" ? SDL_FINGERDOWN : phase == "up" ? SDL_FINGERUP : SDL_FINGERMOTION;
+    return (phase == "down" || phase == "up" || phase == "motion") && ReadInt(in, f.fingerId) &&
+           ReadTouch(in, f.x) && ReadTouch(in, f.y) && ReadTouch(in, f.dx) && ReadTouch(in, f.dy);
+}
+
+bool ParseMouse(std::istringstream& in, SDL_MouseButtonEvent& b)
+{
+    std::string phase;
+    const bool ok = ReadPhase(in, phase);
+    b.type = phase == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    b.state = phase == "down" ? SDL_PRESSED : SDL_RELEASED;
+    return ok && ReadInt(in, b.button) && ReadPixels(in, b.x) && ReadPixels(in, b.y) && ReadInt(in, b.clicks);
+}
+
+bool ParseMotion(std::istringstream& in, SDL_MouseMotionEvent& m)
+{
+    m.type = SDL_MOUSEMOTION;
+    return ReadPixels(in, m.x) && ReadPixels(in, m.y) && ReadInt(in, m.state);
+}
+
+bool ParseWheel(std::istringstream& in, SDL_MouseWheelEvent& w)
+{
+    w.type = SDL_MOUSEWHEEL;
+    double px = 0, py = 0;
+    int flipped = 0;
+    const double reach = static_cast<double>(ReplayFile::kMaxPixelReach);
+    const bool ok = ReadPixels(in, w.x) && ReadPixels(in, w.y) && ReadDouble(in, px, -reach, reach) &&
+                    ReadDouble(in, py, -reach, reach) && ReadIntIn(in, flipped, 0, 1);
+    w.preciseX = static_cast<float>(px);
+    w.preciseY = static_cast<float>(py);
+    w.direction = flipped != 0 ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    return ok;
+}
+
+bool ParseKey(std::istringstream& in, SDL_KeyboardEvent& k)
+{
+    std::string phase;
+    const bool ok = ReadPhase(in, phase);
+    k.type = phase == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+    k.state = phase == "down" ? SDL_PRESSED : SDL_RELEASED;
+    // The scancode is checked before it becomes an SDL_Scancode: a value SDL does not know is none.
+    int scancode = 0;
+    if (!ok || !ReadInt(in, k.keysym.sym) || !ReadIntIn(in, scancode, 0, SDL_NUM_SCANCODES - 1) ||
+        !ReadInt(in, k.repeat))
+        return false;
+    k.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    return true;
+}
+
+bool ParseWindow(std::istringstream& in, SDL_WindowEvent& w)
+{
+    w.type = SDL_WINDOWEVENT;
+    if (!ReadIntIn(in, w.event, SDL_WINDOWEVENT_NONE, SDL_WINDOWEVENT_DISPLAY_CHANGED) ||
+        !ReadPixels(in, w.data1) || !ReadPixels(in, w.data2))
+        return false;
+    const bool resize = w.event == SDL_WINDOWEVENT_RESIZED || w.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    return !resize || pv::AppOptions::IsTargetSizeAllowed(w.data1, w.data2);
+}
+
+bool ParseApp(std::istringstream& in, SDL_Event& e)
+{
+    std::string what;
+    in >> what;
+    e.type = what == "background"   ? SDL_APP_DIDENTERBACKGROUND
+             : what == "foreground" ? SDL_APP_DIDENTERFOREGROUND
+                                    : SDL_QUIT;
+    return what == "background" || what == "foreground" || what == "quit";
+}
+} // namespace
+
 bool ReplayFile::ParseEvent(const std::string& line, ReplayFrame::Event& out)
 {
     std::istringstream in(line);
@@ -168,58 +280,15 @@ bool ReplayFile::ParseEvent(const std::string& line, ReplayFrame::Event& out)
         return ReadInt(in, e.tfinger.fingerId);
     }
     if (kind == "finger")
-    {
-        std::string phase;
-        in >> phase;
-        e.type = phase == "down" ? SDL_FINGERDOWN : phase == "up" ? SDL_FINGERUP : SDL_FINGERMOTION;
-        double x = 0, y = 0, dx = 0, dy = 0;
-        const bool ok = (phase == "down" || phase == "up" || phase == "motion") &&
-                        ReadInt(in, e.tfinger.fingerId) && ReadDouble(in, x) && ReadDouble(in, y) &&
-                        ReadDouble(in, dx) && ReadDouble(in, dy);
-        e.tfinger.x = static_cast<float>(x);
-        e.tfinger.y = static_cast<float>(y);
-        e.tfinger.dx = static_cast<float>(dx);
-        e.tfinger.dy = static_cast<float>(dy);
-        return ok;
-    }
+        return ParseFinger(in, e.tfinger);
     if (kind == "mouse")
-    {
-        std::string phase;
-        in >> phase;
-        e.type = phase == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.state = phase == "down" ? SDL_PRESSED : SDL_RELEASED;
-        return (phase == "down" || phase == "up") && ReadInt(in, e.button.button) &&
-               ReadInt(in, e.button.x) && ReadInt(in, e.button.y) && ReadInt(in, e.button.clicks);
-    }
+        return ParseMouse(in, e.button);
     if (kind == "motion")
-    {
-        e.type = SDL_MOUSEMOTION;
-        return ReadInt(in, e.motion.x) && ReadInt(in, e.motion.y) && ReadInt(in, e.motion.state);
-    }
+        return ParseMotion(in, e.motion);
     if (kind == "wheel")
-    {
-        e.type = SDL_MOUSEWHEEL;
-        double px = 0, py = 0;
-        int flipped = 0;
-        const bool ok = ReadInt(in, e.wheel.x) && ReadInt(in, e.wheel.y) && ReadDouble(in, px) &&
-                        ReadDouble(in, py) && ReadInt(in, flipped);
-        e.wheel.preciseX = static_cast<float>(px);
-        e.wheel.preciseY = static_cast<float>(py);
-        e.wheel.direction = flipped != 0 ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-        return ok;
-    }
+        return ParseWheel(in, e.wheel);
     if (kind == "key")
-    {
-        std::string phase;
-        in >> phase;
-        e.type = phase == "down" ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = phase == "down" ? SDL_PRESSED : SDL_RELEASED;
-        int scancode = 0;
-        const bool ok = (phase == "down" || phase == "up") && ReadInt(in, e.key.keysym.sym) &&
-                        ReadInt(in, scancode) && ReadInt(in, e.key.repeat);
-        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-        return ok;
-    }
+        return ParseKey(in, e.key);
     if (kind == "text")
     {
         e.type = SDL_TEXTINPUT;
@@ -228,20 +297,20 @@ bool ReplayFile::ParseEvent(const std::string& line, ReplayFrame::Event& out)
         return HexText(hex, e.text.text, sizeof(e.text.text));
     }
     if (kind == "window")
-    {
-        e.type = SDL_WINDOWEVENT;
-        return ReadInt(in, e.window.event) && ReadInt(in, e.window.data1) && ReadInt(in, e.window.data2);
-    }
+        return ParseWindow(in, e.window);
     if (kind == "app")
-    {
-        std::string what;
-        in >> what;
-        e.type = what == "background"   ? SDL_APP_DIDENTERBACKGROUND
-                 : what == "foreground" ? SDL_APP_DIDENTERFOREGROUND
-                                        : SDL_QUIT;
-        return what == "background" || what == "foreground" || what == "quit";
-    }
+        return ParseApp(in, e);
     return false;
+}
+
+std::string ReplayFile::QuoteLine(std::string_view line)
+{
+    std::string quoted;
+    for (const char c : line.substr(0, kQuotedLineChars))
+        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    if (line.size() > kQuotedLineChars)
+        quoted += "... (" + std::to_string(line.size()) + " bytes)";
+    return quoted;
 }
 
 // ---- the file --------------------------------------------------------------------------------------------
@@ -285,91 +354,82 @@ bool ReplayFile::Save(const std::filesystem::path& path, std::string& error) con
 
 std::optional<ReplayFile> ReplayFile::Load(const std::filesystem::path& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const pv::RegularFile::Result file = pv::RegularFile::Read(path, kMaxFileBytes);
+    if (!file.bytes)
     {
-        error = "cannot read the replay " + path.string();
+        error = "cannot read the replay " + path.string() + ": " + file.problem;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<ReplayFile> replay = Parse(text.str(), error);
+    std::optional<ReplayFile> replay = Parse(*file.bytes, error);
     if (!replay)
         error = path.string() + ": " + error;
     return replay;
 }
 
+namespace
+{
+/// Walks the text line by line; a line loses its LF and every CR before it.
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const std::size_t end = std::min(m_text.find('\n', m_pos), m_text.size());
+        line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        ++m_number;
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    }
+    int Number() const { return m_number; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_number = 0;
+};
+} // namespace
+
 std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string& error)
 {
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || line.rfind(std::string(kMagic) + " ", 0) != 0)
+    error.clear();
+    LineReader lines(text);
+    std::string_view first;
+    if (!lines.Next(first) || !first.starts_with(std::string(kMagic) + " "))
     {
         error = "not a Prism Volley replay";
         return std::nullopt;
     }
-    const std::string format = line.substr(std::strlen(kMagic) + 1);
+    const std::string_view format = first.substr(std::strlen(kMagic) + 1);
     if (format != std::to_string(kFormat))
     {
-        error = "a replay of format " + format + "; this game reads format " + std::to_string(kFormat);
+        error =
+            "a replay of format " + QuoteLine(format) + "; this game reads format " + std::to_string(kFormat);
         return std::nullopt;
     }
     ReplayFile replay;
     bool ended = false;
-    int number = 1;
-    while (std::getline(lines, line))
+    std::string_view view;
+    while (!ended && lines.Next(view))
     {
-        ++number;
-        std::istringstream in(line);
-        std::string key;
-        in >> key;
-        const std::string rest = line.size() > key.size() ? line.substr(key.size() + 1) : "";
-        bool ok = true;
-        if (key == "game")
+        const std::string where = "line " + std::to_string(lines.Number());
+        if (view.size() > kMaxLineBytes)
         {
-            replay.gameVersion = rest;
-            if (rest != CurrentGameVersion())
-            {
-                error = "recorded by Prism Volley " + rest + "; this is " + CurrentGameVersion() +
-                        ", whose game may differ, so it cannot replay it";
-                return std::nullopt;
-            }
+            error = where + " is longer than " + std::to_string(kMaxLineBytes) + " bytes: \"" +
+                    QuoteLine(view) + "\"";
+            return std::nullopt;
         }
-        else if (key == "scene")
-            replay.scene = rest;
-        else if (key == "param")
+        const std::string line(view);
+        if (!replay.ParseLine(line, ended, error))
         {
-            const std::size_t eq = rest.find('=');
-            ok = eq != std::string::npos && eq > 0;
-            if (ok)
-                replay.params[rest.substr(0, eq)] = rest.substr(eq + 1);
-        }
-        else if (key == "seed")
-            ok = ReadInt(in, replay.seed);
-        else if (key == "size")
-            ok = ReadInt(in, replay.width) && ReadInt(in, replay.height) && replay.width > 0 &&
-                 replay.height > 0;
-        else if (key == "frame")
-        {
-            ReplayFrame frame;
-            ok = ReadDouble(in, frame.realDelta) && frame.realDelta >= 0.0;
-            replay.frames.push_back(std::move(frame));
-        }
-        else if (key == "end")
-        {
-            ended = true;
-            break;
-        }
-        else
-        {
-            ReplayFrame::Event event;
-            ok = !replay.frames.empty() && ParseEvent(line, event);
-            if (ok)
-                replay.frames.back().events.push_back(event);
-        }
-        if (!ok)
-        {
-            error = "line " + std::to_string(number) + " is damaged: \"" + line + "\"";
+            if (error.empty())
+                error = where + " is damaged: \"" + QuoteLine(line) + "\"";
+            else
+                error = where + ": " + error;
             return std::nullopt;
         }
     }
@@ -379,4 +439,93 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
         return std::nullopt;
     }
     return replay;
+}
+
+bool ReplayFile::ParseLine(const std::string& line, bool& ended, std::string& error)
+{
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    const std::string rest = line.size() > key.size() ? line.substr(key.size() + 1) : "";
+    if (key == "game")
+    {
+        gameVersion = rest;
+        if (rest != CurrentGameVersion())
+        {
+            error = "recorded by Prism Volley " + QuoteLine(rest) + "; this is " + CurrentGameVersion() +
+                    ", whose game may differ, so it cannot replay it";
+            return false;
+        }
+        return true;
+    }
+    if (key == "scene")
+    {
+        scene = rest;
+        return true;
+    }
+    if (key == "param")
+    {
+        const std::size_t eq = rest.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return false;
+        params[rest.substr(0, eq)] = rest.substr(eq + 1);
+        return true;
+    }
+    if (key == "seed")
+        return ReadInt(in, seed);
+    if (key == "size")
+        return ParseSize(in, error);
+    if (key == "frame")
+        return ParseFrame(in, error);
+    if (key == "end")
+    {
+        ended = true;
+        return true;
+    }
+    return ParseFrameEvent(line, error);
+}
+
+bool ReplayFile::ParseSize(std::istringstream& in, std::string& error)
+{
+    long long w = 0;
+    long long h = 0;
+    if (!ReadInt(in, w) || !ReadInt(in, h))
+        return false;
+    if (!pv::AppOptions::IsTargetSizeAllowed(w, h))
+    {
+        error = "the size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range (" +
+                pv::AppOptions::TargetSizeRule() + ")";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool ReplayFile::ParseFrame(std::istringstream& in, std::string& error)
+{
+    if (frames.size() >= kMaxFrames)
+    {
+        error = "more than " + std::to_string(kMaxFrames) + " frames";
+        return false;
+    }
+    ReplayFrame frame;
+    if (!ReadDouble(in, frame.realDelta, 0.0, kMaxFrameSeconds))
+        return false;
+    frames.push_back(std::move(frame));
+    return true;
+}
+
+bool ReplayFile::ParseFrameEvent(const std::string& line, std::string& error)
+{
+    ReplayFrame::Event event;
+    if (frames.empty() || !ParseEvent(line, event))
+        return false;
+    if (frames.back().events.size() >= kMaxEventsPerFrame)
+    {
+        error = "more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame";
+        return false;
+    }
+    frames.back().events.push_back(event);
+    return true;
 }

@@ -49,7 +49,8 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allA
     {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--scene" || arg == "--param" || arg == "--seconds" ||
-                                arg == "--report" || arg == "--capture" || arg == "--continue";
+                                arg == "--report" || arg == "--capture" || arg == "--continue" ||
+                                arg == "--record" || arg == "--replay";
         if (takesValue && i + 1 >= args.size())
         {
             error = arg + " needs a value";

@@ -26,6 +26,23 @@ constexpr std::array<std::string_view, 77> kFlags = {
 
 const std::string kEmpty;
 
+/// The text cut to the entry bound, at the start of a UTF-8 character.
+std::string_view CutToEntryBound(std::string_view text)
+{
+    if (text.size() <= CLanguageControl::kMaxEntryBytes)
+        return text;
+    std::size_t cut = CLanguageControl::kMaxEntryBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+/// A value from the table as a problem line quotes it: at most 40 bytes.
+std::string Quoted(std::string_view text)
+{
+    return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 40)) + "...";
+}
+
 std::optional<std::int32_t> ParseDecimal(std::string_view text)
 {
     std::int32_t value = 0;
@@ -95,6 +112,7 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
         return true;
     m_bLoadFromFile = true;
     m_lstLoadProblem.clear();
+    m_iMoreLoadProblems = 0;
 
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
@@ -119,8 +137,8 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
                 const auto language = ParseDecimal(entry.attribute("language").as_string("0"));
                 if (!language || *language < 0 || *language >= kLanguageCount)
                 {
-                    m_lstLoadProblem.push_back("language_table: code \"" + code + "\" has language \"" +
-                                               entry.attribute("language").as_string() + "\"");
+                    AddLoadProblem("language_table: code \"" + Quoted(code) + "\" has language \"" +
+                                   Quoted(entry.attribute("language").as_string()) + "\"");
                     continue;
                 }
                 const auto eLang = static_cast<E_LANG>(*language);
@@ -143,8 +161,8 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
                 const auto parsedCode = ParseDecimal(codeAttr.as_string());
                 if (!parsedCode)
                 {
-                    m_lstLoadProblem.push_back("language_table: <" + std::string(section.name()) +
-                                               "> entry with code \"" + codeAttr.as_string() + "\"");
+                    AddLoadProblem("language_table: <" + Quoted(section.name()) + "> entry with code \"" +
+                                   Quoted(codeAttr.as_string()) + "\"");
                     continue;
                 }
                 code = *parsedCode;
@@ -153,30 +171,57 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
                 text = textAttr.as_string();
             if (texts.count(code) != 0)
                 continue;
-            std::string cleaned = CleanText(text);
-            if (eLang == LANG_ARB)
-                cleaned = ReverseArabicRuns(cleaned);
-            texts.emplace(code, std::move(cleaned));
+            texts.emplace(code, LoadedText(text, eLang, section.name(), code));
         }
         m_dicText.try_emplace(eLang, std::move(texts));
     }
+    if (m_iMoreLoadProblems > 0)
+        m_lstLoadProblem.push_back("language_table: " + std::to_string(m_iMoreLoadProblems) +
+                                   " more problems");
     return true;
+}
+
+void CLanguageControl::AddLoadProblem(std::string line)
+{
+    if (m_lstLoadProblem.size() < kMaxProblemLines)
+        m_lstLoadProblem.push_back(std::move(line));
+    else
+        ++m_iMoreLoadProblems;
+}
+
+std::string CLanguageControl::LoadedText(std::string_view text, E_LANG eLang, std::string_view section,
+                                         std::int32_t code)
+{
+    if (text.size() > kMaxEntryBytes)
+    {
+        AddLoadProblem("language_table: <" + Quoted(section) + "> entry " + std::to_string(code) + " is " +
+                       std::to_string(text.size()) + " bytes long; cut to " + std::to_string(kMaxEntryBytes));
+        text = CutToEntryBound(text);
+    }
+    std::string cleaned = CleanText(text);
+    if (eLang == LANG_ARB)
+    {
+        // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
+        cleaned = ReverseArabicRuns(cleaned);
+        cleaned = std::string(CutToEntryBound(cleaned));
+    }
+    return cleaned;
 }
 
 std::string CLanguageControl::CleanText(std::string_view text)
 {
     // Spaces and backslash-n are ASCII, so scanning UTF-8 bytes gives the same result as scanning UTF-16
-    // units.
-    std::string s(text);
-    std::size_t i = 0;
-    while (i < s.size())
+    // units. One pass: a space is kept only when the kept text does not already end in a space (a run
+    // shrinks to one) or in backslash-n (every space right after it goes).
+    std::string s;
+    s.reserve(text.size());
+    for (const char c : text)
     {
-        if (i + 1 < s.size() && s[i] == ' ' && s[i + 1] == ' ')
-            s.erase(i, 1);
-        else if (i + 2 < s.size() && s[i] == '\\' && s[i + 1] == 'n' && s[i + 2] == ' ')
-            s.erase(i + 2, 1);
-        else
-            ++i;
+        const bool afterSpace = !s.empty() && s.back() == ' ';
+        const bool afterNewline = s.size() >= 2 && s[s.size() - 2] == '\\' && s.back() == 'n';
+        if (c == ' ' && (afterSpace || afterNewline))
+            continue;
+        s.push_back(c);
     }
     return s;
 }

@@ -57,6 +57,11 @@ class CLanguageControl
 public:
     /// Name of the table resource.
     static constexpr std::string_view kResourceName = "language_table";
+    /// Longest text an entry may have, in UTF-8 bytes (the shipped texts are under 200); a longer one is cut
+    /// there, at a character's start, with a load problem line.
+    static constexpr std::size_t kMaxEntryBytes = 1024;
+    /// Load problem lines kept one by one; the rest are counted in one last line.
+    static constexpr std::size_t kMaxProblemLines = 20;
 
     CLanguageControl();
 
@@ -121,8 +126,8 @@ public:
     /// The runs found by the latest ReverseArabicRuns.
     const std::vector<cArab>& ArabicRuns() const { return m_lstArab; }
 
-    /// Entries the latest load could not read (a code or language that is not a decimal number), one line
-    /// each.
+    /// Entries the latest load could not read (a code or language that is not a decimal number) or had to
+    /// cut, one line each up to kMaxProblemLines.
     const std::vector<std::string>& LoadProblems() const { return m_lstLoadProblem; }
     /// Whether a table has been loaded (or a load attempted).
     bool IsLoaded() const { return m_bLoadFromFile; }
@@ -152,5 +157,11 @@ private:
     std::vector<cArab> m_lstArab;
     bool m_bLoadFromFile = false;
     std::optional<SystemLanguage> m_systemLanguage;
+    /// Notes a problem of the load (bounded: see kMaxProblemLines).
+    void AddLoadProblem(std::string line);
+    /// An entry's text as loaded: cut to kMaxEntryBytes (noted as a problem), cleaned, Arabic runs turned.
+    std::string LoadedText(std::string_view text, E_LANG eLang, std::string_view section, std::int32_t code);
     std::vector<std::string> m_lstLoadProblem;
+    /// Problems of the latest load beyond kMaxProblemLines.
+    std::size_t m_iMoreLoadProblems = 0;
 };

@@ -386,6 +386,8 @@ inline constexpr std::int32_t kAdSkip = 10008012;
 inline constexpr std::int32_t kAdRewardEarned = 10008013;
 /// Advertising: shown when no video is ready.
 inline constexpr std::int32_t kAdNoVideo = 10008014;
+/// Notice when the settings cannot be written: progress is not being saved.
+inline constexpr std::int32_t kSettingsNotSaved = 10008020;
 
 // Words shared by several screens
 /// Name of a player without a nickname, followed by the user number ("Player").

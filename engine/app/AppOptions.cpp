@@ -25,8 +25,9 @@ bool ParseSize(std::string_view text, int& width, int& height)
     const std::size_t x = text.find('x');
     long long w = 0;
     long long h = 0;
-    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, 16384, w) ||
-        !ParseInt(text.substr(x + 1), 1, 16384, h))
+    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, AppOptions::kMaxTargetSide, w) ||
+        !ParseInt(text.substr(x + 1), 1, AppOptions::kMaxTargetSide, h) ||
+        !AppOptions::IsTargetSizeAllowed(w, h))
     {
         return false;
     }
@@ -36,6 +37,18 @@ bool ParseSize(std::string_view text, int& width, int& height)
 }
 
 } // namespace
+
+bool AppOptions::IsTargetSizeAllowed(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxTargetSide && height <= kMaxTargetSide &&
+           width * height <= kMaxTargetPixels;
+}
+
+std::string AppOptions::TargetSizeRule()
+{
+    return "each side 1 to " + std::to_string(kMaxTargetSide) + " pixels and at most " +
+           std::to_string(kMaxTargetPixels) + " pixels in all";
+}
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>& args, std::string& error)
 {
@@ -131,7 +144,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
             }
             if (!ParseSize(v, o.width, o.height))
             {
-                error = "--size: expected WIDTHxHEIGHT, got " + std::string(v);
+                error = "--size: expected WIDTHxHEIGHT with " + TargetSizeRule() + ", got " +
+                        std::string(v.substr(0, 40));
                 return std::nullopt;
             }
         }

@@ -5,7 +5,7 @@
 //   --capture FILE        write the last frame as PNG (relative paths: current folder)
 //   --data-dir DIR        data folder (settings, log, captures)
 //   --assets-dir DIR      folder of the shipped tables and texts
-//   --size WxH            output size in pixels (450x800 by default)
+//   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed)
 //   --fps N               target frame rate of the window (60; 0 = as fast as possible)
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
@@ -43,6 +43,16 @@ struct AppOptions
     bool timeStartup = false;
     std::uint64_t seed = 1;
     bool help = false;
+
+    /// Largest side of a drawing target, in pixels.
+    static constexpr int kMaxTargetSide = 8192;
+    /// Most pixels a drawing target may have (4096 x 4096: 64 MB of colour).
+    static constexpr long long kMaxTargetPixels = 4096LL * 4096LL;
+    /// True for a drawing target every way of giving a size accepts (--size, a replay's size line): each
+    /// side 1 to kMaxTargetSide and at most kMaxTargetPixels in all.
+    static bool IsTargetSizeAllowed(long long width, long long height);
+    /// The rule IsTargetSizeAllowed applies, for a person.
+    static std::string TargetSizeRule();
 
     /// Frames to run: `frames`, or 1 for a headless run without a count, or 0 (until quit).
     int FrameLimit() const { return frames > 0 ? frames : (headless ? 1 : 0); }

@@ -156,10 +156,7 @@ void Engine::StepFrame(double realDelta)
     FlushDestroys();
     ProcessSceneLoads();
     CompactLists();
-    if (m_settings.IsDirty())
-    {
-        m_settings.Save();
-    }
+    m_settings.SaveAtFrameEnd();
     m_inFrame = false;
 }
 

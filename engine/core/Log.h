@@ -13,6 +13,11 @@ namespace pv
 /// The debug log: one line per message to standard error and, once a file is set, appended to a log file
 /// in the data folder. The last lines are also kept in memory so tests can read them. Safe to call from
 /// any thread (one lock); logging never stops the game.
+///
+/// Bounded: a message longer than kMaxLineBytes is cut (the line says how long it was), and once the file
+/// holds more than kMaxFileBytes it is renamed to "<file>.1" (replacing the one before) and a new file is
+/// begun, so the two take at most about twice that. The file is opened only when it is a regular file (a
+/// FIFO put in its place would block the game).
 class Log
 {
 public:
@@ -47,6 +52,10 @@ public:
     static void ClearRecentLines();
     /// Lines kept in memory.
     static constexpr std::size_t kKeptLines = 256;
+    /// Longest message written whole, in bytes.
+    static constexpr std::size_t kMaxLineBytes = 4096;
+    /// Size of the log file at which it is begun anew (the old one kept as "<file>.1").
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 };
 
 } // namespace pv

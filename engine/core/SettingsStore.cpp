@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/RegularFile.h"
 
 #include <array>
 #include <cerrno>
@@ -233,21 +234,17 @@ void SettingsStore::Load()
 {
     m_values.clear();
     m_dirty = false;
-    std::error_code ec;
-    if (!std::filesystem::exists(m_file, ec))
+    const RegularFile::Result file = RegularFile::Read(m_file, kMaxFileBytes);
+    if (file.missing)
     {
         return;
     }
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
+    if (!file.bytes)
     {
-        MoveAside("unreadable");
+        MoveAside("unreadable (" + file.problem + ")");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    if (!Decode(text.str(), m_values))
+    if (!Decode(*file.bytes, m_values))
     {
         m_values.clear();
         MoveAside("corrupt");
@@ -278,33 +275,86 @@ bool SettingsStore::Save()
     {
         return true;
     }
-    std::error_code ec;
+    const std::string data = Encode(m_values);
+    const std::string failure = data.size() > kMaxFileBytes
+                                    ? "settings could not be written: " + m_file.string() +
+                                          ": they would take " + std::to_string(data.size()) +
+                                          " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                                          " a settings file may hold"
+                                    : WriteFile(data);
+    NoteWriteResult(failure);
+    if (!failure.empty())
+    {
+        return false;
+    }
+    m_dirty = false;
+    Paths::PersistDataDir();
+    return true;
+}
+
+void SettingsStore::SaveAtFrameEnd()
+{
+    if (!m_dirty)
+    {
+        return;
+    }
+    if (IsWriteFailing() && m_retryCountdown > 0)
+    {
+        --m_retryCountdown;
+        return;
+    }
+    if (!Save())
+    {
+        m_retryCountdown = kRetryFrames;
+    }
+}
+
+void SettingsStore::NoteWriteResult(const std::string& failure)
+{
+    if (failure == m_writeFailure)
+    {
+        return;
+    }
+    if (failure.empty())
+    {
+        Log::Info("settings are written again: " + m_file.string());
+    }
+    else
+    {
+        Log::Error(failure + "; the game goes on with the settings in memory");
+    }
+    m_writeFailure = failure;
+}
+
+std::string SettingsStore::WriteFile(const std::string& data) const
+{
     const std::filesystem::path folder = m_file.parent_path();
     if (!folder.empty())
     {
+        std::error_code ec;
         std::filesystem::create_directories(folder, ec);
     }
     std::filesystem::path temp = m_file;
     temp += ".tmp";
-    const std::string data = Encode(m_values);
+    const auto failed = [](const std::filesystem::path& path, int error)
+    { return "settings could not be written: " + path.string() + ": " + std::strerror(error); };
     // Only the owner reads the store: it may hold an account's secret.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::fchmod(fd, 0600) != 0)
     {
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        Log::Error("settings could not be written: " + temp.string() + ": " + std::strerror(errno));
-        return false;
+        return failed(temp, error);
     }
     const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
+    const int writeErrno = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), m_file.c_str()) != 0)
     {
-        Log::Error("settings could not be written: " + m_file.string() + ": " +
-                   std::strerror(written ? errno : savedErrno));
+        const int error = written ? errno : writeErrno;
         ::unlink(temp.c_str());
-        return false;
+        return failed(m_file, error);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -313,9 +363,7 @@ bool SettingsStore::Save()
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    m_dirty = false;
-    Paths::PersistDataDir();
-    return true;
+    return {};
 }
 
 std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t def) const

@@ -8,7 +8,13 @@
 // entry "<kind> <key length> <key bytes> <value>" where kind is 'i' (value: decimal int32) or 's' (value:
 // "<length> <bytes>"), each record ending in '\n', then "END <entry count> <crc32 of everything before
 // this line, hex>\n". A file that fails any check is moved aside to "<file>.corrupt-<n>" with a log line
-// and the store starts empty.
+// and the store starts empty; so is anything there that is not a regular file of at most kMaxFileBytes
+// (a FIFO there would block the read for ever).
+//
+// When the file cannot be written (a read-only or missing data folder, a full disk) the store goes on from
+// memory. The failure is logged once, and again only when writing works again or fails another way;
+// IsWriteFailing() tells the game, which tells the player. Writes at the end of frames are then tried again
+// only every kRetryFrames frames.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +35,22 @@ public:
 
     /// Reads the file; a missing file gives an empty store, a corrupt one is moved aside (logged).
     void Load();
-    /// Writes the store now if it changed since the last write; false (logged) when writing failed.
+
+    /// Largest settings file read or written.
+    static constexpr std::size_t kMaxFileBytes = 4u * 1024u * 1024u;
+    /// Frames between tries at the end of frames while writing fails.
+    static constexpr int kRetryFrames = 60;
+
+    /// Writes the store now if it changed since the last write; false when writing failed (logged when it
+    /// is a new failure).
     bool Save();
+    /// The engine's write at the end of a frame: Save() when there are changes, but while writing fails
+    /// only every kRetryFrames calls.
+    void SaveAtFrameEnd();
     /// True when there are changes not yet written.
     bool IsDirty() const { return m_dirty; }
+    /// True while the last write failed (the store goes on from memory).
+    bool IsWriteFailing() const { return !m_writeFailure.empty(); }
 
     /// The integer under key, or def when absent or holding text.
     std::int32_t GetInt(std::string_view key, std::int32_t def = 0) const;
@@ -64,10 +82,18 @@ public:
 private:
     using Value = std::variant<std::int32_t, std::string>;
     void MoveAside(std::string_view reason);
+    /// Writes data to the file through the temporary file; "" on success, else what failed.
+    std::string WriteFile(const std::string& data) const;
+    /// Logs a failure when it differs from the one before; remembers it.
+    void NoteWriteResult(const std::string& failure);
 
     std::filesystem::path m_file;
     std::map<std::string, Value, std::less<>> m_values;
     bool m_dirty = false;
+    /// What the last write failed with ("" when it worked).
+    std::string m_writeFailure;
+    /// Frame-end calls left before the next try while writing fails.
+    int m_retryCountdown = 0;
 };
 
 } // namespace pv

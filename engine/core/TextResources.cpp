@@ -1,9 +1,8 @@
 #include "engine/core/TextResources.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace pv
@@ -66,15 +65,13 @@ std::optional<std::string> TextResources::Load(std::string_view name) const
         Log::Warning("text resource not found: " + std::string(name));
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in)
+    RegularFile::Result read = RegularFile::Read(*file, kMaxBytes);
+    if (!read.bytes)
     {
-        Log::Warning("text resource unreadable: " + file->string());
+        Log::Warning("text resource unreadable: " + file->string() + ": " + read.problem);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string bytes = std::move(text).str();
+    std::string bytes = std::move(*read.bytes);
     if (bytes.starts_with(kUtf8ByteOrderMark))
     {
         bytes.erase(0, kUtf8ByteOrderMark.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@ public:
     /// Resources under the given assets folder.
     explicit TextResources(std::filesystem::path assetsDir) : m_assetsDir(std::move(assetsDir)) {}
 
-    /// The text of a resource, or nothing (logged) when it is missing or unreadable. A UTF-8 byte-order
-    /// mark at the start of the file is left out.
+    /// Largest resource read, in bytes (the shipped ones are far smaller).
+    static constexpr std::size_t kMaxBytes = 16u * 1024u * 1024u;
+
+    /// The text of a resource, or nothing (logged) when it is missing, unreadable or larger than kMaxBytes.
+    /// A UTF-8 byte-order mark at the start of the file is left out.
     std::optional<std::string> Load(std::string_view name) const;
     /// The file a name resolves to, or nothing.
     std::optional<std::filesystem::path> Resolve(std::string_view name) const;

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -310,6 +312,31 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+int Input::ScancodeValue(const SDL_Keysym& key)
+{
+    // Read as the integer it holds: loading a value SDL does not know as an SDL_Scancode is undefined.
+    int value = 0;
+    static_assert(sizeof(value) == sizeof(key.scancode));
+    std::memcpy(&value, &key.scancode, sizeof(value));
+    return value;
+}
+
+bool Input::InjectRecorded(const SDL_Event& event, bool cancel)
+{
+    const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    if (!cancel && key)
+    {
+        const int scancode = ScancodeValue(event.key.keysym);
+        if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        {
+            Log::Warning("input: a recorded key with scancode " + std::to_string(scancode) + " is dropped");
+            return false;
+        }
+    }
+    Queue(event, cancel);
+    return true;
+}
+
 void Input::HandleKey(const SDL_KeyboardEvent& event)
 {
     if (!IsKeyDown(event.keysym.sym) && m_heldCount < kMaxHeldKeys)
@@ -321,7 +348,7 @@ void Input::HandleKey(const SDL_KeyboardEvent& event)
         m_keys[static_cast<std::size_t>(m_keyCount++)] = event.keysym.sym;
     }
     const bool backKey = event.keysym.sym == SDLK_ESCAPE || event.keysym.sym == SDLK_AC_BACK ||
-                         event.keysym.scancode == SDL_SCANCODE_AC_BACK;
+                         ScancodeValue(event.keysym) == SDL_SCANCODE_AC_BACK;
     if (backKey && event.repeat == 0)
     {
         m_back = true;

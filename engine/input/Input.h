@@ -188,8 +188,11 @@ public:
     void InjectQuit();
     /// Any SDL event.
     void InjectEvent(const SDL_Event& event);
-    /// An event as a record listener saw it (a replay).
-    void InjectRecorded(const SDL_Event& event, bool cancel) { Queue(event, cancel); }
+    /// An event as a record listener saw it (a replay). A key event whose scancode SDL does not know is
+    /// dropped with a log line; false then.
+    bool InjectRecorded(const SDL_Event& event, bool cancel);
+    /// A key's scancode as the integer it holds, whatever it holds.
+    static int ScancodeValue(const SDL_Keysym& key);
 
 private:
     struct Slot

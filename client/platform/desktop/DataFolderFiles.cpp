@@ -1,7 +1,8 @@
 #include "client/platform/desktop/DataFolderFiles.h"
 
+#include "engine/core/RegularFile.h"
+
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -13,13 +14,7 @@ namespace DataFolderFiles
 {
 std::optional<std::string> Read(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return content;
+    return pv::RegularFile::Read(file, kMaxReadBytes).bytes;
 }
 
 bool WriteAtomically(const fs::path& file, std::string_view content)

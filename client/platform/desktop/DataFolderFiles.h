@@ -2,6 +2,7 @@
 // Small file helpers of the desktop plug-in: whole-file reads, atomic writes (temporary file, flush, rename)
 // and the check that keeps paths from outside inside the data folder.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +10,11 @@
 
 namespace DataFolderFiles
 {
-/// The whole file as bytes, or nullopt when it cannot be read.
+/// Largest file Read takes: the plug-in's files are a few kilobytes.
+inline constexpr std::size_t kMaxReadBytes = 4u * 1024u * 1024u;
+
+/// The whole file as bytes, or nullopt when it cannot be read, is not a regular file (a FIFO would block the
+/// read for ever) or holds more than kMaxReadBytes.
 std::optional<std::string> Read(const std::filesystem::path& file);
 
 /// Writes content to file through a temporary file in the same folder and a rename, creating the folder when

@@ -53,13 +53,67 @@ TEST(ClientConfig, TransportLimitsArePositiveNumbers)
                                                           {"http_low_speed_time", "ten"},
                                                           {"reply_max_bytes", "1.5"},
                                                           {"reply_max_inflated_bytes", ""},
-                                                          {"http_low_speed_limit", "1e9"}})
+                                                          {"http_low_speed_limit", "1e300"}})
     {
         EXPECT_FALSE(config.Set(key, value)) << key << " = " << value;
     }
     EXPECT_EQ(config.Get("http_connect_timeout"), "2.5");
     EXPECT_EQ(config.Get("http_total_timeout"), "30") << "a refused value leaves the default";
     EXPECT_EQ(config.Problems().size(), 6u);
+}
+
+TEST(ClientConfig, ANumberOutOfRangeIsNamedSo)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* problem; ///< nullptr: taken
+    };
+    const Case cases[] = {
+        {"http_total_timeout", "1e300", "\"1e300\" is out of range (seconds above 0 and at most 3600)"},
+        {"http_total_timeout", "3601", "out of range"},
+        {"http_total_timeout", "0", "out of range"},
+        {"http_total_timeout", "3600", nullptr},
+        {"http_connect_timeout", "0.25", nullptr},
+        {"reply_max_bytes", "1e300", "out of range (a whole number of bytes from 1 to 1073741824)"},
+        {"reply_max_bytes", "2.5", "out of range"},
+        {"reply_max_bytes", "1073741824", nullptr},
+        {"http_low_speed_limit", "99999999999", "out of range (a whole number from 1 to 1000000000)"},
+        {"http_low_speed_limit", "ten", "not a number \"ten\""},
+        {"http_low_speed_limit", "inf", "not a number"},
+        {"http_low_speed_limit", "0x10", "not a number"},
+    };
+    for (const Case& c : cases)
+    {
+        ClientConfig config;
+        EXPECT_EQ(config.Set(c.key, c.value), c.problem == nullptr) << c.key << " = " << c.value;
+        if (c.problem != nullptr)
+        {
+            ASSERT_EQ(config.Problems().size(), 1u);
+            EXPECT_NE(config.Problems()[0].find(c.problem), std::string::npos) << config.Problems()[0];
+        }
+    }
+}
+
+TEST(ClientConfig, AnAddressNeedsAHostAndAPortThatExists)
+{
+    struct Case
+    {
+        const char* value;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8080", true}, Case{"http://game.example", true},
+          Case{"http://[::1]:65535/path", true}, Case{"http://host:1", true},
+          Case{"http://127.0.0.1:99999", false}, Case{"http://127.0.0.1:0", false},
+          Case{"http://127.0.0.1:", false}, Case{"http://host:80x", false}, Case{"http://:8080", false},
+          Case{"http://[::1", false}, Case{"http://[::1]x", false}, Case{"http://a:1:2", false}})
+    {
+        ClientConfig config;
+        EXPECT_EQ(config.Set("account_server", c.value), c.taken) << c.value;
+        EXPECT_EQ(config.Problems().size(), c.taken ? 0u : 1u) << c.value;
+    }
 }
 
 TEST(ClientConfig, ShippedFileIsCompleteAndClean)

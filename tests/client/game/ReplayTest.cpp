@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
 SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y)
@@ -148,6 +150,139 @@ TEST(ReplayFileTest, RefusesWhatItCannotReplayWithAMessage)
         EXPECT_FALSE(ReplayFile::Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(ReplayFileTest, ValuesOutOfRangeAreRefusedBeforeTheyReachTheGame)
+{
+    const std::string head = "PVREPLAY 1\ngame " + ReplayFile::CurrentGameVersion() +
+                             "\nscene GamePlayScene\nseed 3\nsize 450 800\nframe 0x1p-6\n";
+    std::string error;
+    struct Case
+    {
+        std::string line;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"finger down 1 0.5 0.9 0 0", true},
+        {"finger motion 1 16 -16 16 -16", true}, // far off the screen, still a number the game can use
+        {"finger down 1 inf 0.9 0 0", false},
+        {"finger down 1 0.5 -inf 0 0", false},
+        {"finger down 1 nan 0.5 0 0", false},
+        {"finger down 1 1e300 0.5 0 0", false},
+        {"finger down 1 0.5 3.4e38 0 0", false},
+        {"finger up 1 0.5 0.5 0 -3.4e38", false},
+        {"finger down 1 16.5 0.5 0 0", false},
+        {"key down 27 41 0", true},
+        {"key down 27 511 0", true},
+        {"key down 27 512 0", false},
+        {"key down 27 -1 0", false},
+        {"key down 27 99999 0", false},
+        {"mouse down 1 1048576 -1048576 1", true},
+        {"mouse down 1 2147483647 0 1", false},
+        {"wheel 0 1 nan 0 0", false},
+        {"wheel 0 1 0 0 2", false},
+        {"window 6 1080 2400", true},
+        {"window 6 46341 46341", false},
+        {"window 6 0 800", false},
+        {"window 200 0 0", false},
+        {"text e", false},
+    };
+    for (const Case& c : cases)
+    {
+        error.clear();
+        const bool parsed = ReplayFile::Parse(head + c.line + "\nend\n", error).has_value();
+        EXPECT_EQ(parsed, c.accepted) << c.line << ": " << error;
+        if (!c.accepted)
+        {
+            EXPECT_NE(error.find("line 7"), std::string::npos) << error;
+        }
+    }
+    for (const char* frame : {"frame inf", "frame nan", "frame -0x1p-6", "frame 1e300", "frame 3601"})
+    {
+        EXPECT_FALSE(ReplayFile::Parse(head + frame + "\nend\n", error)) << frame;
+        EXPECT_NE(error.find("line 7 is damaged"), std::string::npos) << error;
+    }
+    for (const char* size : {"size 46341 46341", "size 1 65536", "size 0 800", "size 4097 4097"})
+    {
+        std::string text = head;
+        text.replace(text.find("size 450 800"), 12, size);
+        EXPECT_FALSE(ReplayFile::Parse(text + "end\n", error)) << size;
+        EXPECT_NE(error.find("line 5: the size"), std::string::npos) << error;
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    }
+}
+
+TEST(ReplayFileTest, ItsLengthIsBoundedAndADamagedLineIsQuotedShort)
+{
+    const std::string head = "PVREPLAY 1\ngame " + ReplayFile::CurrentGameVersion() +
+                             "\nscene GamePlayScene\nseed 3\nsize 450 800\nframe 0x1p-6\n";
+    std::string error;
+    std::string crowded = head;
+    for (std::size_t i = 0; i <= ReplayFile::kMaxEventsPerFrame; ++i)
+        crowded += "motion 1 1 0\n";
+    EXPECT_FALSE(ReplayFile::Parse(crowded + "end\n", error));
+    EXPECT_NE(error.find("more than 1000 events in one frame"), std::string::npos) << error;
+
+    const std::string damaged(10 * 1024 * 1024, 'x');
+    EXPECT_FALSE(ReplayFile::Parse(head + damaged + "\nend\n", error));
+    EXPECT_NE(error.find("line 7 is longer than 4096 bytes"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << "the line is not echoed whole";
+
+    EXPECT_FALSE(ReplayFile::Parse(head + "finger \x01\x1b[2J" + std::string(100, 'y') + "\nend\n", error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << "control bytes are not echoed";
+    EXPECT_NE(error.find("... (112 bytes)"), std::string::npos) << error;
+}
+
+TEST(ReplayFileTest, CrLfLinesReadAsTheirLfTwins)
+{
+    ReplayFile replay;
+    replay.gameVersion = ReplayFile::CurrentGameVersion();
+    replay.scene = "GamePlayScene";
+    replay.params = {{"mode", "Challenge"}};
+    replay.frames = {ReplayFrame{1.0 / 60.0, {{Finger(SDL_FINGERDOWN, 4, 0.5f, 0.75f), false}}}};
+    std::string crlf;
+    for (const char c : replay.Format())
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string error;
+    const std::optional<ReplayFile> back = ReplayFile::Parse(crlf, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->Format(), replay.Format());
+    EXPECT_EQ(back->params.at("mode"), "Challenge") << "no CR left at the end of a value";
+}
+
+TEST(ReplayFileTest, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    pv::testing::TempDir folder;
+    const std::filesystem::path fifo = folder.GetPath() / "pipe.replay";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Load(fifo, error)) << "a FIFO would block the read for ever";
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(ReplayFile::Load(folder.GetPath(), error));
+    EXPECT_FALSE(ReplayFile::Load(folder.GetPath() / "missing.replay", error));
+    EXPECT_NE(error.find("cannot read the replay"), std::string::npos) << error;
+}
+
+// Every hostile replay of the checked-in corpus (fuzz/corpus/replay_file; the files that once crashed or
+// hung the game are among them) is refused with exit code 2 or plays to its end, never a crash or a hang:
+// "refused-*" files must be refused, "plays-*" files must play.
+TEST(ReplayRunTest, TheHostileCorpusIsRefusedOrPlayedNeverACrash)
+{
+    pv::testing::TempDir folder;
+    const std::filesystem::path corpus = std::filesystem::path(PV_SOURCE_DIR) / "fuzz/corpus/replay_file";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    {
+        const std::string name = entry.path().filename().string();
+        const bool refused = name.starts_with("refused-");
+        if (!refused && !name.starts_with("plays-"))
+            continue;
+        ++seen;
+        const int code = RunGame("--replay '" + entry.path().string() + "' --no-draw --data-dir '" +
+                                 (folder.GetPath() / "data").string() + "'");
+        EXPECT_EQ(code, refused ? 2 : 0) << name;
+    }
+    EXPECT_GT(seen, 0) << "no replay corpus at " << corpus;
 }
 
 TEST(ReplayRunTest, ARecordedGameReplaysToTheSameReportAndAnotherVersionIsRefused)

@@ -115,5 +115,8 @@ TEST(RunnerProcessTest, ABadArgumentIsRefusedWithUsage)
 {
     pv::testing::TempDir folder;
     EXPECT_EQ(RunGame(folder.GetPath(), "--seconds soon", "bad").exitCode, 2);
-    EXPECT_EQ(RunGame(folder.GetPath(), "--scene NoSuchScene --seconds 1", "missing").exitCode, 1);
+    // An unknown scene or a target beyond the size bound is bad input too.
+    EXPECT_EQ(RunGame(folder.GetPath(), "--scene NoSuchScene --seconds 1", "missing").exitCode, 2);
+    EXPECT_EQ(RunGame(folder.GetPath(), "--size 450x16384 --seconds 1", "tall").exitCode, 2);
+    EXPECT_EQ(RunGame(folder.GetPath(), "--size 46341x46341 --seconds 1", "huge").exitCode, 2);
 }

@@ -62,6 +62,75 @@ TEST(CLanguageControl, CleanUpShrinksSpacesAndDropsSpacesAfterBackslashN)
     EXPECT_EQ(CLanguageControl::CleanText("\\ n"), "\\ n");
 }
 
+// The clean-up as the rule reads, one erase at a time (quadratic), against the one-pass version.
+std::string CleanTextByErasing(std::string s)
+{
+    std::size_t i = 0;
+    while (i < s.size())
+    {
+        if (i + 1 < s.size() && s[i] == ' ' && s[i + 1] == ' ')
+            s.erase(i, 1);
+        else if (i + 2 < s.size() && s[i] == '\\' && s[i + 1] == 'n' && s[i + 2] == ' ')
+            s.erase(i + 2, 1);
+        else
+            ++i;
+    }
+    return s;
+}
+
+TEST(CLanguageControl, OnePassCleanUpMatchesTheRuleOnEveryShortText)
+{
+    // Every text of up to eight characters from the four that matter.
+    const char alphabet[] = {' ', '\\', 'n', 'x'};
+    for (int length = 0; length <= 8; ++length)
+    {
+        int count = 1;
+        for (int i = 0; i < length; ++i)
+            count *= 4;
+        for (int n = 0; n < count; ++n)
+        {
+            std::string text;
+            for (int i = 0, rest = n; i < length; ++i, rest /= 4)
+                text.push_back(alphabet[rest % 4]);
+            ASSERT_EQ(CLanguageControl::CleanText(text), CleanTextByErasing(text)) << "\"" << text << "\"";
+        }
+    }
+}
+
+TEST(CLanguageControl, ALongEntryIsCutAtACharacterAndManyProblemsStayFewLines)
+{
+    // 200 KB of text (two-byte characters and spaces) in one entry, and 5000 entries with bad codes.
+    std::string huge;
+    while (huge.size() < 200 * 1024)
+        huge += "\xC3\xA9  ";
+    std::string xml = "<t><eng><e code=\"1\" text=\"" + huge + "\"/><e code=\"2\" text=\"short\"/>";
+    for (int i = 0; i < 5000; ++i)
+        xml += "<e code=\"x" + std::to_string(i) + "\" text=\"bad\"/>";
+    xml += "</eng></t>";
+    CLanguageControl table;
+    ASSERT_TRUE(table.LoadFromText(xml));
+    table.SetDefaultLang(LANG_ENG, "en");
+    const std::string& text = table.GetText(1);
+    EXPECT_LE(text.size(), CLanguageControl::kMaxEntryBytes);
+    EXPECT_GT(text.size(), CLanguageControl::kMaxEntryBytes / 2) << "cut, then cleaned";
+    EXPECT_EQ(text.find("  "), std::string::npos);
+    EXPECT_TRUE(text.starts_with("\xC3\xA9 ") && !text.ends_with("\xC3")) << "cut at a character's start";
+    EXPECT_EQ(table.GetText(2), "short");
+    const std::vector<std::string>& problems = table.LoadProblems();
+    EXPECT_LE(problems.size(), CLanguageControl::kMaxProblemLines + 1);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.front().find("entry 1 is"), std::string::npos) << problems.front();
+    EXPECT_NE(problems.back().find("more problems"), std::string::npos) << problems.back();
+
+    // An Arabic text of bytes that are no UTF-8 comes back from the run reversal as U+FFFD, three bytes
+    // each: the bound holds after it too.
+    CLanguageControl arabic;
+    ASSERT_TRUE(arabic.LoadFromText("<t><arab><e code=\"1\" text=\"" + std::string(1000, '\xFF') +
+                                    "\"/></arab></t>"));
+    arabic.SetDefaultLang(LANG_ARB, "ar");
+    EXPECT_LE(arabic.GetText(1).size(), CLanguageControl::kMaxEntryBytes);
+}
+
 TEST(CLanguageControl, ArabicRunCoversWordsAndInnerSpaceButNotTheDigits)
 {
     CLanguageControl table;

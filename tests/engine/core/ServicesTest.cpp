@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -129,6 +131,44 @@ TEST(Log, LinesGoToTheDataFolderFileAndAreKept)
         EXPECT_TRUE(Log::Contains("duplicate key: 7"));
     }
     EXPECT_TRUE(Log::GetFile().empty()) << "the engine stops file output when it goes";
+}
+
+TEST(Log, TheFileStaysBoundedAndALongMessageIsCut)
+{
+    testing::TempDir dir;
+    const std::filesystem::path file = dir.GetPath() / "log.txt";
+    Log::SetEchoToStderr(false);
+    Log::SetFile(file);
+    const std::string line(1000, 'l');
+    for (int i = 0; i < 3 * 1024; ++i) // three times the bound
+        Log::Info(line);
+    Log::Info(std::string(10 * 1024 * 1024, 'm'));
+    Log::SetFile({});
+    Log::SetEchoToStderr(true);
+    std::filesystem::path older = file;
+    older += ".1";
+    ASSERT_TRUE(std::filesystem::exists(older)) << "the full file is kept once, as log.txt.1";
+    const std::size_t slack = Log::kMaxLineBytes + 64;
+    EXPECT_LE(std::filesystem::file_size(file), Log::kMaxFileBytes + slack);
+    EXPECT_LE(std::filesystem::file_size(older), Log::kMaxFileBytes + slack);
+    const std::vector<std::string> kept = Log::GetRecentLines();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.back().size(), Log::kMaxLineBytes + 32);
+    EXPECT_NE(kept.back().find("... (10485760 bytes)"), std::string::npos);
+}
+
+TEST(Log, AFileThatIsNotARegularFileIsNotOpened)
+{
+    // Opening a FIFO for writing would wait for a reader for ever.
+    testing::TempDir dir;
+    const std::filesystem::path fifo = dir.GetPath() / "log.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Log::ClearRecentLines();
+    Log::SetFile(fifo);
+    EXPECT_TRUE(Log::GetFile().empty());
+    EXPECT_TRUE(Log::Contains("log file could not be opened"));
+    Log::Info("still logging");
+    EXPECT_TRUE(Log::Contains("still logging"));
 }
 
 TEST(Paths, DataFolderFollowsXdgDataHome)

@@ -8,8 +8,10 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +130,94 @@ TEST(SettingsStore, BrokenFilesAreMovedAsideAndTheStoreStartsEmpty)
     std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> decoded;
     ASSERT_TRUE(SettingsStore::Decode(valid, decoded));
     EXPECT_EQ(std::get<std::int32_t>(decoded["n"]), 42);
+}
+
+TEST(SettingsStore, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    // A FIFO would block the read for ever, a directory cannot be read, a huge file would take the memory:
+    // each is moved aside like a corrupt file and the store starts empty.
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> cases = {
+        {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"directory", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        {"oversized", [](const std::filesystem::path& f)
+         { WriteFile(f, std::string(SettingsStore::kMaxFileBytes + 1, 'x')); }},
+    };
+    for (const auto& [name, make] : cases)
+    {
+        TempDir dir;
+        const auto file = dir.GetPath() / "settings.dat";
+        make(file);
+        Log::ClearRecentLines();
+        SettingsStore store(file);
+        store.Load();
+        EXPECT_EQ(store.GetCount(), 0u) << name;
+        EXPECT_TRUE(Log::Contains("moved aside")) << name;
+        std::filesystem::path aside = file;
+        aside += ".corrupt-1";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside))) << name;
+        store.SetInt("n", 1);
+        EXPECT_TRUE(store.Save()) << name << ": a fresh file takes its place";
+    }
+}
+
+std::size_t CountLines(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const std::string& line : Log::GetRecentLines())
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+TEST(SettingsStore, AFailingWriteIsLoggedOnceAndAgainOnlyWhenItChanges)
+{
+    // Root may write anywhere, so the failures are made with things in the way: a file where the folder
+    // should be, then a directory where the temporary file goes.
+    TempDir dir;
+    const auto folder = dir.GetPath() / "data";
+    const auto file = folder / "settings.dat";
+    WriteFile(folder, "a file, not a folder");
+    Log::ClearRecentLines();
+    SettingsStore store(file);
+    for (int i = 0; i < 200; ++i)
+    {
+        store.SetInt("n", i);
+        store.SaveAtFrameEnd();
+    }
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.IsWriteFailing());
+    EXPECT_EQ(CountLines("settings could not be written"), 1u) << "said once";
+    EXPECT_EQ(store.GetInt("n"), 199) << "the game goes on from memory";
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder / "settings.dat.tmp");
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(CountLines("settings could not be written"), 2u) << "a failure of another kind is said again";
+
+    std::filesystem::remove(folder / "settings.dat.tmp");
+    for (int i = 0; i <= SettingsStore::kRetryFrames && store.IsDirty(); ++i)
+        store.SaveAtFrameEnd();
+    EXPECT_FALSE(store.IsDirty()) << "a frame-end write is tried again within kRetryFrames frames";
+    EXPECT_FALSE(store.IsWriteFailing());
+    EXPECT_EQ(CountLines("settings are written again"), 1u);
+    SettingsStore reread(file);
+    reread.Load();
+    EXPECT_EQ(reread.GetInt("n"), 199);
+}
+
+TEST(SettingsStore, AStoreTooLargeToReadBackIsNotWritten)
+{
+    TempDir dir;
+    const auto file = dir.GetPath() / "settings.dat";
+    SettingsStore store(file);
+    store.SetString("name", "small");
+    ASSERT_TRUE(store.Save());
+    store.SetString("name", std::string(SettingsStore::kMaxFileBytes, 'n'));
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.IsWriteFailing());
+    SettingsStore reread(file);
+    reread.Load();
+    EXPECT_EQ(reread.GetString("name"), "small") << "the file on disk stays whole and readable";
 }
 
 TEST(SettingsStore, EngineWritesAtTheEndOfAFrameThatChangedIt)

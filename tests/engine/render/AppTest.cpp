@@ -47,11 +47,44 @@ TEST(AppOptionsTest, ParsesTheCommonFlags)
     EXPECT_EQ(AppOptions::Parse({"--headless"}, error)->FrameLimit(), 1);
 }
 
+TEST(AppOptionsTest, TargetSizesUpToTheBoundAreTaken)
+{
+    struct Case
+    {
+        const char* size;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"1x800", 1, 800}, Case{"8192x2048", 8192, 2048}, Case{"4096x4096", 4096, 4096},
+                          Case{"2048x8192", 2048, 8192}})
+    {
+        std::string error;
+        const auto o = AppOptions::Parse({"--size", c.size}, error);
+        ASSERT_TRUE(o.has_value()) << c.size << ": " << error;
+        EXPECT_EQ(o->width, c.width);
+        EXPECT_EQ(o->height, c.height);
+    }
+    EXPECT_TRUE(AppOptions::IsTargetSizeAllowed(AppOptions::kMaxTargetSide, 1));
+    EXPECT_FALSE(AppOptions::IsTargetSizeAllowed(1, AppOptions::kMaxTargetSide + 1));
+    EXPECT_FALSE(AppOptions::IsTargetSizeAllowed(46341, 46341)) << "its pixel count overflows 32 bits";
+}
+
 TEST(AppOptionsTest, RejectsBadArgumentsWithAReason)
 {
     const std::vector<std::vector<std::string_view>> bad = {
-        {"--frames"},        {"--frames", "0"}, {"--frames", "12x"}, {"--size", "450"},
-        {"--size", "0x800"}, {"--capture", ""}, {"--what"},          {"--fps", "-1"}};
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "12x"},
+        {"--size", "450"},
+        {"--size", "0x800"},
+        {"--capture", ""},
+        {"--what"},
+        {"--fps", "-1"},
+        // The target bound: a side past 8192, or more than 4096 x 4096 pixels in all.
+        {"--size", "8193x100"},
+        {"--size", "450x16384"},
+        {"--size", "4097x4097"},
+        {"--size", "46341x46341"}};
     for (const auto& args : bad)
     {
         std::string error;
