@@ -22,6 +22,8 @@ PACKAGES=(
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
   # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test
   emscripten dpkg-dev m4 python3-fonttools chromium chromium-driver
+  # packages: `make package` (CPack, dpkg-shlibdeps) and the checks of what it writes
+  lintian desktop-file-utils appstream
 )
 
 missing=()

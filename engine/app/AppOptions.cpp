@@ -134,6 +134,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 error = "--size: expected WIDTHxHEIGHT, got " + std::string(v);
                 return std::nullopt;
             }
+            o.sizeGiven = true;
         }
         else
         {
