@@ -53,8 +53,10 @@ struct AppOptions
     static std::optional<AppOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
     /// Parses main()'s arguments.
     static std::optional<AppOptions> Parse(int argc, char** argv, std::string& error);
-    /// The usage text.
+    /// The usage text: a usage line for `program`, then Help().
     static std::string Usage(std::string_view program);
+    /// One line (or two) per option, for a program's own usage text.
+    static std::string Help();
 };
 
 } // namespace pv
