@@ -261,9 +261,10 @@ void UISystem::RouteTouches(Input& input)
 void UISystem::Navigate(const Input& input)
 {
     const Gamepads& pads = input.GetGamepads();
-    if (pads.Count() == 0 && !m_navigator.IsShown())
+    if (!m_navigationEnabled || (pads.Count() == 0 && !m_navigator.IsShown()))
     {
-        return; // nothing to steer with and nothing shown: no work per frame
+        m_navigator.Update({}, pads, m_navigationEnabled); // nothing to steer or nothing shown: no search
+        return;
     }
     GatherTargets();
     m_navigator.Update(m_targets, pads, m_navigationEnabled);

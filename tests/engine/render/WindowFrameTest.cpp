@@ -115,6 +115,14 @@ public:
                 .SetBackgroundColor({0, 1, 0, 1});
     }
     SDL_Window* Window() const { return app->GetDevice().Window(); }
+    /// The window's place and size, in points.
+    SDL_Rect Placed() const
+    {
+        SDL_Rect r{};
+        SDL_GetWindowPosition(Window(), &r.x, &r.y);
+        SDL_GetWindowSize(Window(), &r.w, &r.h);
+        return r;
+    }
     Input& GetInput() const { return InputSystem::Of(app->GetEngine()).GetInput(); }
     /// The whole window's pixels as the software renderer drew them.
     SDL_Color WindowPixel(int x, int y) const
@@ -226,30 +234,20 @@ TEST(WindowFrameTest, F11AndAltEnterSwitchFullScreenAndTheWindowComesBackWhereIt
         EXPECT_TRUE(run.app->GetWindowFrame()->IsFullScreen());
         run.Key(SDLK_F11);
         ASSERT_FALSE(run.app->GetWindowFrame()->IsFullScreen());
-        int w = 0;
-        int h = 0;
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowSize(run.Window(), &w, &h);
-        SDL_GetWindowPosition(run.Window(), &x, &y);
-        EXPECT_EQ(w, 500);
-        EXPECT_EQ(h, 700);
-        EXPECT_EQ(x, 60);
-        EXPECT_EQ(y, 40);
+        const SDL_Rect placed = run.Placed();
+        EXPECT_EQ(placed.w, 500);
+        EXPECT_EQ(placed.h, 700);
+        EXPECT_EQ(placed.x, 60);
+        EXPECT_EQ(placed.y, 40);
     }
     {
         // A size asked for on the command line wins over the remembered one; the place is still restored.
         WindowRun run(dir.GetPath(), /*sizeGiven=*/true);
         ASSERT_TRUE(run.ok);
-        int w = 0;
-        int h = 0;
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowSize(run.Window(), &w, &h);
-        SDL_GetWindowPosition(run.Window(), &x, &y);
-        EXPECT_EQ(w, 450);
-        EXPECT_EQ(h, 800);
-        EXPECT_EQ(x, 60);
+        const SDL_Rect placed = run.Placed();
+        EXPECT_EQ(placed.w, 450);
+        EXPECT_EQ(placed.h, 800);
+        EXPECT_EQ(placed.x, 60);
     }
 }
 
