@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench bench-server balance format clean web web-deps serve-web fuzz
+.PHONY: all deps configure build test run package bench bench-server balance format clean web web-deps serve-web fuzz
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 # Starts a local account server on an embedded SQLite database, then the game in a window.
 run: build
 	@bash scripts/run-game.sh $(BUILD_DIR) $(ARGS)
+
+# The Debian packages of the game and the account server, into $(BUILD_DIR)/packages/.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 # The game in a browser: the libraries built from Debian's sources with emscripten (cached), then the web
 # preset into build-web/www/.

@@ -24,6 +24,9 @@ PACKAGES=(
   xdg-utils famfamfam-flag-png fonts-dejavu-core fonts-wqy-microhei fonts-nanum fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf
   # web build (scripts/build-web-deps.sh builds the libraries from Debian's sources) and its browser test
   emscripten dpkg-dev m4 python3-fonttools chromium chromium-driver
+  # packages: `make package` (CPack with dpkg-shlibdeps, manual pages by help2man) and the checks of what it
+  # writes (lintian, the desktop entry and AppStream validators, systemd-analyze for the service's hardening)
+  lintian desktop-file-utils appstream help2man file systemd
 )
 
 missing=()

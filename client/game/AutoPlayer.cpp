@@ -146,7 +146,8 @@ void AutoPlayer::OnEnable()
                          {
                              const bool fromPerson =
                                  (event.type == SDL_FINGERDOWN && event.tfinger.fingerId != kFingerId) ||
-                                 event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN;
+                                 event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN ||
+                                 event.type == SDL_CONTROLLERBUTTONDOWN;
                              m_personActed = m_personActed || (fromPerson && !cancel);
                          });
 }

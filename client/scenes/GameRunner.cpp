@@ -43,6 +43,7 @@ bool GameRunner::LoadReplay()
     m_options.app.seed = m_replay->seed;
     m_options.app.width = m_replay->width;
     m_options.app.height = m_replay->height;
+    m_options.app.sizeGiven = true; // a window opens at the recorded size, not at its remembered one
     m_options.app.frames = static_cast<int>(m_replay->frames.size());
     m_options.seconds = 0.0;
     m_options.autoplay = false;

@@ -6,6 +6,7 @@
 #include "client/effects/WarpingGrid.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/StagePlayScene.h"
+#include "client/scenes/StartButtonPause.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/ResultController.h"
 #include "client/screens/ScreenKit.h"
@@ -345,6 +346,7 @@ PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
     pause.pauseMenu = parts.pauseMenu;
     pause.tobeContinuePopup = parts.continuePopup;
     pause.resultPopup = parts.resultPopup;
+    canvas.AddComponent<StartButtonPause>().pause = pv::Ref<PauseController>(&pause);
     parts.canvas = &canvas;
     parts.pause = &pause;
     BindGridPause();

@@ -131,7 +131,7 @@ std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allA
 
 std::string RunOptions::Usage()
 {
-    return pv::AppOptions::Usage("prismvolley") +
+    return pv::AppOptions::Help() +
            "  --scene NAME          the scene to open (LobyScene by default)\n"
            "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
            "  --seconds S           stop after S seconds of game time, or when the game ends\n"

@@ -10,7 +10,8 @@
 void AttractMode::OnUpdate()
 {
     const pv::Input& input = pv::InputSystem::Of(GetEngine()).GetInput();
-    if (input.RawTouchCount() > 0 || !input.KeysThisFrame().empty())
+    if (input.RawTouchCount() > 0 || !input.KeysThisFrame().empty() ||
+        input.GetGamepads().AnyPressedThisFrame())
     {
         idle = 0.0f;
         return;

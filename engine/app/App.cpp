@@ -1,6 +1,7 @@
 #include "engine/app/App.h"
 
 #include "engine/app/StartupClock.h"
+#include "engine/app/WindowFrame.h"
 
 #include "engine/audio/AudioSource.h" // AudioSystem.h needs the complete type
 #include "engine/audio/AudioSystem.h"
@@ -32,6 +33,7 @@ App::~App()
     {
         m_render->RemoveOverlay(*m_fps);
     }
+    m_frame.reset();  // writes the window's geometry into the settings, which the engine saves
     m_engine.reset(); // systems and objects go before the drawing target they use
     m_device.reset();
     if (m_sdlStarted)
@@ -40,16 +42,13 @@ App::~App()
     }
 }
 
-bool App::Init()
+bool App::OpenDevice()
 {
-    if (SDL_Init(m_options.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    {
-        Log::Error(std::string("app: SDL_Init failed: ") + SDL_GetError());
-        return false;
-    }
-    m_sdlStarted = true;
-    m_device = RenderDevice::Create({.width = m_options.width,
-                                     .height = m_options.height,
+    // A window opens as large as it was last closed, unless a size was asked for.
+    const std::optional<WindowGeometry> stored =
+        m_options.headless || m_options.sizeGiven ? std::nullopt : WindowFrame::Load(m_engine->GetSettings());
+    m_device = RenderDevice::Create({.width = stored ? stored->width : m_options.width,
+                                     .height = stored ? stored->height : m_options.height,
                                      .headless = m_options.headless,
                                      .resizable = true,
                                      .preferSoftware = m_options.software,
@@ -60,16 +59,48 @@ bool App::Init()
         Log::Error("app: no drawing target");
         return false;
     }
+    return true;
+}
+
+bool App::Init()
+{
+    if (SDL_Init(m_options.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        Log::Error(std::string("app: SDL_Init failed: ") + SDL_GetError());
+        return false;
+    }
+    m_sdlStarted = true;
+    // Controllers plugged in now are announced at the first poll, later ones when they come.
+    if (!m_options.headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        Log::Warning(std::string("app: no game controllers: ") + SDL_GetError());
+    }
     EngineConfig config;
     config.dataDir = m_options.dataDir;
     config.assetsDir = m_options.assetsDir;
     config.seed = m_options.seed;
     m_engine = std::make_unique<Engine>(config);
+    Log::Info("app: assets from " + m_engine->GetConfig().assetsDir.string());
+    if (!OpenDevice())
+    {
+        return false;
+    }
     m_engine->GetClock().SetTargetFrameRate(m_options.targetFrameRate);
 
     m_input = &InputSystem::Of(*m_engine);
     m_input->GetInput().SetPollSdl(!m_options.headless);
     m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+#ifndef __EMSCRIPTEN__
+    if (!m_device->IsHeadless())
+    {
+        m_frame = std::make_unique<WindowFrame>(*m_device, m_input->GetInput(), m_engine->GetSettings(),
+                                                m_options.width, m_options.height);
+        if (const std::optional<WindowGeometry> stored = WindowFrame::Load(m_engine->GetSettings()))
+        {
+            m_frame->Restore(*stored, m_options.sizeGiven);
+        }
+    }
+#endif
     PhysicsWorld::Of(*m_engine);
     m_render = &m_engine->AddSystem<RenderSystem>(*m_device);
     m_render->SetDrawPoseSource(&m_poses);
@@ -86,7 +117,14 @@ bool App::Init()
 
 void App::StepOneFrame(double realDelta, bool last)
 {
-    m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    if (m_frame)
+    {
+        m_frame->Update();
+    }
+    else
+    {
+        m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    }
     if (last && !m_options.capture.empty())
     {
         std::filesystem::path path = m_options.capture;

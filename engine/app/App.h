@@ -4,6 +4,8 @@
 // steps frames: windowed, with the real time between frames, paced to the clock's target frame rate
 // (unless it is 0); headless, with the engine's fixed frame time, so runs repeat exactly. Each frame is
 // presented after the engine has finished it (captures are written at its end, before presenting).
+// A window is framed by a WindowFrame: the picture keeps the shape of the size asked for (letterboxed), F11
+// and Alt+Enter switch full screen, and the window opens where and as large as it was last closed.
 // In a web page the browser drives the frames (emscripten_set_main_loop, at the display's rate): Run()
 // hands the loop over and does not return; the page's canvas, sized by its style sheet, is the window.
 
@@ -23,6 +25,7 @@ class FpsOverlay;
 class InputSystem;
 class RenderDevice;
 class RenderSystem;
+class WindowFrame;
 
 /// Window or headless runner (see the file comment).
 class App
@@ -58,12 +61,15 @@ public:
     Engine& GetEngine() const { return *m_engine; }
     RenderSystem& GetRender() const { return *m_render; }
     RenderDevice& GetDevice() const { return *m_device; }
+    /// The window's frame; null when headless or in a web page.
+    WindowFrame* GetWindowFrame() const { return m_frame.get(); }
     const AppOptions& GetOptions() const { return m_options; }
     /// Frames run so far.
     int GetFramesRun() const { return m_framesRun; }
 
 private:
     void StepOneFrame(double realDelta, bool last);
+    bool OpenDevice();
     double TakeRealDelta();
 #ifdef __EMSCRIPTEN__
     /// One frame of the browser's loop; ends the loop at the frame limit or when the engine quits.
@@ -75,6 +81,7 @@ private:
     bool m_sdlStarted = false;
     std::unique_ptr<RenderDevice> m_device;
     std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<WindowFrame> m_frame;
     RenderSystem* m_render = nullptr;
     InputSystem* m_input = nullptr;
     BodyPoseSource m_poses;

@@ -148,6 +148,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                         std::string(v.substr(0, 40));
                 return std::nullopt;
             }
+            o.sizeGiven = true;
         }
         else
         {
@@ -170,10 +171,26 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, std::string& 
 
 std::string AppOptions::Usage(std::string_view program)
 {
-    return "usage: " + std::string(program) +
-           " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
-           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software | --gl] [--time-startup]\n"
-           "       [--seed N]\n";
+    return "usage: " + std::string(program) + " [options]\n" + Help();
+}
+
+std::string AppOptions::Help()
+{
+    return "  --headless            draw offscreen with the software renderer, no display needed\n"
+           "  --frames N            stop after N frames (headless without it: 1 frame)\n"
+           "  --capture FILE        write the last frame as PNG (relative paths: the current folder)\n"
+           "  --data-dir DIR        data folder: settings, log, captures ($XDG_DATA_HOME/prismvolley)\n"
+           "  --assets-dir DIR      folder of the shipped tables, texts and art\n"
+           "  --size WxH            picture size in pixels (default 450x800); a window opens at that size\n"
+           "                        instead of its remembered one, and keeps its shape when resized\n"
+           "  --fps N               target frame rate of the window (default 60; 0 = as fast as possible)\n"
+           "  --never-sleep         keep the display awake\n"
+           "  --show-fps            draw the frames-per-second read-out\n"
+           "  --software            window with the software renderer\n"
+           "  --gl                  window with the OpenGL renderer even where OpenGL runs on the CPU\n"
+           "  --time-startup        print the time from process start to the first drawn frame\n"
+           "  --seed N              random seed\n"
+           "  --help                this text\n";
 }
 
 } // namespace pv

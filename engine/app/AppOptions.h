@@ -5,7 +5,8 @@
 //   --capture FILE        write the last frame as PNG (relative paths: current folder)
 //   --data-dir DIR        data folder (settings, log, captures)
 //   --assets-dir DIR      folder of the shipped tables and texts
-//   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed)
+//   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed); its shape is the
+//                         picture's shape in a window of any size (a window otherwise opens at its remembered size)
 //   --fps N               target frame rate of the window (60; 0 = as fast as possible)
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
@@ -35,6 +36,7 @@ struct AppOptions
     std::filesystem::path assetsDir;
     int width = 450;
     int height = 800;
+    bool sizeGiven = false; ///< --size was given: a window opens at that size, not at the remembered one
     int targetFrameRate = 60;
     bool neverSleep = false;
     bool showFps = false;
@@ -61,8 +63,10 @@ struct AppOptions
     static std::optional<AppOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
     /// Parses main()'s arguments.
     static std::optional<AppOptions> Parse(int argc, char** argv, std::string& error);
-    /// The usage text.
+    /// The usage text: a usage line for `program`, then Help().
     static std::string Usage(std::string_view program);
+    /// One line (or two) per option, for a program's own usage text.
+    static std::string Help();
 };
 
 } // namespace pv

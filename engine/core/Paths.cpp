@@ -69,8 +69,10 @@ std::filesystem::path Paths::DefaultAssetsDir()
 #endif
     if (const auto exeDir = ExecutableDir(); !exeDir.empty())
     {
+        // Beside the program in a build tree; installed, /usr/games/prismvolley reads /usr/share/games/.
         for (const auto& candidate :
-             {exeDir / "assets", exeDir / ".." / "assets", exeDir / ".." / ".." / "assets"})
+             {exeDir / "assets", exeDir / ".." / "assets", exeDir / ".." / ".." / "assets",
+              exeDir / ".." / "share" / "games" / "prismvolley"})
         {
             if (std::filesystem::is_directory(candidate, ec))
             {

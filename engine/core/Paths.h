@@ -14,8 +14,9 @@ public:
     /// the browser's IndexedDB.
     static std::filesystem::path DefaultDataDir();
     /// The assets folder: $PV_ASSETS_DIR when set, else "assets" next to the executable or one or two levels
-    /// above it (in a web page: /assets, bundled with the page), else the source tree's assets folder; the
-    /// first that exists.
+    /// above it, else share/games/prismvolley beside the executable's folder (installed: /usr/games and
+    /// /usr/share/games; in a web page: /assets, bundled with the page), else the source tree's assets
+    /// folder; the first that exists.
     static std::filesystem::path DefaultAssetsDir();
     /// Folder of the running executable (empty when unknown).
     static std::filesystem::path ExecutableDir();

@@ -1,6 +1,7 @@
 #include "engine/input/HapticsSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
 
 namespace pv
 {
@@ -12,6 +13,18 @@ HapticsSystem& HapticsSystem::Of(Engine& engine)
         return *existing;
     }
     return engine.AddSystem<HapticsSystem>();
+}
+
+void HapticsSystem::OnAttach(Engine& engine)
+{
+    InputSystem::Of(engine).GetInput().AddEventListener(
+        [this](const SDL_Event& event)
+        {
+            if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
+            {
+                m_haptics.Rescan();
+            }
+        });
 }
 
 } // namespace pv

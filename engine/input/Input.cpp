@@ -46,6 +46,15 @@ void Input::SetScreenSize(int width, int height)
     m_screenHeight = std::max(1, height);
 }
 
+void Input::SetScreenArea(const ScreenArea& area)
+{
+    SetScreenSize(area.width, area.height);
+    m_area = area;
+    m_area.outputWidth = std::max(1, area.outputWidth);
+    m_area.outputHeight = std::max(1, area.outputHeight);
+    m_hasArea = true;
+}
+
 // ---- frame ------------------------------------------------------------------------------------------
 
 void Input::Poll()
@@ -137,6 +146,7 @@ void Input::BeginFrame()
     m_back = false;
     m_wheel = 0.0f;
     m_text.clear();
+    m_gamepads.BeginFrame();
 }
 
 void Input::ShowRecordListeners(std::size_t firstNew)
@@ -171,6 +181,17 @@ SDL_Event Input::InOutputPixels(const SDL_Event& event) const
         break;
     case SDL_MOUSEMOTION:
         convert(out.motion.windowID, out.motion.x, out.motion.y);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        if (m_hasArea)
+        {
+            // As a finger on the picture alone, so that a recording replays at the picture's size.
+            const Vector2 p = FingerToPixels(event.tfinger.x, event.tfinger.y);
+            out.tfinger.x = p.x / static_cast<float>(m_screenWidth);
+            out.tfinger.y = 1.0f - p.y / static_cast<float>(m_screenHeight);
+        }
         break;
     default:
         break;
@@ -273,6 +294,11 @@ void Input::Handle(const Pending& pending)
         m_quit = true;
         break;
     default:
+        if (m_gamepads.Handle(e) && e.type == SDL_CONTROLLERBUTTONDOWN &&
+            e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+        {
+            m_back = true;
+        }
         break;
     }
 }
@@ -304,7 +330,15 @@ void Input::HandleWindowEvent(const SDL_WindowEvent& event)
         {
             SDL_GetRendererOutputSize(renderer, &w, &h);
         }
-        SetScreenSize(w, h);
+        if (m_areaSource)
+        {
+            SetScreenArea(m_areaSource());
+        }
+        else
+        {
+            SetScreenSize(w, h);
+            m_hasArea = false;
+        }
         break;
     }
     default:
@@ -369,6 +403,7 @@ void Input::SetPauseState(bool focused, bool minimised, bool background)
     {
         CancelAll();
         m_heldCount = 0; // a key released while the window has no focus sends no release
+        m_gamepads.ReleaseAll();
     }
     m_paused = paused;
     if (m_pauseChangeCount < static_cast<int>(m_pauseChanges.size()))
@@ -590,25 +625,54 @@ bool Input::PointerReleasedThisFrame() const
 
 Vector2 Input::FingerToPixels(float x, float y) const
 {
-    return {x * static_cast<float>(m_screenWidth), (1.0f - y) * static_cast<float>(m_screenHeight)};
+    if (!m_hasArea)
+    {
+        return {x * static_cast<float>(m_screenWidth), (1.0f - y) * static_cast<float>(m_screenHeight)};
+    }
+    const float fromTop = y * static_cast<float>(m_area.outputHeight) - static_cast<float>(m_area.y);
+    return {x * static_cast<float>(m_area.outputWidth) - static_cast<float>(m_area.x),
+            static_cast<float>(m_screenHeight) - fromTop};
+}
+
+Vector2 Input::PixelsToFinger(Vector2 position) const
+{
+    if (!m_hasArea)
+    {
+        return {position.x / static_cast<float>(m_screenWidth),
+                1.0f - position.y / static_cast<float>(m_screenHeight)};
+    }
+    const float fromTop = static_cast<float>(m_screenHeight) - position.y + static_cast<float>(m_area.y);
+    return {(position.x + static_cast<float>(m_area.x)) / static_cast<float>(m_area.outputWidth),
+            fromTop / static_cast<float>(m_area.outputHeight)};
 }
 
 Vector2 Input::MouseToPixels(std::uint32_t windowId, int x, int y) const
 {
+    // Window points to output pixels, then relative to the picture; window 0 means picture pixels already.
     float sx = 1.0f;
     float sy = 1.0f;
+    float left = 0.0f;
+    float top = 0.0f;
     if (SDL_Window* window = windowId != 0 ? SDL_GetWindowFromID(windowId) : nullptr)
     {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window, &w, &h);
+        const int outputWidth = m_hasArea ? m_area.outputWidth : m_screenWidth;
+        const int outputHeight = m_hasArea ? m_area.outputHeight : m_screenHeight;
         if (w > 0 && h > 0)
         {
-            sx = static_cast<float>(m_screenWidth) / static_cast<float>(w);
-            sy = static_cast<float>(m_screenHeight) / static_cast<float>(h);
+            sx = static_cast<float>(outputWidth) / static_cast<float>(w);
+            sy = static_cast<float>(outputHeight) / static_cast<float>(h);
+        }
+        if (m_hasArea)
+        {
+            left = static_cast<float>(m_area.x);
+            top = static_cast<float>(m_area.y);
         }
     }
-    return {static_cast<float>(x) * sx, static_cast<float>(m_screenHeight) - static_cast<float>(y) * sy};
+    return {static_cast<float>(x) * sx - left,
+            static_cast<float>(m_screenHeight) - (static_cast<float>(y) * sy - top)};
 }
 
 // ---- keys and text ----------------------------------------------------------------------------------
@@ -715,14 +779,14 @@ void Input::Queue(const SDL_Event& event, bool cancel)
 namespace
 {
 
-SDL_Event FingerEvent(Uint32 type, Vector2 position, std::int64_t fingerId, int width, int height)
+SDL_Event FingerEvent(Uint32 type, Vector2 normalised, std::int64_t fingerId)
 {
     SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = 1; // a touch device of its own, never SDL's mouse stand-in
     e.tfinger.fingerId = fingerId;
-    e.tfinger.x = position.x / static_cast<float>(width);
-    e.tfinger.y = 1.0f - position.y / static_cast<float>(height);
+    e.tfinger.x = normalised.x;
+    e.tfinger.y = normalised.y;
     e.tfinger.pressure = 1.0f;
     return e;
 }
@@ -731,17 +795,17 @@ SDL_Event FingerEvent(Uint32 type, Vector2 position, std::int64_t fingerId, int 
 
 void Input::InjectTouchDown(Vector2 position, std::int64_t fingerId)
 {
-    Queue(FingerEvent(SDL_FINGERDOWN, position, fingerId, m_screenWidth, m_screenHeight));
+    Queue(FingerEvent(SDL_FINGERDOWN, PixelsToFinger(position), fingerId));
 }
 
 void Input::InjectTouchMove(Vector2 position, std::int64_t fingerId)
 {
-    Queue(FingerEvent(SDL_FINGERMOTION, position, fingerId, m_screenWidth, m_screenHeight));
+    Queue(FingerEvent(SDL_FINGERMOTION, PixelsToFinger(position), fingerId));
 }
 
 void Input::InjectTouchUp(Vector2 position, std::int64_t fingerId)
 {
-    Queue(FingerEvent(SDL_FINGERUP, position, fingerId, m_screenWidth, m_screenHeight));
+    Queue(FingerEvent(SDL_FINGERUP, PixelsToFinger(position), fingerId));
 }
 
 void Input::InjectTouchCancel(std::int64_t fingerId)

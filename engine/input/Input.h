@@ -10,9 +10,13 @@
 // An Ended or Cancelled touch is gone in the following frame. The mouse's left button acts as one more
 // finger (kMouseFinger); mouse events SDL synthesises from touches are ignored.
 //
-// Screen positions are pixels from the lower-left corner of the output, y up.
+// Screen positions are pixels from the lower-left corner of the game's picture, y up. The picture fills the
+// output unless a screen area says where in the output it lies (a letterboxed window).
+//
+// Game controllers (Gamepads) arrive through the same events; their B button is the back key too.
 
 #include "engine/core/Vector2.h"
+#include "engine/input/Gamepads.h"
 
 #include <SDL_events.h>
 
@@ -46,6 +50,17 @@ struct Touch
     TouchPhase phase = TouchPhase::Began;
 };
 
+/// Where the game's picture lies in the output, in output pixels.
+struct ScreenArea
+{
+    int x = 0;              ///< left edge, from the output's left
+    int y = 0;              ///< top edge, from the output's top
+    int width = 450;        ///< the picture's width
+    int height = 800;       ///< the picture's height
+    int outputWidth = 450;  ///< the whole output's width
+    int outputHeight = 800; ///< the whole output's height
+};
+
 /// Touches, pointer, keys, text entry and application state, refreshed once a frame by Poll().
 class Input
 {
@@ -68,8 +83,15 @@ public:
     /// Whether Poll() drains SDL's queue (default true). Tests turn it off to see injected events only.
     void SetPollSdl(bool poll) { m_pollSdl = poll; }
 
-    /// Size of the output in pixels; touch and mouse positions are mapped to it. Default 450 x 800.
+    /// Size of the game's picture in pixels; touch and mouse positions are mapped to it. Default 450 x 800.
+    /// Keeps where the picture lies in the output (SetScreenArea).
     void SetScreenSize(int width, int height);
+    /// The picture's size and place in a larger output; positions over the bars around it fall outside
+    /// 0..size. Without one the picture is the whole output.
+    void SetScreenArea(const ScreenArea& area);
+    /// Asked for the screen area when the window's size changes (the owner of the window lays it out).
+    /// Empty: the picture becomes the whole new output.
+    void SetScreenAreaSource(std::function<ScreenArea()> source) { m_areaSource = std::move(source); }
     /// Output width in pixels.
     int ScreenWidth() const { return m_screenWidth; }
     /// Output height in pixels.
@@ -107,7 +129,7 @@ public:
     bool IsMultiTouchEnabled() const { return m_multiTouch; }
 
     // ---- keys and text -------------------------------------------------------------------------------
-    /// The back key (Escape, or the Android back key) went down this frame.
+    /// The back key (Escape, the Android back key, or a game controller's B) went down this frame.
     bool BackPressedThisFrame() const { return m_back; }
     /// The key went down (or repeated) this frame.
     bool KeyPressedThisFrame(SDL_Keycode key) const;
@@ -129,6 +151,10 @@ public:
     std::string_view TextThisFrame() const { return m_text; }
     /// The input method's text being composed (not yet committed), UTF-8.
     std::string_view CompositionText() const { return m_composition; }
+
+    // ---- game controllers ----------------------------------------------------------------------------
+    /// Connected game controllers, their buttons and left stick.
+    const Gamepads& GetGamepads() const { return m_gamepads; }
 
     // ---- application -----------------------------------------------------------------------------------
     /// True while the window has lost focus, is minimised or the app is in the background.
@@ -245,13 +271,18 @@ private:
     void RebuildGameView();
     Slot* FindSlot(std::int64_t id);
     Vector2 FingerToPixels(float x, float y) const;
+    Vector2 PixelsToFinger(Vector2 position) const;
     Vector2 MouseToPixels(std::uint32_t windowId, int x, int y) const;
     void Queue(const SDL_Event& event, bool cancel = false);
 
     bool m_pollSdl = true;
     int m_screenWidth = 450;
     int m_screenHeight = 800;
+    ScreenArea m_area; // x, y and the output size; the picture's size is m_screenWidth x m_screenHeight
+    bool m_hasArea = false;
+    std::function<ScreenArea()> m_areaSource;
     bool m_multiTouch = true;
+    Gamepads m_gamepads;
 
     std::array<Slot, kMaxTouches> m_slots{};
     std::array<Touch, kMaxTouches> m_raw{};

@@ -116,7 +116,7 @@ RenderDevice::~RenderDevice()
     }
 }
 
-int RenderDevice::Width() const
+int RenderDevice::OutputWidth() const
 {
     int w = 0;
     int h = 0;
@@ -124,12 +124,50 @@ int RenderDevice::Width() const
     return w;
 }
 
-int RenderDevice::Height() const
+int RenderDevice::OutputHeight() const
 {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(m_renderer.get(), &w, &h);
     return h;
+}
+
+int RenderDevice::Width() const
+{
+    return HasPictureArea() ? m_area.w : OutputWidth();
+}
+
+int RenderDevice::Height() const
+{
+    return HasPictureArea() ? m_area.h : OutputHeight();
+}
+
+void RenderDevice::SetPictureArea(const SDL_Rect& area)
+{
+    const bool whole = area.x == 0 && area.y == 0 && area.w == OutputWidth() && area.h == OutputHeight();
+    m_area = whole || area.w <= 0 || area.h <= 0 ? SDL_Rect{} : area;
+    SDL_RenderSetViewport(m_renderer.get(), HasPictureArea() ? &m_area : nullptr);
+}
+
+void RenderDevice::PaintBars() const
+{
+    const int w = OutputWidth();
+    const int h = OutputHeight();
+    const SDL_Rect bars[] = {{0, 0, w, m_area.y},
+                             {0, m_area.y + m_area.h, w, h - m_area.y - m_area.h},
+                             {0, m_area.y, m_area.x, m_area.h},
+                             {m_area.x + m_area.w, m_area.y, w - m_area.x - m_area.w, m_area.h}};
+    SDL_RenderSetViewport(m_renderer.get(), nullptr);
+    SDL_RenderSetClipRect(m_renderer.get(), nullptr);
+    SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+    {
+        if (bar.w > 0 && bar.h > 0) // an empty rectangle still fills a line with some renderers
+        {
+            SDL_RenderFillRect(m_renderer.get(), &bar);
+        }
+    }
+    SDL_RenderSetViewport(m_renderer.get(), &m_area);
 }
 
 SDL_Surface* RenderDevice::SoftwareOutput() const
@@ -138,11 +176,27 @@ SDL_Surface* RenderDevice::SoftwareOutput() const
     {
         return nullptr;
     }
-    if (m_surface)
+    SDL_Surface* output = m_surface  ? m_surface.get()
+                          : m_window ? SDL_GetWindowSurface(m_window.get())
+                                     : nullptr;
+    return output != nullptr && HasPictureArea() ? AreaView(*output) : output;
+}
+
+SDL_Surface* RenderDevice::AreaView(SDL_Surface& output) const
+{
+    if (m_area.x + m_area.w > output.w || m_area.y + m_area.h > output.h)
     {
-        return m_surface.get();
+        return nullptr; // laid out for another size: the next layout comes before the next frame's drawing
     }
-    return m_window ? SDL_GetWindowSurface(m_window.get()) : nullptr;
+    Uint8* corner = static_cast<Uint8*>(output.pixels) + m_area.y * output.pitch +
+                    m_area.x * output.format->BytesPerPixel;
+    if (!m_areaView || m_areaView->pixels != corner || m_areaView->w != m_area.w ||
+        m_areaView->h != m_area.h || m_areaView->pitch != output.pitch)
+    {
+        m_areaView.reset(SDL_CreateRGBSurfaceWithFormatFrom(
+            corner, m_area.w, m_area.h, output.format->BitsPerPixel, output.pitch, output.format->format));
+    }
+    return m_areaView.get();
 }
 
 float RenderDevice::PixelDensity() const
@@ -154,7 +208,7 @@ float RenderDevice::PixelDensity() const
     int points = 0;
     int unusedHeight = 0;
     SDL_GetWindowSize(m_window.get(), &points, &unusedHeight);
-    return points > 0 ? static_cast<float>(Width()) / static_cast<float>(points) : 1.0f;
+    return points > 0 ? static_cast<float>(OutputWidth()) / static_cast<float>(points) : 1.0f;
 }
 
 void RenderDevice::Clear(SDL_Color color) const
@@ -167,6 +221,10 @@ void RenderDevice::Present() const
 {
     if (m_window)
     {
+        if (HasPictureArea())
+        {
+            PaintBars();
+        }
         SDL_RenderPresent(m_renderer.get());
     }
     else

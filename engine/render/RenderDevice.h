@@ -54,12 +54,22 @@ public:
     /// True when `glRenderer` (the GL_RENDERER string) names a rasteriser that runs on the CPU.
     static bool IsSoftwareRasteriser(std::string_view glRenderer);
 
-    /// Output width in pixels (follows window resizes).
+    /// Width of the picture in pixels: the output's (following window resizes), or the picture area's.
     int Width() const;
-    /// Output height in pixels (follows window resizes).
+    /// Height of the picture in pixels: the output's (following window resizes), or the picture area's.
     int Height() const;
     /// Output pixels per window point (2 on a high-density display, 1 headless).
     float PixelDensity() const;
+
+    /// Where the picture lies in a larger output (a letterboxed window), in output pixels: drawing, reading
+    /// pixels, SoftwareOutput() and Width()/Height() keep to it, and Present() paints the output around it
+    /// black. Set it again each frame (SDL resets the renderer's viewport when the window's size changes).
+    /// A rectangle covering the whole output, or an empty one, is no area.
+    void SetPictureArea(const SDL_Rect& area);
+    /// The whole output's width in pixels, whatever the picture area.
+    int OutputWidth() const;
+    /// The whole output's height in pixels, whatever the picture area.
+    int OutputHeight() const;
 
     /// Clears the whole output to a colour (0..255 channels).
     void Clear(SDL_Color color) const;
@@ -75,12 +85,17 @@ public:
 
 private:
     RenderDevice() = default;
+    bool HasPictureArea() const { return m_area.w > 0 && m_area.h > 0; }
+    void PaintBars() const;
+    SDL_Surface* AreaView(SDL_Surface& output) const;
 
     WindowPtr m_window;
     SurfacePtr m_surface; // headless target
     RendererPtr m_renderer;
     bool m_software = false;
     bool m_videoStarted = false;
+    SDL_Rect m_area{};             // the picture area; empty: the whole output
+    mutable SurfacePtr m_areaView; // the picture area's pixels of the software output, as a surface
 };
 
 } // namespace pv

@@ -4,6 +4,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UIPointerHandler.h"
@@ -30,6 +31,7 @@ void UISystem::OnAttach(Engine& engine)
 {
     m_engine = &engine;
     m_entries.reserve(256);
+    m_targets.reserve(64);
     m_input = &InputSystem::Of(engine).GetInput();
     m_input->AddPollListener([this](Input& input) { RouteTouches(input); });
     AttachOverlay();
@@ -235,6 +237,10 @@ void UISystem::RouteTouches(Input& input)
     const DesignCanvas canvas = GetCanvas();
     for (int i = 0; i < input.RawTouchCount(); ++i)
     {
+        if (input.GetRawTouch(i).phase == TouchPhase::Began)
+        {
+            m_navigator.Hide(); // a touch or the mouse takes over from the controller
+        }
         RouteTouch(input, i, canvas);
     }
     if (input.WheelThisFrame() != 0.0f)
@@ -246,6 +252,64 @@ void UISystem::RouteTouches(Input& input)
                 dynamic_cast<UIPointerHandler*>(drag)->OnScroll(input.WheelThisFrame());
             }
         }
+    }
+    Navigate(input);
+}
+
+// ---- game controller ----------------------------------------------------------------------------------
+
+void UISystem::Navigate(const Input& input)
+{
+    const Gamepads& pads = input.GetGamepads();
+    if (!m_navigationEnabled || (pads.Count() == 0 && !m_navigator.IsShown()))
+    {
+        m_navigator.Update({}, pads, m_navigationEnabled); // nothing to steer or nothing shown: no search
+        return;
+    }
+    GatherTargets();
+    m_navigator.Update(m_targets, pads, m_navigationEnabled);
+}
+
+void UISystem::GatherTargets()
+{
+    m_targets.clear();
+    const SceneObject* previous = nullptr;
+    for (const Entry& entry : m_entries)
+    {
+        // A button's place is its object's first element (the one it tints).
+        const SceneObject& object = entry.element->GetObject();
+        if (&object == previous)
+        {
+            continue;
+        }
+        previous = &object;
+        UIButton* button = object.GetComponent<UIButton>();
+        const Vector2 centre = entry.rect.Center();
+        if (button == nullptr || !button->WantsPress() || !DesignCanvas::Full().Contains(centre))
+        {
+            continue;
+        }
+        const UIElement* hit = HitTestGathered(centre);
+        if (hit != nullptr && FindHandlers(*hit).press == button)
+        {
+            m_targets.push_back({button, entry.rect});
+        }
+    }
+}
+
+void UISystem::DrawFocusRing(SDL_Renderer* renderer, const DesignCanvas& canvas) const
+{
+    const UIButton* focused = m_navigator.IsShown() ? m_navigator.GetFocused() : nullptr;
+    if (focused == nullptr)
+    {
+        return;
+    }
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [focused](const Entry& entry)
+                                 { return &entry.element->GetObject() == &focused->GetObject(); });
+    if (it != m_entries.end())
+    {
+        UINavigator::DrawRing(renderer, canvas, it->rect);
     }
 }
 
@@ -387,6 +451,7 @@ void UISystem::DrawOverlay(RenderSystem& system)
     {
         SDL_RenderSetClipRect(sdl, nullptr);
     }
+    DrawFocusRing(sdl, canvas);
 }
 
 } // namespace pv

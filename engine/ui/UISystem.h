@@ -9,12 +9,15 @@
 //             then OnDrag) and the press is released without a click;
 //   ended     the press handler gets OnRelease with click = the finger lifted over an element whose
 //             handler chain holds it; a cancelled touch never clicks.
+// After the touches, a game controller's d-pad and A move between and click the buttons (UINavigator), unless
+// the game has taken the controller (SetNavigationEnabled).
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/render/OverlayDrawer.h"
 #include "engine/ui/DesignCanvas.h"
+#include "engine/ui/UINavigator.h"
 
 #include <array>
 #include <cstdint>
@@ -56,6 +59,13 @@ public:
     /// Elements drawn in the last overlay pass.
     int GetDrawnCount() const { return m_drawnCount; }
 
+    /// The game controller's focus among the buttons.
+    const UINavigator& GetNavigator() const { return m_navigator; }
+    /// Whether the d-pad and A act on the buttons (default true). A game that steers with the controller
+    /// turns it off while it does, and on again when it stops.
+    void SetNavigationEnabled(bool enabled) { m_navigationEnabled = enabled; }
+    bool IsNavigationEnabled() const { return m_navigationEnabled; }
+
     void Register(UICanvas& canvas);
     void Unregister(UICanvas& canvas);
 
@@ -92,6 +102,9 @@ private:
     UIElement* HitTestGathered(const Vector2& design) const;
     void Visit(SceneObject& object, const DesignRect& clip, bool clipped);
     void RouteTouches(Input& input);
+    void Navigate(const Input& input);
+    void GatherTargets();
+    void DrawFocusRing(SDL_Renderer* renderer, const DesignCanvas& canvas) const;
     void RouteTouch(Input& input, int index, const DesignCanvas& canvas);
     Pointer* FindPointer(std::int64_t fingerId);
     static Handlers FindHandlers(const UIElement& element);
@@ -106,6 +119,9 @@ private:
     std::array<Pointer, Input::kMaxTouches> m_pointers{};
     Ref<UITextInput> m_focus;
     int m_drawnCount = 0;
+    UINavigator m_navigator;
+    std::vector<UINavigator::Target> m_targets;
+    bool m_navigationEnabled = true;
 };
 
 } // namespace pv

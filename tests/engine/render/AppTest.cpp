@@ -165,28 +165,5 @@ TEST(AppTest, WindowedRunOpensAWindowAndCapturesWithoutADisplay)
     EXPECT_EQ(p[1], 255);
 }
 
-TEST(AppTest, ResizedWindowChangesTheScreenSizeAndTheCameraView)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    testing::TempDir dir;
-    AppOptions options;
-    options.frames = 1;
-    options.targetFrameRate = 0;
-    options.dataDir = dir.GetPath();
-    App app(options, "resize test");
-    ASSERT_TRUE(app.Init());
-    Camera& camera = app.GetEngine().CreateObject("Main Camera").AddComponent<Camera>();
-    ASSERT_EQ(app.Run(), 0);
-    EXPECT_NEAR(camera.GetView().ViewWidth(), 10.0f * 450.0f / 800.0f, 1e-4f);
-
-    SDL_SetWindowSize(app.GetDevice().Window(), 800, 800);
-    EXPECT_TRUE(app.StepFrame());
-    EXPECT_EQ(app.GetRender().GetScreenWidth(), 800);
-    EXPECT_EQ(app.GetRender().GetScreenHeight(), 800);
-    EXPECT_NEAR(camera.GetView().ViewWidth(), 10.0f, 1e-4f);
-    EXPECT_NEAR(camera.ScreenToWorldPoint({800.0f, 800.0f, 0.0f}).x, 5.0f, 1e-4f);
-}
-
 } // namespace
 } // namespace pv
