@@ -48,7 +48,7 @@ PORT="$(free_port 18080)"
 "$BIN/prismvolley-server" --listen "127.0.0.1:$PORT" --db "sqlite:$WORK/bench.db" \
   --threads $((CONNECTIONS + 16)) --keep-alive-max 100000000 --keep-alive-timeout 600 \
   --max-connections $((IDLE + CONNECTIONS + 1000)) \
-  --ip-rate 0 --user-rate 0 --max-points-per-second 1000000 2>"$WORK/server.log" &
+  --ip-rate 0 --max-connections-per-address 0 --user-rate 0 --max-points-per-second 1000000 2>"$WORK/server.log" &
 SERVER_PID=$!
 for _ in $(seq 1 600); do
   curl -fs "http://127.0.0.1:$PORT/healthz" >/dev/null 2>&1 && break

@@ -178,6 +178,7 @@ ServerConfig TestServer::Defaults()
     config.http.port = 0;
     config.http.threads = 8;
     config.http.ipRate = 0;
+    config.http.maxConnectionsPerAddress = 0; // every client of a test comes from one loopback address
     config.commands.userRate = 0;
     config.databaseConnections = 2;
     config.accountEventPeriod = std::chrono::milliseconds(10);

@@ -111,7 +111,7 @@ public:
     /// Database address the server uses.
     const std::string& Database() const { return m_config.database; }
 
-    /// Settings for tests: no rate limits, forbidden word "bad".
+    /// Settings for tests: no rate limits, no cap per address, forbidden word "bad".
     static ServerConfig Defaults();
 
 private:
