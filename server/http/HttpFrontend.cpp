@@ -100,6 +100,15 @@ HttpReply HttpFrontend::Health() const
     return reply;
 }
 
+HttpReply HttpFrontend::Live()
+{
+    HttpReply reply;
+    reply.headers.Set("Content-Type", "text/plain");
+    reply.body = "ok\n";
+    reply.command = "health";
+    return reply;
+}
+
 HttpReply HttpFrontend::MetricsReply() const
 {
     HttpReply reply;
@@ -138,6 +147,8 @@ HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
         return Health();
     if (request.path == kMetricsPath && method == "GET")
         return MetricsReply();
+    if (request.path == kLivePath && method == "GET")
+        return Live();
     if (m_static)
     {
         if (method != "GET")

@@ -56,11 +56,13 @@ public:
     static constexpr const char* kTimePath = "/prism_volley/servertime.php";
     static constexpr const char* kHealthPath = "/healthz";
     static constexpr const char* kMetricsPath = "/metrics";
+    static constexpr const char* kLivePath = "/livez";
 
 private:
     HttpReply Dispatch(const HttpRequest& request);
     HttpReply Health() const;
     HttpReply MetricsReply() const;
+    static HttpReply Live();
     /// A command reply as sent: gzip body, the envelope on success, Retry-After on overload.
     static HttpReply FromCommand(const CommandReply& reply);
     void Finish(HttpReply& reply) const;

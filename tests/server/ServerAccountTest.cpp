@@ -188,7 +188,7 @@ TEST(ServerConfigTest, UnsignedCommandsAreRefusedUnlessAllowed)
     EXPECT_EQ(ServerConfig::Parse({"--allow-unsigned", "--top", "5"}).ranking.topN, 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerAccountTest, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Backends, ServerAccountTest, ::testing::ValuesIn(TestServer::Backends()),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -658,7 +658,7 @@ TEST_P(ServerProtocolTest, BoardsAreRebuiltFromStorageAtStartUp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::ValuesIn(TestServer::Backends()),
                          [](const auto& info) { return info.param; });
 
 } // namespace

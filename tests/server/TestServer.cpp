@@ -3,6 +3,8 @@
 #include "server/app/Log.h"
 #include "server/http/Gzip.h"
 #include "server/http/HttpFrontend.h"
+#include "server/ranking/RedisRankIndex.h"
+#include "tests/server/RedisProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -191,10 +193,19 @@ TestServer::TestServer(const std::string& backend, Clock::TimePoint start, Serve
 {
     Log::SetSink([](std::string_view) {});
     m_dir = std::make_unique<TempDir>();
-    if (backend == "postgresql")
+    if (backend == "postgresql" || backend == "redis")
     {
         m_schema = std::make_unique<PostgresSchema>();
         m_config.database = m_schema->Uri();
+    }
+    if (backend == "redis" && !m_config.redis)
+    {
+        const RedisProcess& redis = RedisProcess::Shared();
+        EXPECT_NE(redis.Port(), 0) << "redis-server did not start";
+        RedisSettings settings = RedisSettings::FromAddress(redis.Address());
+        settings.prefix = RedisProcess::UniquePrefix();
+        settings.connections = 4;
+        m_config.redis = settings;
     }
     else
     {
@@ -211,6 +222,11 @@ TestServer::TestServer(const std::string& backend, Clock::TimePoint start, Serve
         prepare(*OpenStorage(m_config.database, 1));
     m_app = std::make_unique<ServerApp>(m_config, m_clock);
     m_port = m_app->Start();
+    auto* index = dynamic_cast<RedisRankIndex*>(&m_app->Index());
+    if (index && m_config.redis->port == RedisProcess::Shared().Port())
+    {
+        EXPECT_TRUE(index->WaitReady(std::chrono::seconds(10))) << "the rank index was not built";
+    }
 }
 
 TestServer::~TestServer()
@@ -232,6 +248,19 @@ Exchange TestServer::Post(const Fields& fields, const std::string& extraAcceptEn
     const auto client = MakeClient(m_port);
     return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(extraAcceptEncoding),
                                EncodeForm(signedFields), "application/x-www-form-urlencoded"));
+}
+
+Exchange PostTo(int port, const Fields& fields)
+{
+    const auto client = MakeClient(port);
+    return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(""), EncodeForm(fields),
+                               "application/x-www-form-urlencoded"));
+}
+
+Exchange GetFrom(int port, const std::string& path)
+{
+    const auto client = MakeClient(port);
+    return Decode(client->Get(path.c_str(), GameHeaders("")));
 }
 
 Exchange TestServer::PostUnsigned(const Fields& fields) const
