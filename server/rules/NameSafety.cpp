@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 #include <vector>
@@ -134,7 +135,12 @@ bool NameSafety::HasVisibleCharacter(std::string_view name)
 
 std::string NameSafety::Skeleton(std::string_view name) const
 {
-    const std::string form(UnicodeText::Trim(Normalize(name)));
+    // Upper case first: "BOB" and Cyrillic "ВОВ" meet, and so do "Bob" and "ВОВ", which the key makes one
+    // name with "BOB".
+    icu::UnicodeString upper = icu::UnicodeString::fromUTF8(UnicodeText::Trim(Normalize(name)));
+    upper.toUpper(icu::Locale::getRoot());
+    std::string form;
+    upper.toUTF8String(form);
     UErrorCode status = U_ZERO_ERROR;
     const std::int32_t size = uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(),
                                                       static_cast<int32_t>(form.size()), nullptr, 0, &status);
