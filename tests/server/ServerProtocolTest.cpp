@@ -25,21 +25,7 @@ using std::chrono::seconds;
 const Clock::TimePoint kWednesday = Utc(2026, 12, 23, 6, 0, 0); // ranking week 202652
 constexpr std::int32_t kThisWeek = 202652;
 
-std::string Field(const nlohmann::json& record, const char* name)
-{
-    if (!record.contains(name))
-        return "<absent>";
-    return record[name].is_string() ? record[name].get<std::string>() : record[name].dump();
-}
 
-/// Rows of a list as "userseq:points" in order.
-std::vector<std::string> Rows(const Exchange& e, const std::string& section)
-{
-    std::vector<std::string> out;
-    for (const auto& r : e.Section(section))
-        out.push_back(Field(r, "lUserSeq") + ":" + Field(r, "lValue"));
-    return out;
-}
 
 class ServerProtocolTest : public ::testing::TestWithParam<std::string>
 {

@@ -250,6 +250,21 @@ Exchange TestServer::Post(const Fields& fields, const std::string& extraAcceptEn
                                EncodeForm(signedFields), "application/x-www-form-urlencoded"));
 }
 
+std::string Field(const nlohmann::json& record, const char* name)
+{
+    if (!record.contains(name))
+        return "<absent>";
+    return record[name].is_string() ? record[name].get<std::string>() : record[name].dump();
+}
+
+std::vector<std::string> Rows(const Exchange& e, const std::string& section)
+{
+    std::vector<std::string> out;
+    for (const auto& r : e.Section(section))
+        out.push_back(Field(r, "lUserSeq") + ":" + Field(r, "lValue"));
+    return out;
+}
+
 Exchange PostTo(int port, const Fields& fields)
 {
     const auto client = MakeClient(port);

@@ -139,6 +139,11 @@ private:
             GTEST_SKIP() << "PV_TEST_PG_URL is not set: PostgreSQL tests skipped (make test sets it)";       \
     } while (0)
 
+/// A record's field as text ("<absent>" when missing).
+std::string Field(const nlohmann::json& record, const char* name);
+/// Rows of a list as "userseq:points" in order.
+std::vector<std::string> Rows(const Exchange& e, const std::string& section);
+
 /// Posts a form to the command endpoint of a server on a loopback port, with the game's headers.
 Exchange PostTo(int port, const Fields& fields);
 /// GET of a path on a server on a loopback port.
