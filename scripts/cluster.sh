@@ -59,7 +59,9 @@ instance_port() {
   echo "${!var}"
 }
 
-pid_alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# A process counts as alive until it exits: a zombie (killed, not yet reaped by whoever adopted it) does not.
+alive() { [ -r "/proc/$1/stat" ] && ! awk '{ exit ($3 == "Z") ? 0 : 1 }' "/proc/$1/stat" 2>/dev/null; }
+pid_alive() { [ -f "$1" ] && alive "$(cat "$1")"; }
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
@@ -127,7 +129,10 @@ stop_postgresql() {
 }
 
 kill_postgresql() {
-  [ -f "$DIR/pg/postmaster.pid" ] && kill -KILL "$(head -n 1 "$DIR/pg/postmaster.pid")" 2>/dev/null || true
+  [ -f "$DIR/pg/postmaster.pid" ] || return 0
+  head -n 1 "$DIR/pg/postmaster.pid" >"$DIR/postmaster.kill"
+  kill_pidfile "$DIR/postmaster.kill"
+  rm -f "$DIR/postmaster.kill"
 }
 
 # ---- Redis ----------------------------------------------------------------------------------------------
@@ -244,19 +249,27 @@ stop_pidfile() {
   local file="$1" pid
   [ -f "$file" ] || return 0
   pid="$(cat "$file")"
-  if kill -0 "$pid" 2>/dev/null; then
+  if alive "$pid"; then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
+      alive "$pid" || break
       sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    if alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
   fi
   rm -f "$file"
 }
 
+# SIGKILL, and wait until the process is gone.
 kill_pidfile() {
-  [ -f "$1" ] && kill -KILL "$(cat "$1")" 2>/dev/null || true
+  local pid
+  [ -f "$1" ] || return 0
+  pid="$(cat "$1")"
+  kill -KILL "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    alive "$pid" || return 0
+    sleep 0.05
+  done
 }
 
 part_command() {
