@@ -346,6 +346,14 @@ void RedisRankIndex::Build(std::string name)
     catch (const std::exception& e)
     {
         Log::Write("rank index: the build of epoch " + name + " stopped: " + e.what());
+        try
+        {
+            // Give the claim back, so that an instance can build at once instead of after the lease.
+            m_redis.Run(RedisCommand::Call(m_renew, {m_buildingKey}, {name, "1"}));
+        }
+        catch (const RedisError&)
+        {
+        }
     }
     m_buildRunning = false;
 }

@@ -121,7 +121,20 @@ std::vector<RedisValue> RedisConnection::Send(const std::vector<RedisCommand>& c
 
 std::vector<RedisValue> RedisConnection::Pipeline(const std::vector<RedisCommand>& commands)
 {
-    std::vector<RedisValue> replies = Send(commands);
+    std::vector<RedisValue> replies;
+    const bool wasOpen = m_context != nullptr;
+    try
+    {
+        replies = Send(commands);
+    }
+    catch (const RedisError&)
+    {
+        // A connection that stood idle may have been closed by a Redis that restarted since: one new
+        // connection and one more try (every pipeline here may be repeated).
+        if (!wasOpen)
+            throw;
+        replies = Send(commands);
+    }
     if (std::none_of(replies.begin(), replies.end(), IsNoScript))
         return replies;
     // Redis lost its scripts (a restart or SCRIPT FLUSH): give it those of this pipeline and send again.

@@ -26,8 +26,9 @@ public:
     RedisConnection& operator=(const RedisConnection&) = delete;
 
     /// Sends the commands and returns their replies in order (a command Redis refused gives an Error
-    /// value). A script Redis does not know is loaded and the pipeline sent once more. Throws RedisError
-    /// when Redis cannot be reached or the connection breaks.
+    /// value). A script Redis does not know is loaded and the pipeline sent once more; so is a pipeline
+    /// whose connection (opened before) broke. Throws RedisError when Redis cannot be reached or the
+    /// connection breaks again. Every pipeline sent must therefore be safe to repeat.
     std::vector<RedisValue> Pipeline(const std::vector<RedisCommand>& commands);
     /// One command.
     RedisValue Run(const RedisCommand& command);
