@@ -102,6 +102,8 @@ start_postgresql() {
   bin="$(pg_bin)"
   [ -n "$bin" ] || die "PostgreSQL is not installed (scripts/install-deps.sh)"
   if pg_healthy; then return 0; fi
+  as_pg_owner test -x "$DIR" ||
+    die "PostgreSQL's user $(pg_owner) cannot enter $DIR: every folder above it must be open to others (chmod o+x)"
   if [ ! -s "$data/PG_VERSION" ]; then
     rm -rf "$data"
     mkdir -p "$data"

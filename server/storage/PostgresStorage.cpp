@@ -121,16 +121,6 @@ std::optional<Account> SelectAccount(PostgresConnection& c, std::int64_t userSeq
     return ReadAccount(r, 0);
 }
 
-void UpsertBest(PostgresConnection& c, int mode, std::int32_t board, std::int64_t userSeq, std::int32_t score,
-                std::int64_t order)
-{
-    c.Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) VALUES($1, $2, $3, $4, $5) "
-           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, achieved = "
-           "EXCLUDED.achieved "
-           "WHERE EXCLUDED.score > bests.score",
-           {Str(mode), Str(board), Str(userSeq), Str(score), Str(order)});
-}
-
 /// Adds a secret to an account and forgets all but the newest kSecretsKept.
 void AddSecret(PostgresConnection& c, std::int64_t userSeq, const std::string& secretHash)
 {
@@ -435,19 +425,25 @@ void PostgresStorage::AddLog(const LogEntry& e)
 
 std::int64_t PostgresStorage::AddSubmission(const Submission& s, std::span<const std::int32_t> boards)
 {
+    std::string boardList = "{";
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        boardList += (i ? "," : "") + Str(boards[i]);
+    boardList += "}";
+    // One statement, so one round trip and one transaction: the submission and the bests it raises.
     Lease c(*this);
-    PostgresTransaction tx(*c);
-    const auto r = c->Exec("INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, "
-                           "server_timer, platform, version, count, store_type, flagged, created_at) "
-                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
-                           {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer),
-                            Str(s.unscaledTimer), s.serverTimer, Str(s.platform), Str(s.version),
-                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix)});
-    const std::int64_t id = r.Int(0, 0);
-    for (const std::int32_t board : boards)
-        UpsertBest(*c, s.mode, board, s.userSeq, s.score, id);
-    tx.Commit();
-    return id;
+    const auto r = c->Exec(
+        "WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, server_timer, "
+        "platform, version, count, store_type, flagged, created_at) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
+        "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
+        "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
+        "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, achieved = EXCLUDED.achieved "
+        "WHERE EXCLUDED.score > bests.score) "
+        "SELECT id FROM s",
+        {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer), Str(s.unscaledTimer), s.serverTimer,
+         Str(s.platform), Str(s.version), Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix),
+         boardList});
+    return r.Int(0, 0);
 }
 
 void PostgresStorage::LoadBoard(int mode, std::int32_t board,
