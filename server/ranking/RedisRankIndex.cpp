@@ -4,6 +4,7 @@
 #include "server/app/Log.h"
 #include "server/redis/RedisError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -16,7 +17,6 @@ constexpr std::int64_t kLeaseMs = 10000;                    // a builder renews 
 constexpr std::size_t kMergeBatch = 500;                    // bests per merge call of a rebuild
 constexpr std::size_t kMergePipeline = 16;                  // merge calls per round trip of a rebuild
 constexpr auto kResolvePeriod = std::chrono::milliseconds(100); // while building: how often to look again
-constexpr std::int64_t kMaxUser = 999'999'999'999'999'999;
 
 // KEYS: 1 epoch, 2 building, 3 sorted set, 4 member hash, 5 change counter of the first rows.
 constexpr const char* kCommon = R"lua(
@@ -31,6 +31,7 @@ local function look(user)
   if not r then return {-1, 0, v} end
   return {r, tonumber(redis.call('ZSCORE', KEYS[3], m)), v}
 end
+-- topN 0: the caller counts the change itself (a merge of many bests)
 local function raise(user, score, member, topN)
   local old = redis.call('HGET', KEYS[4], user)
   local touched = false
@@ -39,13 +40,13 @@ local function raise(user, score, member, topN)
     if s then
       s = tonumber(s)
       if s > score or (s == score and old >= member) then return false end
-      if redis.call('ZREVRANK', KEYS[3], old) < topN then touched = true end
+      if topN > 0 and redis.call('ZREVRANK', KEYS[3], old) < topN then touched = true end
       redis.call('ZREM', KEYS[3], old)
     end
   end
   redis.call('ZADD', KEYS[3], score, member)
   redis.call('HSET', KEYS[4], user, member)
-  if redis.call('ZREVRANK', KEYS[3], member) < topN then touched = true end
+  if topN > 0 and redis.call('ZREVRANK', KEYS[3], member) < topN then touched = true end
   if touched then redis.call('INCR', KEYS[5]) end
   return true
 end
@@ -71,15 +72,18 @@ if raise(ARGV[2], tonumber(ARGV[3]), ARGV[4], tonumber(ARGV[5])) then keep(tonum
 return look(ARGV[2])
 )lua";
 
-// ARGV: epoch, topN, ttl, then user, score, member for each best
+// ARGV: epoch, topN (unused), ttl, then user, score, member for each best. Counts one change of the first
+// rows for the whole batch (when anything changed), instead of asking the rank of every best.
 constexpr const char* kMerge = R"lua(
 if not live() then return -2 end
-local topN = tonumber(ARGV[2])
 local changed = 0
 for i = 4, #ARGV, 3 do
-  if raise(ARGV[i], tonumber(ARGV[i + 1]), ARGV[i + 2], topN) then changed = changed + 1 end
+  if raise(ARGV[i], tonumber(ARGV[i + 1]), ARGV[i + 2], 0) then changed = changed + 1 end
 end
-if changed > 0 then keep(tonumber(ARGV[3])) end
+if changed > 0 then
+  redis.call('INCR', KEYS[5])
+  keep(tonumber(ARGV[3]))
+end
 return changed
 )lua";
 
@@ -179,6 +183,9 @@ RedisRankIndex::~RedisRankIndex()
 
 std::string RedisRankIndex::Member(std::int64_t order, std::int64_t userSeq)
 {
+    // Beyond the fixed width the order is clamped: such submissions tie among themselves (then by user).
+    order = std::clamp<std::int64_t>(order, 0, kMaxOrder);
+    userSeq = std::clamp<std::int64_t>(userSeq, 0, kMaxUser);
     char text[48];
     std::snprintf(text, sizeof text, "%016lld%018lld", static_cast<long long>(kMaxOrder - order),
                   static_cast<long long>(kMaxUser - userSeq));

@@ -57,8 +57,10 @@ public:
     static std::string Member(std::int64_t order, std::int64_t userSeq);
     /// The user number of a member.
     static std::int64_t UserOfMember(const std::string& member);
-    /// Largest submission number a member can hold.
+    /// Largest submission number a member holds (larger ones are clamped to it).
     static constexpr std::int64_t kMaxOrder = 9'999'999'999'999'999;
+    /// Largest user number a member holds (larger ones are clamped to it).
+    static constexpr std::int64_t kMaxUser = 999'999'999'999'999'999;
 
 private:
     struct Epoch

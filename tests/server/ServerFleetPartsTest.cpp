@@ -198,6 +198,8 @@ TEST(FleetPartsTest, MembersOrderEqualScoresByWhoCameFirst)
     // Each member must sort after (rank before) the next one: earlier submission, then lower user number.
     const Case cases[] = {{0, 1},       {0, 2},        {0, 999'999},           {1, 1},
                           {2, 7},       {10, 3},       {123'456'789'012, 1}, {RedisRankIndex::kMaxOrder, 5}};
+    EXPECT_EQ(RedisRankIndex::Member(RedisRankIndex::kMaxOrder + 7, 5), RedisRankIndex::Member(RedisRankIndex::kMaxOrder, 5))
+        << "orders beyond the width are clamped, not wrapped";
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         const std::string member = RedisRankIndex::Member(cases[i].order, cases[i].user);
