@@ -2,8 +2,8 @@
 // players, and the "inputrank" reply assembled from cached list segments.
 #include "server/app/Clock.h"
 #include "server/app/Log.h"
-#include "server/ranking/RankBoard.h"
 #include "server/ranking/MemoryRankIndex.h"
+#include "server/ranking/RankBoard.h"
 #include "server/ranking/RankingService.h"
 #include "server/storage/SqliteStorage.h"
 

@@ -158,8 +158,11 @@ CommandReply CommandHandler::Login(const Form& form)
         return BadField("language");
     const std::string secret = AccountSecrets::Generate();
     const LoginOutcome outcome = m_metrics.TimeCommit(
-        [&] { return m_storage.Login(deviceId, static_cast<int>(*storeType), country, language,
-                                     AccountSecrets::Hash(secret)); });
+        [&]
+        {
+            return m_storage.Login(deviceId, static_cast<int>(*storeType), country, language,
+                                   AccountSecrets::Hash(secret));
+        });
     ReplyBuilder reply;
     reply.Add({{"strSection", "ACCOUNT"},
                {"iResultCode", "1"},
@@ -230,8 +233,9 @@ CommandReply CommandHandler::Logger(const Form& form, const std::string& remote)
         if (auto* refusal = std::get_if<CommandReply>(&caller))
             return std::move(*refusal);
     }
-    const LogEntry entry{*userSeq, static_cast<int>(*type), static_cast<int>(*version), *count,
-                         static_cast<int>(*storeType), remote, UnixNow(m_clock)};
+    const LogEntry entry{*userSeq,        static_cast<int>(*type),      static_cast<int>(*version),
+                         *count,          static_cast<int>(*storeType), remote,
+                         UnixNow(m_clock)};
     m_metrics.TimeCommit([&] { m_storage.AddLog(entry); });
     return Result("LOGGER", 1);
 }
@@ -256,8 +260,11 @@ CommandReply CommandHandler::Nickname(const Form& form, const std::string& remot
     if (check != kNicknameAccepted)
         return Result("NICKNAME", check);
     const NicknameOutcome outcome = m_metrics.TimeCommit(
-        [&] { return m_storage.SetNickname(*userSeq, *nick, NicknamePolicy::UniqueKey(*nick),
-                                           m_nicknames.Skeleton(*nick)); });
+        [&]
+        {
+            return m_storage.SetNickname(*userSeq, *nick, NicknamePolicy::UniqueKey(*nick),
+                                         m_nicknames.Skeleton(*nick));
+        });
     switch (outcome)
     {
     case NicknameOutcome::Stored:

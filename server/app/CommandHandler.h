@@ -1,9 +1,9 @@
 #pragma once
 
 #include "server/app/Clock.h"
+#include "server/app/Metrics.h"
 #include "server/http/CommandReply.h"
 #include "server/http/Form.h"
-#include "server/app/Metrics.h"
 #include "server/http/RateLimit.h"
 #include "server/ranking/RankingService.h"
 #include "server/rules/NicknamePolicy.h"

@@ -35,10 +35,11 @@ std::string TimeText()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return text;
@@ -146,8 +147,9 @@ void Log::Event(std::string_view event, const std::vector<Field>& fields)
     }
     std::string line(event);
     for (const Field& field : fields)
-        line += " " + field.name + "=" +
-                (field.fromOutside ? (field.value.empty() ? std::string("-") : Quote(field.value)) : field.value);
+        line +=
+            " " + field.name + "=" +
+            (field.fromOutside ? (field.value.empty() ? std::string("-") : Quote(field.value)) : field.value);
     Emit(Escape(line));
 }
 

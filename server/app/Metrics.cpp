@@ -6,8 +6,8 @@ namespace pv::server
 {
 namespace
 {
-constexpr std::string_view kKnownCommands[] = {"login",      "userinfo", "version", "logger2", "nickname",
-                                               "inputrank",  "servertime", "health", "metrics", "static"};
+constexpr std::string_view kKnownCommands[] = {"login",     "userinfo",   "version", "logger2", "nickname",
+                                               "inputrank", "servertime", "health",  "metrics", "static"};
 
 double Seconds(std::chrono::microseconds elapsed)
 {
@@ -110,8 +110,8 @@ std::string Metrics::Text() const
     Header(out, "pv_requests_total", "counter", "Requests answered, by command and HTTP status.");
     for (const auto& [command, stats] : m_commands)
         for (const auto& [status, count] : stats.byStatus)
-            out += "pv_requests_total{command=\"" + command + "\",status=\"" + std::to_string(status) + "\"} " +
-                   std::to_string(count) + "\n";
+            out += "pv_requests_total{command=\"" + command + "\",status=\"" + std::to_string(status) +
+                   "\"} " + std::to_string(count) + "\n";
     Header(out, "pv_request_duration_seconds", "histogram",
            "Time from a request's first byte to its reply, by command.");
     for (const auto& [command, stats] : m_commands)

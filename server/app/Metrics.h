@@ -34,8 +34,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         const auto observe = [&]
         {
-            ObserveCommit(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                start));
+            ObserveCommit(std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start));
         };
         if constexpr (std::is_void_v<decltype(write())>)
         {

@@ -41,7 +41,8 @@ namespace
 void FillSkeletons(Storage& storage)
 {
     const NameSafety safety;
-    const std::size_t filled = storage.FillSkeletons([&](const std::string& nick) { return safety.Skeleton(nick); });
+    const std::size_t filled =
+        storage.FillSkeletons([&](const std::string& nick) { return safety.Skeleton(nick); });
     if (filled > 0)
         Log::Write("nickname skeletons given to " + std::to_string(filled) + " stored names");
 }
@@ -85,7 +86,8 @@ void ServerApp::Open()
     const auto live = [this] { return m_ranking->LiveBoards(); };
     if (m_redis)
     {
-        m_userLimit = std::make_unique<RedisRateLimiter>(*m_redis, config.commands.userRate, config.commands.userBurst);
+        m_userLimit =
+            std::make_unique<RedisRateLimiter>(*m_redis, config.commands.userRate, config.commands.userBurst);
         m_index = std::make_unique<RedisRankIndex>(*m_redis, *m_storage, config.ranking.topN, live);
     }
     else
@@ -93,13 +95,14 @@ void ServerApp::Open()
         m_userLimit = std::make_unique<RateLimiter>(config.commands.userRate, config.commands.userBurst);
         m_index = std::make_unique<MemoryRankIndex>(*m_storage, config.ranking.topN);
     }
-    m_ranking = std::make_unique<RankingService>(*m_storage, *m_index, *m_clock, RankingCalendar(config.clockZone),
-                                                 config.ranking, &m_metrics);
+    m_ranking = std::make_unique<RankingService>(
+        *m_storage, *m_index, *m_clock, RankingCalendar(config.clockZone), config.ranking, &m_metrics);
     m_ranking->Preload();
-    m_handler = std::make_unique<CommandHandler>(*m_storage, *m_ranking, m_forbidden, *m_clock, config.commands,
-                                                 *m_userLimit, m_metrics);
+    m_handler = std::make_unique<CommandHandler>(*m_storage, *m_ranking, m_forbidden, *m_clock,
+                                                 config.commands, *m_userLimit, m_metrics);
     m_http = std::make_unique<HttpFrontend>(
-        *m_handler, *m_clock, config.http, [this] { return Problem(); }, m_metrics, [this] { return MoreMetrics(); });
+        *m_handler, *m_clock, config.http, [this] { return Problem(); }, m_metrics,
+        [this] { return MoreMetrics(); });
 }
 
 std::string ServerApp::Problem()
@@ -122,8 +125,8 @@ std::string ServerApp::MoreMetrics()
                       "# TYPE pv_ranked_players gauge\n";
     const std::vector<BoardRef> boards = m_ranking->LiveBoards();
     for (std::size_t i = 0; i < boards.size(); ++i)
-        out += "pv_ranked_players{mode=\"" + std::to_string(boards[i].mode) + "\",list=\"" + ListName(i) + "\"} " +
-               std::to_string(m_ranking->RankedPlayers(boards[i])) + "\n";
+        out += "pv_ranked_players{mode=\"" + std::to_string(boards[i].mode) + "\",list=\"" + ListName(i) +
+               "\"} " + std::to_string(m_ranking->RankedPlayers(boards[i])) + "\n";
     out += "# HELP pv_rank_index_ready 1 while the rank index answers, 0 while it is rebuilt or away.\n"
            "# TYPE pv_rank_index_ready gauge\npv_rank_index_ready " +
            std::string(m_index->Ready() ? "1" : "0") + "\n";
@@ -146,8 +149,9 @@ int ServerApp::Start()
     m_watcher = std::thread([this, seen] { WatchAccountEvents(seen); });
     Log::Write("listening on " + m_config.http.host + ":" + std::to_string(port) + " week " +
                std::to_string(m_ranking->CurrentWeekKey()) +
-               (m_redis ? " rank index redis " + m_config.redis->host + ":" + std::to_string(m_config.redis->port)
-                        : std::string(" rank index in memory")));
+               (m_redis
+                    ? " rank index redis " + m_config.redis->host + ":" + std::to_string(m_config.redis->port)
+                    : std::string(" rank index in memory")));
     return port;
 }
 

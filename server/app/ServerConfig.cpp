@@ -215,7 +215,8 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
         else if (flag == "--static-dir")
             config.http.staticDir = value;
         else if (flag == "--max-connections-per-address")
-            config.http.maxConnectionsPerAddress = static_cast<std::size_t>(ToInteger(flag, value, 0, 1000000));
+            config.http.maxConnectionsPerAddress =
+                static_cast<std::size_t>(ToInteger(flag, value, 0, 1000000));
         else if (flag == "--redis")
         {
             const RedisSettings parsed = RedisSettings::FromAddress(value);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "server/app/CommandHandler.h"
+#include "server/app/Log.h"
 #include "server/http/HttpFrontend.h"
 #include "server/ranking/RankingService.h"
 #include "server/redis/RedisPool.h"
-#include "server/app/Log.h"
 
 #include <chrono>
 #include <optional>

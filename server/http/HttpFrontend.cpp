@@ -30,7 +30,8 @@ const char* LimitOf(const std::string& note)
 HttpFrontend::HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings,
                            HealthCheck health, Metrics& metrics, MetricsText moreMetrics)
     : m_handler(handler), m_clock(clock), m_settings(std::move(settings)), m_health(std::move(health)),
-      m_metrics(metrics), m_moreMetrics(std::move(moreMetrics)), m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_cors(m_settings.corsOrigin)
+      m_metrics(metrics), m_moreMetrics(std::move(moreMetrics)),
+      m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_cors(m_settings.corsOrigin)
 {
     if (!m_settings.staticDir.empty())
         m_static.emplace(m_settings.staticDir);

@@ -181,7 +181,8 @@ void HttpServer::Unregister(std::uint64_t id)
         const auto it = m_registry.find(id);
         if (it == m_registry.end())
             return;
-        if (const auto count = m_perAddress.find(it->second.address); count != m_perAddress.end() && --count->second == 0)
+        if (const auto count = m_perAddress.find(it->second.address);
+            count != m_perAddress.end() && --count->second == 0)
             m_perAddress.erase(count);
         m_registry.erase(it);
         --m_open;

@@ -54,8 +54,8 @@ std::optional<IndexView> MemoryRankIndex::Exchange(std::span<const BoardRaise> r
     {
         const auto state = Board(ref);
         std::shared_lock lock(state->lock);
-        view.boards.push_back({userSeq > 0 ? state->board.Find(userSeq) : std::nullopt,
-                               state->board.TopVersion()});
+        view.boards.push_back(
+            {userSeq > 0 ? state->board.Find(userSeq) : std::nullopt, state->board.TopVersion()});
     }
     return view;
 }

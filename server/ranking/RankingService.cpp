@@ -21,8 +21,8 @@ std::string Num(std::int64_t v)
 }
 } // namespace
 
-RankingService::RankingService(Storage& storage, RankIndex& index, const Clock& clock, RankingCalendar calendar,
-                               RankingSettings settings, Metrics* metrics)
+RankingService::RankingService(Storage& storage, RankIndex& index, const Clock& clock,
+                               RankingCalendar calendar, RankingSettings settings, Metrics* metrics)
     : m_storage(storage), m_index(index), m_clock(clock), m_calendar(calendar), m_settings(settings),
       m_metrics(metrics)
 {
@@ -62,7 +62,8 @@ bool RankingService::Plausible(const Submission& s) const
     return std::int64_t(s.score) <= m_settings.maxPointsPerSecond * seconds;
 }
 
-std::vector<std::int32_t> RankingService::ImprovedBoards(const Submission& s, const std::array<BoardRef, 3>& boards,
+std::vector<std::int32_t> RankingService::ImprovedBoards(const Submission& s,
+                                                         const std::array<BoardRef, 3>& boards,
                                                          const std::optional<IndexView>& view)
 {
     // The week board of the submission (this week or last) and all time.
@@ -106,7 +107,8 @@ RankedReply RankingService::Submit(const Submission& s, bool accountActive)
     const auto boards = BoardsOf(s.mode, m_clock.Now());
     const bool inWeek = s.weekKey == boards[0].board || s.weekKey == boards[1].board;
     if (!accountActive || s.score <= 0 || !inWeek)
-        return {SubmissionFate::Ignored, Reply(s.mode, s.userSeq, boards, m_index.Exchange({}, boards, s.userSeq))};
+        return {SubmissionFate::Ignored,
+                Reply(s.mode, s.userSeq, boards, m_index.Exchange({}, boards, s.userSeq))};
     if (!Plausible(s))
     {
         Submission flagged = s;
@@ -124,7 +126,8 @@ RankedReply RankingService::Submit(const Submission& s, bool accountActive)
     std::vector<BoardRaise> raises;
     for (const std::int32_t board : improved)
         raises.push_back({BoardRef{s.mode, board}, s.userSeq, s.score, order});
-    return {SubmissionFate::Counted, Reply(s.mode, s.userSeq, boards, m_index.Exchange(raises, boards, s.userSeq))};
+    return {SubmissionFate::Counted,
+            Reply(s.mode, s.userSeq, boards, m_index.Exchange(raises, boards, s.userSeq))};
 }
 
 CommandReply RankingService::Answer(int mode, std::int64_t userSeq)
@@ -167,7 +170,8 @@ RankingService::ListPart RankingService::BuildPart(RankList list, const std::vec
     {
         const auto it = accounts.find(top[i].userSeq);
         RankRow row{static_cast<int>(i) + 1, top[i].userSeq, top[i].score,
-                    it == accounts.end() ? "" : it->second.nick, it == accounts.end() ? "" : it->second.country};
+                    it == accounts.end() ? "" : it->second.nick,
+                    it == accounts.end() ? "" : it->second.country};
         if (i > 0)
             text += ',';
         text += ReplyBuilder::Dump({{"strSection", kSections[static_cast<int>(list)]},
@@ -181,8 +185,8 @@ RankingService::ListPart RankingService::BuildPart(RankList list, const std::vec
     return {std::make_shared<const DeflateSegment>(Gzip::Deflate(text, false)), std::move(rows)};
 }
 
-RankingService::ListPart RankingService::CachedPart(const BoardRef& ref, RankList list, const BoardView& board,
-                                                    std::uint64_t profiles)
+RankingService::ListPart RankingService::CachedPart(const BoardRef& ref, RankList list,
+                                                    const BoardView& board, std::uint64_t profiles)
 {
     std::shared_ptr<CachedList> cached;
     {
@@ -216,7 +220,8 @@ void RankingService::ForgetOldLists(int mode, std::int32_t current, std::int32_t
                   [&](const auto& entry)
                   {
                       const auto& [listMode, board, list] = entry.first;
-                      return listMode == mode && board != kAllTimeBoard && board != current && board != previous;
+                      return listMode == mode && board != kAllTimeBoard && board != current &&
+                             board != previous;
                   });
 }
 
@@ -277,9 +282,10 @@ std::vector<RankRow> RankingService::TopRows(int mode, RankList list, std::size_
     const BoardRef ref = boards[static_cast<std::size_t>(list)];
     const BoardRef refs[] = {ref};
     const auto view = m_index.Exchange({}, refs, 0);
-    const ListPart part =
-        view ? CachedPart(ref, list, view->boards.front(), view->profileVersion) : BuildPart(list, StoredTop(ref));
-    return {part.rows->begin(), part.rows->begin() + static_cast<std::ptrdiff_t>(std::min(n, part.rows->size()))};
+    const ListPart part = view ? CachedPart(ref, list, view->boards.front(), view->profileVersion)
+                               : BuildPart(list, StoredTop(ref));
+    return {part.rows->begin(),
+            part.rows->begin() + static_cast<std::ptrdiff_t>(std::min(n, part.rows->size()))};
 }
 
 void RankingService::OnAccountChanged(std::int64_t userSeq)

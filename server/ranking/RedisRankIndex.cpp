@@ -12,64 +12,81 @@ namespace pv::server
 {
 namespace
 {
-constexpr std::int64_t kWeekBoardSeconds = 21 * 24 * 3600; // a week board lives this long after its last raise
-constexpr std::int64_t kLeaseMs = 10000;                    // a builder renews its claim within this time
-constexpr std::size_t kMergeBatch = 500;                    // bests per merge call of a rebuild
-constexpr std::size_t kMergePipeline = 16;                  // merge calls per round trip of a rebuild
+constexpr std::int64_t kWeekBoardSeconds =
+    21 * 24 * 3600;                        // a week board lives this long after its last raise
+constexpr std::int64_t kLeaseMs = 10000;   // a builder renews its claim within this time
+constexpr std::size_t kMergeBatch = 500;   // bests per merge call of a rebuild
+constexpr std::size_t kMergePipeline = 16; // merge calls per round trip of a rebuild
 constexpr auto kResolvePeriod = std::chrono::milliseconds(100); // while building: how often to look again
 
-// KEYS: 1 epoch, 2 building, 3 sorted set, 4 member hash, 5 change counter of the first rows.
+// A board is three keys: z the sorted set, o the member hash, v the change counter of the first rows.
+// KEYS[1] and KEYS[2] are always the epoch and the building claim; ARGV[1] the epoch of the call.
 constexpr const char* kCommon = R"lua(
 local function live()
   return redis.call('GET', KEYS[1]) == ARGV[1] or redis.call('GET', KEYS[2]) == ARGV[1]
 end
-local function look(user)
-  local v = tonumber(redis.call('GET', KEYS[5]) or '0')
-  local m = redis.call('HGET', KEYS[4], user)
-  if not m then return {-1, 0, v} end
-  local r = redis.call('ZREVRANK', KEYS[3], m)
-  if not r then return {-1, 0, v} end
-  return {r, tonumber(redis.call('ZSCORE', KEYS[3], m)), v}
+local function look(z, o, v, user)
+  local version = tonumber(redis.call('GET', v) or '0')
+  local m = redis.call('HGET', o, user)
+  if not m then return -1, 0, version end
+  local r = redis.call('ZREVRANK', z, m)
+  if not r then return -1, 0, version end
+  return r, tonumber(redis.call('ZSCORE', z, m)), version
 end
 -- topN 0: the caller counts the change itself (a merge of many bests)
-local function raise(user, score, member, topN)
-  local old = redis.call('HGET', KEYS[4], user)
+local function raise(z, o, v, user, score, member, topN)
+  local old = redis.call('HGET', o, user)
   local touched = false
   if old then
-    local s = redis.call('ZSCORE', KEYS[3], old)
+    local s = redis.call('ZSCORE', z, old)
     if s then
       s = tonumber(s)
       if s > score or (s == score and old >= member) then return false end
-      if topN > 0 and redis.call('ZREVRANK', KEYS[3], old) < topN then touched = true end
-      redis.call('ZREM', KEYS[3], old)
+      if topN > 0 and redis.call('ZREVRANK', z, old) < topN then touched = true end
+      redis.call('ZREM', z, old)
     end
   end
-  redis.call('ZADD', KEYS[3], score, member)
-  redis.call('HSET', KEYS[4], user, member)
-  if topN > 0 and redis.call('ZREVRANK', KEYS[3], member) < topN then touched = true end
-  if touched then redis.call('INCR', KEYS[5]) end
+  redis.call('ZADD', z, score, member)
+  redis.call('HSET', o, user, member)
+  if topN > 0 and redis.call('ZREVRANK', z, member) < topN then touched = true end
+  if touched then redis.call('INCR', v) end
   return true
 end
-local function keep(ttl)
+local function keep(z, o, v, ttl)
   if ttl > 0 then
-    redis.call('EXPIRE', KEYS[3], ttl)
-    redis.call('EXPIRE', KEYS[4], ttl)
-    redis.call('EXPIRE', KEYS[5], ttl)
+    redis.call('EXPIRE', z, ttl)
+    redis.call('EXPIRE', o, ttl)
+    redis.call('EXPIRE', v, ttl)
   end
 end
 )lua";
 
-// ARGV: epoch, user
-constexpr const char* kLook = R"lua(
-if not live() then return {-2, 0, 0} end
-return look(ARGV[2])
-)lua";
-
-// ARGV: epoch, user, score, member, topN, ttl
-constexpr const char* kRaise = R"lua(
-if not live() then return {-2, 0, 0} end
-if raise(ARGV[2], tonumber(ARGV[3]), ARGV[4], tonumber(ARGV[5])) then keep(tonumber(ARGV[6])) end
-return look(ARGV[2])
+// One call per request: the raises, then the player's place on each looked-at board and the profile counter.
+// KEYS: epoch, building, three keys per board, the profile counter.
+// ARGV: epoch, user, topN, boards looked at (the first ones of KEYS), raises, then per raise: board number
+// (from 1), score, member, ttl. Returns rank (from 0, -1 when absent), score and counter per board looked at,
+// then the profile counter; {-2} when the epoch is neither whole nor being built.
+constexpr const char* kExchange = R"lua(
+if not live() then return {-2} end
+local user = ARGV[2]
+local topN = tonumber(ARGV[3])
+local function key(board, part) return KEYS[2 + (board - 1) * 3 + part] end
+for r = 0, tonumber(ARGV[5]) - 1 do
+  local at = 6 + r * 4
+  local b = tonumber(ARGV[at])
+  if raise(key(b, 1), key(b, 2), key(b, 3), user, tonumber(ARGV[at + 1]), ARGV[at + 2], topN) then
+    keep(key(b, 1), key(b, 2), key(b, 3), tonumber(ARGV[at + 3]))
+  end
+end
+local out = {}
+for b = 1, tonumber(ARGV[4]) do
+  local rank, score, version = look(key(b, 1), key(b, 2), key(b, 3), user)
+  out[#out + 1] = rank
+  out[#out + 1] = score
+  out[#out + 1] = version
+end
+out[#out + 1] = tonumber(redis.call('GET', KEYS[#KEYS]) or '0')
+return out
 )lua";
 
 // ARGV: epoch, topN (unused), ttl, then user, score, member for each best. Counts one change of the first
@@ -78,11 +95,13 @@ constexpr const char* kMerge = R"lua(
 if not live() then return -2 end
 local changed = 0
 for i = 4, #ARGV, 3 do
-  if raise(ARGV[i], tonumber(ARGV[i + 1]), ARGV[i + 2], 0) then changed = changed + 1 end
+  if raise(KEYS[3], KEYS[4], KEYS[5], ARGV[i], tonumber(ARGV[i + 1]), ARGV[i + 2], 0) then
+    changed = changed + 1
+  end
 end
 if changed > 0 then
   redis.call('INCR', KEYS[5])
-  keep(tonumber(ARGV[3]))
+  keep(KEYS[3], KEYS[4], KEYS[5], tonumber(ARGV[3]))
 end
 return changed
 )lua";
@@ -147,30 +166,15 @@ std::int64_t TtlOf(const BoardRef& ref)
     return ref.board == kAllTimeBoard ? 0 : kWeekBoardSeconds;
 }
 
-/// A script's {rank from 0 or -1, score, counter} as a view; empty for a stale epoch (-2).
-std::optional<BoardView> ViewOf(const RedisValue& reply, std::uint64_t base)
-{
-    if (reply.IsError())
-        throw RedisError("script failed: " + reply.text);
-    const std::int64_t rank = reply.At(0).AsInteger(-2);
-    if (rank == -2)
-        return std::nullopt;
-    BoardView view;
-    view.topVersion = base + static_cast<std::uint64_t>(reply.At(2).AsInteger());
-    if (rank >= 0)
-        view.place = RankBoard::Place{static_cast<int>(rank) + 1, static_cast<std::int32_t>(reply.At(1).AsInteger())};
-    return view;
-}
 } // namespace
 
 RedisRankIndex::RedisRankIndex(RedisPool& redis, Storage& storage, std::size_t topN,
                                std::function<std::vector<BoardRef>()> liveBoards)
     : m_redis(redis), m_storage(storage), m_topN(topN), m_liveBoards(std::move(liveBoards)),
-      m_look(std::string(kCommon) + kLook), m_raise(std::string(kCommon) + kRaise),
-      m_merge(std::string(kCommon) + kMerge), m_remove(std::string(kCommon) + kRemove),
+      m_exchange(std::string(kCommon) + kExchange), m_merge(std::string(kCommon) + kMerge), m_remove(std::string(kCommon) + kRemove),
       m_top(std::string(kCommon) + kTop), m_finish(kFinish), m_renew(kRenew), m_retire(kRetire),
-      m_epochKey(redis.Key("epoch")), m_buildingKey(redis.Key("building")), m_retiredKey(redis.Key("retired")),
-      m_profilesKey(redis.Key("profiles"))
+      m_epochKey(redis.Key("epoch")), m_buildingKey(redis.Key("building")),
+      m_retiredKey(redis.Key("retired")), m_profilesKey(redis.Key("profiles"))
 {
 }
 
@@ -208,25 +212,13 @@ std::vector<std::string> RedisRankIndex::Keys(const std::string& epoch, const Bo
     return {m_epochKey, m_buildingKey, base + ":z", base + ":o", base + ":v"};
 }
 
-RedisCommand RedisRankIndex::RaiseCommand(const std::string& epoch, const BoardRaise& raise) const
-{
-    return RedisCommand::Call(m_raise, Keys(epoch, raise.ref),
-                              {epoch, Num(raise.userSeq), Num(raise.score), Member(raise.order, raise.userSeq),
-                               Num(static_cast<std::int64_t>(m_topN)), Num(TtlOf(raise.ref))});
-}
-
-RedisCommand RedisRankIndex::LookCommand(const std::string& epoch, const BoardRef& ref,
-                                         std::int64_t userSeq) const
-{
-    return RedisCommand::Call(m_look, Keys(epoch, ref), {epoch, Num(userSeq)});
-}
-
 RedisRankIndex::Epoch RedisRankIndex::CurrentEpoch()
 {
     {
         std::lock_guard lock(m_mutex);
-        const bool settled = !m_epoch.name.empty() && !m_lostWrites &&
-                             (m_epoch.ready || std::chrono::steady_clock::now() - m_lastResolve < kResolvePeriod);
+        const bool settled =
+            !m_epoch.name.empty() && !m_lostWrites &&
+            (m_epoch.ready || std::chrono::steady_clock::now() - m_lastResolve < kResolvePeriod);
         if (settled)
             return m_epoch;
     }
@@ -239,8 +231,8 @@ RedisRankIndex::Epoch RedisRankIndex::Resolve()
     m_lastResolve = std::chrono::steady_clock::now();
     try
     {
-        auto replies = m_redis.Pipeline({RedisCommand::Plain({"GET", m_epochKey}),
-                                         RedisCommand::Plain({"GET", m_buildingKey})});
+        auto replies = m_redis.Pipeline(
+            {RedisCommand::Plain({"GET", m_epochKey}), RedisCommand::Plain({"GET", m_buildingKey})});
         std::string epoch = replies[0].IsNil() ? "" : replies[0].text;
         const std::string building = replies[1].IsNil() ? "" : replies[1].text;
         if (m_lostWrites && !epoch.empty())
@@ -303,7 +295,8 @@ void RedisRankIndex::LoadBoard(const std::string& epoch, const BoardRef& ref)
             if (reply.IsError() || reply.AsInteger() == -2)
                 throw RedisError("rebuild lost its epoch: " + reply.text);
         pipeline.clear();
-        if (m_redis.Run(RedisCommand::Call(m_renew, {m_buildingKey}, {epoch, Num(kLeaseMs)})).AsInteger() != 1)
+        if (m_redis.Run(RedisCommand::Call(m_renew, {m_buildingKey}, {epoch, Num(kLeaseMs)})).AsInteger() !=
+            1)
             throw RedisError("rebuild lost its lease");
     };
     const auto flushBatch = [&]
@@ -316,15 +309,16 @@ void RedisRankIndex::LoadBoard(const std::string& epoch, const BoardRef& ref)
             flushPipeline();
     };
     args = {epoch, topN, ttl};
-    m_storage.LoadBoard(ref.mode, ref.board,
-                        [&](const BoardEntry& e)
-                        {
-                            if (m_stopping)
-                                throw RedisError("stopping");
-                            args.insert(args.end(), {Num(e.userSeq), Num(e.score), Member(e.order, e.userSeq)});
-                            if (args.size() >= 3 + 3 * kMergeBatch)
-                                flushBatch();
-                        });
+    m_storage.LoadBoard(
+        ref.mode, ref.board,
+        [&](const BoardEntry& e)
+        {
+            if (m_stopping)
+                throw RedisError("stopping");
+            args.insert(args.end(), {Num(e.userSeq), Num(e.score), Member(e.order, e.userSeq)});
+            if (args.size() >= 3 + 3 * kMergeBatch)
+                flushBatch();
+        });
     flushBatch();
     flushPipeline();
 }
@@ -399,6 +393,32 @@ bool RedisRankIndex::WaitReady(std::chrono::milliseconds limit)
     return true;
 }
 
+RedisCommand RedisRankIndex::ExchangeCommand(const std::string& epoch, std::span<const BoardRaise> raises,
+                                             std::span<const BoardRef> boards, std::int64_t userSeq) const
+{
+    // The boards looked at come first; a raise on another board adds its keys after them.
+    std::vector<BoardRef> refs(boards.begin(), boards.end());
+    std::vector<std::string> keys = {m_epochKey, m_buildingKey};
+    std::vector<std::string> args = {epoch, Num(userSeq), Num(static_cast<std::int64_t>(m_topN)),
+                                     Num(static_cast<std::int64_t>(boards.size())),
+                                     Num(static_cast<std::int64_t>(raises.size()))};
+    for (const BoardRaise& raise : raises)
+    {
+        auto at = std::find(refs.begin(), refs.end(), raise.ref);
+        if (at == refs.end())
+            at = refs.insert(refs.end(), raise.ref);
+        args.insert(args.end(), {Num(at - refs.begin() + 1), Num(raise.score), Member(raise.order, raise.userSeq),
+                                 Num(TtlOf(raise.ref))});
+    }
+    for (const BoardRef& ref : refs)
+    {
+        const auto board = Keys(epoch, ref);
+        keys.insert(keys.end(), board.begin() + 2, board.end());
+    }
+    keys.push_back(m_profilesKey);
+    return RedisCommand::Call(m_exchange, keys, args);
+}
+
 std::optional<IndexView> RedisRankIndex::TryExchange(const Epoch& epoch, std::span<const BoardRaise> raises,
                                                      std::span<const BoardRef> boards, std::int64_t userSeq,
                                                      bool& stale)
@@ -406,28 +426,29 @@ std::optional<IndexView> RedisRankIndex::TryExchange(const Epoch& epoch, std::sp
     stale = false;
     if (epoch.name.empty())
         throw RedisError("no index epoch");
-    std::vector<RedisCommand> pipeline;
-    for (const BoardRaise& raise : raises)
-        pipeline.push_back(RaiseCommand(epoch.name, raise));
-    for (const BoardRef& ref : boards)
-        pipeline.push_back(LookCommand(epoch.name, ref, userSeq));
-    pipeline.push_back(RedisCommand::Plain({"GET", m_profilesKey}));
-    const std::vector<RedisValue> replies = m_redis.Pipeline(pipeline);
-    IndexView view;
-    for (std::size_t i = 0; i + 1 < replies.size(); ++i)
+    const RedisValue reply = m_redis.Run(ExchangeCommand(epoch.name, raises, boards, userSeq));
+    if (reply.IsError())
+        throw RedisError("script failed: " + reply.text);
+    if (reply.At(0).AsInteger() == -2)
     {
-        auto board = ViewOf(replies[i], epoch.base);
-        if (!board)
-        {
-            stale = true;
-            return std::nullopt;
-        }
-        if (i >= raises.size())
-            view.boards.push_back(*board);
+        stale = true;
+        return std::nullopt;
     }
     if (!epoch.ready)
         return std::nullopt; // written into the epoch being built; the store answers meanwhile
-    view.profileVersion = static_cast<std::uint64_t>(replies.back().AsInteger());
+    IndexView view;
+    view.boards.reserve(boards.size());
+    for (std::size_t i = 0; i < boards.size(); ++i)
+    {
+        BoardView board;
+        const std::int64_t rank = reply.At(3 * i).AsInteger(-1);
+        board.topVersion = epoch.base + static_cast<std::uint64_t>(reply.At(3 * i + 2).AsInteger());
+        if (rank >= 0)
+            board.place = RankBoard::Place{static_cast<int>(rank) + 1,
+                                           static_cast<std::int32_t>(reply.At(3 * i + 1).AsInteger())};
+        view.boards.push_back(board);
+    }
+    view.profileVersion = static_cast<std::uint64_t>(reply.At(3 * boards.size()).AsInteger());
     return view;
 }
 
@@ -465,8 +486,8 @@ std::optional<std::vector<RankBoard::Row>> RedisRankIndex::Top(const BoardRef& r
         const Epoch epoch = CurrentEpoch();
         if (!epoch.ready)
             return std::nullopt;
-        const RedisValue reply = m_redis.Run(
-            RedisCommand::Call(m_top, Keys(epoch.name, ref), {epoch.name, Num(static_cast<std::int64_t>(n))}));
+        const RedisValue reply = m_redis.Run(RedisCommand::Call(
+            m_top, Keys(epoch.name, ref), {epoch.name, Num(static_cast<std::int64_t>(n))}));
         if (reply.IsError())
             throw RedisError("script failed: " + reply.text);
         if (reply.At(0).AsInteger() == -2)
@@ -499,13 +520,14 @@ void RedisRankIndex::AccountChanged(std::int64_t userSeq, bool active, std::span
         std::vector<RedisCommand> pipeline;
         if (!active)
             for (const BoardRef& ref : m_liveBoards())
-                pipeline.push_back(RedisCommand::Call(m_remove, Keys(epoch.name, ref), {epoch.name, Num(userSeq)}));
+                pipeline.push_back(
+                    RedisCommand::Call(m_remove, Keys(epoch.name, ref), {epoch.name, Num(userSeq)}));
         else
             for (const BoardRaise& best : bests)
-                pipeline.push_back(RedisCommand::Call(
-                    m_merge, Keys(epoch.name, best.ref),
-                    {epoch.name, Num(static_cast<std::int64_t>(m_topN)), Num(TtlOf(best.ref)), Num(userSeq),
-                     Num(best.score), Member(best.order, userSeq)}));
+                pipeline.push_back(RedisCommand::Call(m_merge, Keys(epoch.name, best.ref),
+                                                      {epoch.name, Num(static_cast<std::int64_t>(m_topN)),
+                                                       Num(TtlOf(best.ref)), Num(userSeq), Num(best.score),
+                                                       Member(best.order, userSeq)}));
         pipeline.push_back(RedisCommand::Plain({"INCR", m_profilesKey}));
         for (const RedisValue& reply : m_redis.Pipeline(pipeline))
             if (reply.IsError())
@@ -515,8 +537,9 @@ void RedisRankIndex::AccountChanged(std::int64_t userSeq, bool active, std::span
     {
         std::lock_guard lock(m_mutex);
         m_lostWrites = true;
-        Log::Write(std::string("rank index: an account change was not written, the index will be built anew: ") +
-                   e.what());
+        Log::Write(
+            std::string("rank index: an account change was not written, the index will be built anew: ") +
+            e.what());
     }
 }
 
@@ -527,8 +550,8 @@ std::size_t RedisRankIndex::Size(const BoardRef& ref)
         const Epoch epoch = CurrentEpoch();
         if (epoch.name.empty())
             return 0;
-        return static_cast<std::size_t>(
-            std::max<std::int64_t>(0, m_redis.Run(RedisCommand::Plain({"ZCARD", Keys(epoch.name, ref)[2]})).AsInteger()));
+        return static_cast<std::size_t>(std::max<std::int64_t>(
+            0, m_redis.Run(RedisCommand::Plain({"ZCARD", Keys(epoch.name, ref)[2]})).AsInteger()));
     }
     catch (const RedisError&)
     {

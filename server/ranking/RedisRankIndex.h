@@ -65,7 +65,7 @@ public:
 private:
     struct Epoch
     {
-        std::string name;  ///< "" when unknown
+        std::string name; ///< "" when unknown
         bool ready = false;
         std::uint64_t base = 0; ///< added to change counters, so versions differ across epochs
     };
@@ -76,19 +76,17 @@ private:
     void Build(std::string name);
     void LoadBoard(const std::string& epoch, const BoardRef& ref);
     std::vector<std::string> Keys(const std::string& epoch, const BoardRef& ref) const;
-    RedisCommand RaiseCommand(const std::string& epoch, const BoardRaise& raise) const;
-    RedisCommand LookCommand(const std::string& epoch, const BoardRef& ref, std::int64_t userSeq) const;
+    RedisCommand ExchangeCommand(const std::string& epoch, std::span<const BoardRaise> raises,
+                                 std::span<const BoardRef> boards, std::int64_t userSeq) const;
     std::optional<IndexView> TryExchange(const Epoch& epoch, std::span<const BoardRaise> raises,
-                                         std::span<const BoardRef> boards, std::int64_t userSeq,
-                                         bool& stale);
+                                         std::span<const BoardRef> boards, std::int64_t userSeq, bool& stale);
     void DropEpoch(const std::string& epoch);
 
     RedisPool& m_redis;
     Storage& m_storage;
     std::size_t m_topN;
     std::function<std::vector<BoardRef>()> m_liveBoards;
-    RedisScript m_look;
-    RedisScript m_raise;
+    RedisScript m_exchange;
     RedisScript m_merge;
     RedisScript m_remove;
     RedisScript m_top;

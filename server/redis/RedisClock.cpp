@@ -27,7 +27,8 @@ RedisClock::~RedisClock()
 Clock::TimePoint RedisClock::Now() const
 {
     std::lock_guard lock(m_mutex);
-    return m_base + std::chrono::duration_cast<TimePoint::duration>(std::chrono::steady_clock::now() - m_baseSteady);
+    return m_base +
+           std::chrono::duration_cast<TimePoint::duration>(std::chrono::steady_clock::now() - m_baseSteady);
 }
 
 bool RedisClock::Sync()
@@ -41,8 +42,8 @@ bool RedisClock::Sync()
         const RedisValue& time = replies[0];
         if (time.IsError() || time.elements.size() != 2)
             throw RedisError("TIME gave no time");
-        const auto redisTime = std::chrono::seconds(time.At(0).AsInteger()) +
-                               std::chrono::microseconds(time.At(1).AsInteger());
+        const auto redisTime =
+            std::chrono::seconds(time.At(0).AsInteger()) + std::chrono::microseconds(time.At(1).AsInteger());
         const auto offset = std::chrono::milliseconds(replies[1].AsInteger(0));
         std::lock_guard lock(m_mutex);
         m_base = TimePoint(std::chrono::duration_cast<TimePoint::duration>(redisTime + offset)) +

@@ -113,7 +113,7 @@ std::vector<RedisValue> RedisConnection::Send(const std::vector<RedisCommand>& c
         if (redisGetReply(m_context.get(), &raw) != REDIS_OK || !raw)
             Fail("connection lost");
         const std::unique_ptr<redisReply, void (*)(void*)> reply(static_cast<redisReply*>(raw),
-                                                                  freeReplyObject);
+                                                                 freeReplyObject);
         replies.push_back(Copy(*reply));
     }
     return replies;

@@ -17,9 +17,9 @@ struct RedisSettings
 {
     std::string host = "127.0.0.1";
     int port = 6379;
-    std::string prefix = "pv:";                  ///< every key begins with it (several fleets, one Redis)
-    int connections = 16;                        ///< connections of the pool
-    std::chrono::milliseconds timeout{1000};     ///< connect, read and write time-out
+    std::string prefix = "pv:";              ///< every key begins with it (several fleets, one Redis)
+    int connections = 16;                    ///< connections of the pool
+    std::chrono::milliseconds timeout{1000}; ///< connect, read and write time-out
 
     /// Parses "redis://HOST:PORT", "HOST:PORT" or "HOST"; throws std::invalid_argument.
     static RedisSettings FromAddress(const std::string& address);

@@ -52,7 +52,8 @@ bool RedisRateLimiter::Allow(const std::string& key)
     catch (const RedisError& e)
     {
         if (!m_reportedOutage.exchange(true))
-            Log::Write(std::string("account rate limit: let through while Redis is out of reach: ") + e.what());
+            Log::Write(std::string("account rate limit: let through while Redis is out of reach: ") +
+                       e.what());
         return true;
     }
 }

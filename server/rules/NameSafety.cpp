@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 #include <vector>
@@ -143,13 +143,13 @@ std::string NameSafety::Skeleton(std::string_view name) const
     upper.toUTF8String(form);
     UErrorCode status = U_ZERO_ERROR;
     const std::int32_t size = uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(),
-                                                      static_cast<int32_t>(form.size()), nullptr, 0, &status);
+                                                     static_cast<int32_t>(form.size()), nullptr, 0, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         throw std::runtime_error(std::string("ICU skeleton: ") + u_errorName(status));
     std::string skeleton(static_cast<std::size_t>(size), '\0');
     status = U_ZERO_ERROR;
-    uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(), static_cast<int32_t>(form.size()), skeleton.data(),
-                           size, &status);
+    uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(), static_cast<int32_t>(form.size()),
+                           skeleton.data(), size, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw std::runtime_error(std::string("ICU skeleton: ") + u_errorName(status));
     return skeleton;

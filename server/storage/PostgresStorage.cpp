@@ -211,7 +211,8 @@ void PostgresStorage::Migrate()
 
 std::optional<LoginOutcome> PostgresStorage::TryLogin(PostgresConnection& c, const std::string& deviceId,
                                                       int storeType, const std::string& country,
-                                                      const std::string& language, const std::string& secretHash)
+                                                      const std::string& language,
+                                                      const std::string& secretHash)
 {
     PostgresTransaction tx(c);
     LoginOutcome outcome;
@@ -234,7 +235,8 @@ std::optional<LoginOutcome> PostgresStorage::TryLogin(PostgresConnection& c, con
                    "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT (device_id) DO NOTHING RETURNING user_seq",
                    {Str(userSeq), deviceId, Str(storeType), country, language, Str(NowUnix())});
         if (inserted.Rows() == 0)
-            return std::nullopt; // created by another server meanwhile: roll back (the number too), look again
+            return std::nullopt; // created by another server meanwhile: roll back (the number too), look
+                                 // again
         outcome.created = true;
     }
     if (!secretHash.empty())
@@ -308,11 +310,13 @@ NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::st
         return NicknameOutcome::AlreadyNamed;
     if (c->Exec("SELECT 1 FROM accounts WHERE nick_key = $1", {nickKey}).Rows() > 0)
         return NicknameOutcome::Taken;
-    if (!nickSkeleton.empty() && c->Exec("SELECT 1 FROM accounts WHERE nick_skeleton = $1", {nickSkeleton}).Rows() > 0)
+    if (!nickSkeleton.empty() &&
+        c->Exec("SELECT 1 FROM accounts WHERE nick_skeleton = $1", {nickSkeleton}).Rows() > 0)
         return NicknameOutcome::LookAlike;
     try
     {
-        c->Exec("UPDATE accounts SET nick = $1, nick_key = $2, nick_skeleton = NULLIF($3, '') WHERE user_seq = $4",
+        c->Exec("UPDATE accounts SET nick = $1, nick_key = $2, nick_skeleton = NULLIF($3, '') WHERE user_seq "
+                "= $4",
                 {nick, nickKey, nickSkeleton, Str(userSeq)});
     }
     catch (const StorageError&)
@@ -431,18 +435,19 @@ std::int64_t PostgresStorage::AddSubmission(const Submission& s, std::span<const
     boardList += "}";
     // One statement, so one round trip and one transaction: the submission and the bests it raises.
     Lease c(*this);
-    const auto r = c->Exec(
-        "WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, server_timer, "
-        "platform, version, count, store_type, flagged, created_at) "
-        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
-        "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
-        "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
-        "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, achieved = EXCLUDED.achieved "
-        "WHERE EXCLUDED.score > bests.score) "
-        "SELECT id FROM s",
-        {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer), Str(s.unscaledTimer), s.serverTimer,
-         Str(s.platform), Str(s.version), Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix),
-         boardList});
+    const auto r = c->Exec("WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, "
+                           "unscaled_timer, server_timer, "
+                           "platform, version, count, store_type, flagged, created_at) "
+                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
+                           "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
+                           "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
+                           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, "
+                           "achieved = EXCLUDED.achieved "
+                           "WHERE EXCLUDED.score > bests.score) "
+                           "SELECT id FROM s",
+                           {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer),
+                            Str(s.unscaledTimer), s.serverTimer, Str(s.platform), Str(s.version),
+                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix), boardList});
     return r.Int(0, 0);
 }
 
@@ -473,9 +478,10 @@ std::vector<std::pair<std::int32_t, BoardEntry>> PostgresStorage::LoadUserBests(
 std::optional<BoardPlace> PostgresStorage::PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq)
 {
     Lease c(*this);
-    const auto best = c->Exec("SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
-                              "WHERE b.mode = $1 AND b.board = $2 AND b.user_seq = $3 AND a.blocked = 0",
-                              {Str(mode), Str(board), Str(userSeq)});
+    const auto best =
+        c->Exec("SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
+                "WHERE b.mode = $1 AND b.board = $2 AND b.user_seq = $3 AND a.blocked = 0",
+                {Str(mode), Str(board), Str(userSeq)});
     if (best.Rows() == 0)
         return std::nullopt;
     const auto ahead = c->Exec(
@@ -548,18 +554,20 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
             scores += (i ? "," : "") + Str(scoreOf(from + i));
         scores += "}";
         const std::string range[] = {Str(first + from), Str(from), Str(count)};
-        c->Exec("INSERT INTO accounts(user_seq, device_id, store_type, country, language, nick, nick_key, "
-                "nick_skeleton, created_at) SELECT $1::bigint + i, 'load-' || ($2::bigint + i), 0, 'KR', 'ko', "
-                "'load' || ($2::bigint + i), 'load' || ($2::bigint + i), '', $4 "
-                "FROM generate_series(0, $3::bigint - 1) i",
-                {range[0], range[1], range[2], now});
+        c->Exec(
+            "INSERT INTO accounts(user_seq, device_id, store_type, country, language, nick, nick_key, "
+            "nick_skeleton, created_at) SELECT $1::bigint + i, 'load-' || ($2::bigint + i), 0, 'KR', 'ko', "
+            "'load' || ($2::bigint + i), 'load' || ($2::bigint + i), '', $4 "
+            "FROM generate_series(0, $3::bigint - 1) i",
+            {range[0], range[1], range[2], now});
         if (!secretHash.empty())
             c->Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) "
                     "SELECT $1::bigint + i, $2, $3 FROM generate_series(0, $4::bigint - 1) i",
                     {range[0], secretHash, now, range[2]});
         for (const std::int32_t board : boards)
             c->Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) "
-                    "SELECT $1, $2, $3::bigint + t.i - 1, t.s, 0 FROM unnest($4::int[]) WITH ORDINALITY AS t(s, i) "
+                    "SELECT $1, $2, $3::bigint + t.i - 1, t.s, 0 FROM unnest($4::int[]) WITH ORDINALITY AS "
+                    "t(s, i) "
                     "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score "
                     "WHERE EXCLUDED.score > bests.score",
                     {Str(mode), Str(board), range[0], scores});

@@ -326,7 +326,9 @@ NicknameOutcome SqliteStorage::SetNickname(std::int64_t userSeq, const std::stri
         if (s.Step())
             return NicknameOutcome::LookAlike;
     }
-    m_writer->Prepare("UPDATE accounts SET nick = ?, nick_key = ?, nick_skeleton = NULLIF(?, '') WHERE user_seq = ?")
+    m_writer
+        ->Prepare(
+            "UPDATE accounts SET nick = ?, nick_key = ?, nick_skeleton = NULLIF(?, '') WHERE user_seq = ?")
         .Bind(1, nick)
         .Bind(2, nickKey)
         .Bind(3, nickSkeleton)
@@ -587,8 +589,9 @@ std::vector<std::pair<std::int32_t, BoardEntry>> SqliteStorage::LoadUserBests(st
 std::optional<BoardPlace> SqliteStorage::PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq)
 {
     ReaderLease reader(*this);
-    auto best = (*reader).Prepare("SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
-                                  "WHERE b.mode = ? AND b.board = ? AND b.user_seq = ? AND a.blocked = 0");
+    auto best = (*reader).Prepare(
+        "SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
+        "WHERE b.mode = ? AND b.board = ? AND b.user_seq = ? AND a.blocked = 0");
     best.Bind(1, mode).Bind(2, board).Bind(3, userSeq);
     if (!best.Step())
         return std::nullopt;
@@ -660,9 +663,9 @@ void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const 
     {
         const std::string n = std::to_string(i);
         m_writer
-            ->Prepare(
-                "INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, nick_skeleton, "
-                "created_at) VALUES(?, 0, 'KR', 'ko', ?, ?, '', ?)")
+            ->Prepare("INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, "
+                      "nick_skeleton, "
+                      "created_at) VALUES(?, 0, 'KR', 'ko', ?, ?, '', ?)")
             .Bind(1, "load-" + n)
             .Bind(2, "load" + n)
             .Bind(3, "load" + n)

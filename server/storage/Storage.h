@@ -148,8 +148,8 @@ public:
     virtual std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) = 0;
     /// Gives a nameless account its nickname; nickKey is the case-folded name that must be unique, and
     /// nickSkeleton (unless empty) the confusable skeleton that must be unique too.
-    virtual NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick, const std::string& nickKey,
-                                        const std::string& nickSkeleton = {}) = 0;
+    virtual NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
+                                        const std::string& nickKey, const std::string& nickSkeleton = {}) = 0;
     /// Gives stored names without a skeleton the skeleton skeletonOf(nick), oldest name first; a name whose
     /// skeleton an older one holds keeps none. Returns how many names got one.
     virtual std::size_t FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf) = 0;

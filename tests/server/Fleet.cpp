@@ -51,10 +51,11 @@ Fleet::~Fleet()
 int Fleet::Script(const std::string& arguments) const
 {
     // Every value here is ours (a temporary folder, this build's folder, fixed flags): nothing from outside.
-    const std::string command = "PV_CLUSTER_DIR='" + m_dir.string() + "' PV_CLUSTER_BIN='" + BinDir().string() +
-                                "' PV_CLUSTER_INSTANCES=" + m_env.at("INSTANCES") + " PV_CLUSTER_SERVER_ARGS='" +
-                                m_serverArgs + "' bash '" PV_SOURCE_DIR "/scripts/cluster.sh' " + arguments +
-                                " >>'" + (m_dir / "script.log").string() + "' 2>&1";
+    const std::string command = "PV_CLUSTER_DIR='" + m_dir.string() + "' PV_CLUSTER_BIN='" +
+                                BinDir().string() + "' PV_CLUSTER_INSTANCES=" + m_env.at("INSTANCES") +
+                                " PV_CLUSTER_SERVER_ARGS='" + m_serverArgs +
+                                "' bash '" PV_SOURCE_DIR "/scripts/cluster.sh' " + arguments + " >>'" +
+                                (m_dir / "script.log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -73,8 +74,8 @@ int Fleet::Port(const std::string& name) const
 std::string Fleet::Logs() const
 {
     std::string out;
-    for (const char* file : {"script.log", "instance1.log", "instance2.log", "instance3.log", "haproxy.log",
-                             "postgresql.log"})
+    for (const char* file :
+         {"script.log", "instance1.log", "instance2.log", "instance3.log", "haproxy.log", "postgresql.log"})
         out += std::string("--- ") + file + "\n" + Tail(m_dir / file, 1500) + "\n";
     return out;
 }

@@ -63,7 +63,8 @@ public:
         return Utc(key / 100, 1, 4, 12, 0, 0) + std::chrono::hours(24 * 7 * (key % 100 - 1));
     }
 
-    void Record(std::map<BoardKey, Board>& boards, int mode, std::int32_t week, std::int64_t user, std::int32_t score)
+    void Record(std::map<BoardKey, Board>& boards, int mode, std::int32_t week, std::int64_t user,
+                std::int32_t score)
     {
         for (const BoardKey& key : {BoardKey{mode, week}, BoardKey{mode, kAllTimeBoard}})
         {
@@ -85,7 +86,8 @@ public:
         const auto board = boards.find(key);
         if (board == boards.end())
             return 0;
-        return static_cast<int>(std::count_if(board->second.begin(), board->second.end(), [&](const auto& entry)
+        return static_cast<int>(std::count_if(board->second.begin(), board->second.end(),
+                                              [&](const auto& entry)
                                               { return entry.first != user && entry.second > score; }));
     }
     /// The rows of a board as the server lists them: "user:points:nick", best first.
@@ -95,7 +97,8 @@ public:
         if (const auto board = acked.find(key); board != acked.end())
             for (const auto& [user, score] : board->second)
                 order.push_back({score, user});
-        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b)
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b)
                   { return a.first != b.first ? a.first > b.first : a.second < b.second; });
         std::vector<std::string> rows;
         for (const auto& [score, user] : order)
@@ -111,8 +114,8 @@ public:
         return "";
     }
 
-    std::map<BoardKey, Board> acked; ///< bests the fleet answered 200 for
-    std::map<BoardKey, Board> sent;  ///< every best sent (answered or not)
+    std::map<BoardKey, Board> acked;  ///< bests the fleet answered 200 for
+    std::map<BoardKey, Board> sent;   ///< every best sent (answered or not)
     std::set<std::int64_t> uncertain; ///< accounts with a submission that got no answer (stored or not)
 };
 
@@ -133,12 +136,18 @@ std::vector<std::string> ReplyRows(const Exchange& e, const char* section)
 
 Fields Submission(const ModelAccount& account, int mode, std::int32_t score, std::int32_t week)
 {
-    return {{"cmd", "inputrank"},     {"userseq", std::to_string(account.userSeq)},
-            {"score", std::to_string(score)}, {"timer", "600"},
-            {"unscaledtimer", "605"}, {"servertimer", "00:10:05"},
-            {"platform", "11"},       {"version", "1"},
-            {"count", "0"},           {"storetype", "0"},
-            {"weekkey", std::to_string(week)}, {"modetype", std::to_string(mode)},
+    return {{"cmd", "inputrank"},
+            {"userseq", std::to_string(account.userSeq)},
+            {"score", std::to_string(score)},
+            {"timer", "600"},
+            {"unscaledtimer", "605"},
+            {"servertimer", "00:10:05"},
+            {"platform", "11"},
+            {"version", "1"},
+            {"count", "0"},
+            {"storetype", "0"},
+            {"weekkey", std::to_string(week)},
+            {"modetype", std::to_string(mode)},
             {"secret", account.secret}};
 }
 
@@ -149,8 +158,9 @@ protected:
     {
         if (!PostgresSchema::BaseUri() && std::getenv("PV_SKIP_PG"))
             return;
-        s_fleet = std::make_unique<Fleet>(kInstances, "--user-rate 0 --clock-sync 50 --threads 16 --db-connections 4 "
-                                                      "--redis-connections 8 --max-points-per-second 1000000");
+        s_fleet = std::make_unique<Fleet>(kInstances,
+                                          "--user-rate 0 --clock-sync 50 --threads 16 --db-connections 4 "
+                                          "--redis-connections 8 --max-points-per-second 1000000");
     }
     static void TearDownTestSuite() { s_fleet.reset(); }
 
@@ -180,8 +190,9 @@ protected:
 
     static std::int32_t WeekOf(int port)
     {
-        const Exchange e = PostTo(port, {{"cmd", "inputrank"}, {"userseq", "0"}, {"score", "0"}, {"weekkey", "0"},
-                                         {"modetype", "0"}});
+        const Exchange e = PostTo(
+            port,
+            {{"cmd", "inputrank"}, {"userseq", "0"}, {"score", "0"}, {"weekkey", "0"}, {"modetype", "0"}});
         return e.status == 200 ? std::stoi(Field(e.One("USERRANKDATA"), "Weekly")) : 0;
     }
 
@@ -192,8 +203,11 @@ protected:
         const int front = s_fleet->FrontPort();
         for (int k = 0; k < kAccounts; ++k)
         {
-            const Exchange e = PostTo(front, {{"cmd", "login"}, {"id", "fleet-" + std::to_string(k)}, {"storetype", "0"},
-                                              {"country", "KR"}, {"language", "ko"}});
+            const Exchange e = PostTo(front, {{"cmd", "login"},
+                                              {"id", "fleet-" + std::to_string(k)},
+                                              {"storetype", "0"},
+                                              {"country", "KR"},
+                                              {"language", "ko"}});
             ASSERT_EQ(e.status, 200) << e.text;
             const auto record = e.One("ACCOUNT");
             model.accounts.push_back({std::stoll(Field(record, "lUserSeq")), Field(record, "strSecret"), ""});
@@ -201,9 +215,12 @@ protected:
         }
         const auto nickname = [&](const ModelAccount& a, const std::string& nick)
         {
-            const Exchange e = PostTo(front, {{"cmd", "nickname"}, {"userseq", std::to_string(a.userSeq)},
-                                              {"nick", nick}, {"secret", a.secret}});
-            return e.status == 200 ? Field(e.records.back(), "iResultCode") : "status " + std::to_string(e.status);
+            const Exchange e = PostTo(front, {{"cmd", "nickname"},
+                                              {"userseq", std::to_string(a.userSeq)},
+                                              {"nick", nick},
+                                              {"secret", a.secret}});
+            return e.status == 200 ? Field(e.records.back(), "iResultCode")
+                                   : "status " + std::to_string(e.status);
         };
         for (int k = 0; k < kAccounts; k += 2) // every other account takes a name; the others keep none
         {
@@ -211,7 +228,8 @@ protected:
             ASSERT_EQ(nickname(a, "Fleet" + std::to_string(k)), "1");
             a.nick = "Fleet" + std::to_string(k);
             EXPECT_EQ(nickname(a, "Other" + std::to_string(k)), "5") << "has a name already";
-            EXPECT_EQ(nickname(model.accounts[k + 1], "FLEET" + std::to_string(k)), "4") << "taken, in other case";
+            EXPECT_EQ(nickname(model.accounts[k + 1], "FLEET" + std::to_string(k)), "4")
+                << "taken, in other case";
         }
     }
 
@@ -253,7 +271,8 @@ protected:
             {
                 const bool takes = boards[i].second == weekKey || boards[i].second == kAllTimeBoard;
                 points[i] = std::max(Model::Best(model.acked, boards[i], account.userSeq), takes ? score : 0);
-                lowest[i] = points[i] > 0 ? 1 + Model::Ahead(model.acked, boards[i], account.userSeq, points[i]) : 0;
+                lowest[i] =
+                    points[i] > 0 ? 1 + Model::Ahead(model.acked, boards[i], account.userSeq, points[i]) : 0;
             }
         }
         const Exchange e = PostTo(port, Submission(account, mode, score, weekKey));
@@ -272,7 +291,8 @@ protected:
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_EQ(Field(own, kPointFields[i]), std::to_string(points[i])) << kPointFields[i];
-            const int highest = points[i] > 0 ? 1 + Model::Ahead(model.sent, boards[i], account.userSeq, points[i]) : 0;
+            const int highest =
+                points[i] > 0 ? 1 + Model::Ahead(model.sent, boards[i], account.userSeq, points[i]) : 0;
             const int rank = std::stoi(Field(own, kRankFields[i]));
             EXPECT_TRUE(rank >= lowest[i] && rank <= highest)
                 << kRankFields[i] << " " << rank << " not in [" << lowest[i] << ", " << highest << "]";
@@ -311,7 +331,9 @@ protected:
                         const std::int32_t best = Model::Best(model.acked, boards[i], account.userSeq);
                         EXPECT_EQ(Field(e.One("USERRANKDATA"), kPointFields[i]), std::to_string(best));
                         EXPECT_EQ(Field(e.One("USERRANKDATA"), kRankFields[i]),
-                                  std::to_string(best > 0 ? 1 + Model::Ahead(model.acked, boards[i], account.userSeq, best) : 0));
+                                  std::to_string(best > 0 ? 1 + Model::Ahead(model.acked, boards[i],
+                                                                             account.userSeq, best)
+                                                          : 0));
                     }
                 }
             }
@@ -330,7 +352,8 @@ protected:
                 ASSERT_EQ(e.status, 200);
                 const BoardKey allTime{mode, kAllTimeBoard};
                 const std::int32_t stored = std::stoi(Field(e.One("USERRANKDATA"), "FullBestPoint"));
-                EXPECT_GE(stored, Model::Best(model.acked, allTime, account.userSeq)) << "an answered best was lost";
+                EXPECT_GE(stored, Model::Best(model.acked, allTime, account.userSeq))
+                    << "an answered best was lost";
                 EXPECT_LE(stored, Model::Best(model.sent, allTime, account.userSeq));
             }
     }
@@ -349,9 +372,10 @@ protected:
                         for (int n = 0; !m_stop && n < 100000; ++n)
                         {
                             const int k = c + clients * static_cast<int>(random() % (kAccounts / clients));
-                            const std::int32_t score = 1000 * static_cast<std::int32_t>(1 + random() % 100000) + k + 1;
-                            const int status = Submit(s_fleet->FrontPort(), k, static_cast<int>(random() % 2), score,
-                                                      TheModel().week);
+                            const std::int32_t score =
+                                1000 * static_cast<std::int32_t>(1 + random() % 100000) + k + 1;
+                            const int status = Submit(s_fleet->FrontPort(), k, static_cast<int>(random() % 2),
+                                                      score, TheModel().week);
                             (status == 200 ? m_answered : m_failed)++;
                         }
                     });
@@ -384,7 +408,8 @@ TEST_F(FleetTest, ModelAcrossInstancesAndAWeekBoundary)
     // A minute before a week ends on the fleet's clock: submissions for this week from clients that go round
     // the instances.
     const RankingCalendar calendar;
-    const Clock::TimePoint weekEnd = calendar.WeekStartAt(Utc(2027, 1, 6, 12, 0, 0)) + std::chrono::hours(24 * 7);
+    const Clock::TimePoint weekEnd =
+        calendar.WeekStartAt(Utc(2027, 1, 6, 12, 0, 0)) + std::chrono::hours(24 * 7);
     MoveClockTo(weekEnd - 60s);
     const std::int32_t firstWeek = TheModel().week;
     const auto drive = [&](int rounds, std::int32_t lateWeek)
@@ -399,8 +424,10 @@ TEST_F(FleetTest, ModelAcrossInstancesAndAWeekBoundary)
                     {
                         const int k = c + 6 * static_cast<int>(random() % (kAccounts / 6));
                         const int port = Ports()[static_cast<std::size_t>(n + c) % Ports().size()];
-                        const std::int32_t week = lateWeek != 0 && random() % 4 == 0 ? lateWeek : TheModel().week;
-                        const std::int32_t score = 1000 * static_cast<std::int32_t>(1 + random() % 5000) + k + 1;
+                        const std::int32_t week =
+                            lateWeek != 0 && random() % 4 == 0 ? lateWeek : TheModel().week;
+                        const std::int32_t score =
+                            1000 * static_cast<std::int32_t>(1 + random() % 5000) + k + 1;
                         EXPECT_EQ(Submit(port, k, static_cast<int>(random() % 2), score, week), 200);
                     }
                 });
@@ -470,8 +497,8 @@ TEST_F(FleetTest, PostgresAwayGivesClearErrorsAndRecovers)
     Model& model = TheModel();
     const ModelAccount& account = model.accounts[3];
     // A device of its own logs in below (a login issues a secret; the model's accounts keep theirs).
-    const Fields probe = {{"cmd", "login"}, {"id", "fleet-probe"}, {"storetype", "0"}, {"country", "KR"},
-                          {"language", "ko"}};
+    const Fields probe = {
+        {"cmd", "login"}, {"id", "fleet-probe"}, {"storetype", "0"}, {"country", "KR"}, {"language", "ko"}};
     ASSERT_TRUE(TheFleet().Part("stop", "postgresql"));
     for (const int port : Ports())
     {

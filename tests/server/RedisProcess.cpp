@@ -33,8 +33,8 @@ int FreePort()
 
 RedisProcess::RedisProcess()
 {
-    m_dir = std::filesystem::temp_directory_path() / ("pv_redis_" + std::to_string(::getpid()) + "_" +
-                                                       std::to_string(FreePort()));
+    m_dir = std::filesystem::temp_directory_path() /
+            ("pv_redis_" + std::to_string(::getpid()) + "_" + std::to_string(FreePort()));
     std::filesystem::create_directories(m_dir);
     const int port = FreePort();
     const std::string portText = std::to_string(port);
@@ -43,8 +43,9 @@ RedisProcess::RedisProcess()
     m_pid = ::fork();
     if (m_pid == 0)
     {
-        ::execlp("redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-                 "--appendonly", "no", "--dir", dir.c_str(), "--logfile", logFile.c_str(), static_cast<char*>(nullptr));
+        ::execlp("redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1", "--save",
+                 "", "--appendonly", "no", "--dir", dir.c_str(), "--logfile", logFile.c_str(),
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0)

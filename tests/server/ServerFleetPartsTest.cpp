@@ -30,7 +30,7 @@ constexpr std::int32_t kThisWeek = 202652;
     {                                                                                                        \
         if (!PostgresSchema::BaseUri())                                                                      \
             GTEST_SKIP() << "PV_TEST_PG_URL is not set: fleet tests skipped (make test sets it)";            \
-        ASSERT_NE(RedisProcess::Shared().Port(), 0) << "redis-server did not start";                        \
+        ASSERT_NE(RedisProcess::Shared().Port(), 0) << "redis-server did not start";                         \
     } while (0)
 
 /// A form with the account's secret appended, as the game signs it.
@@ -90,11 +90,12 @@ TEST(FleetPartsTest, EveryInstanceAnswersTheSameRanks)
     ASSERT_EQ(PostTo(second.Port(), Signed(first, InputRankForm(b, 500), b)).status, 200);
     ASSERT_EQ(PostTo(second.Port(), Signed(first, InputRankForm(c, 300), c)).status, 200);
     // A name set on one instance shows in the lists of the other at once.
-    ASSERT_EQ(Field(PostTo(second.Port(),
-                           Signed(first, {{"cmd", "nickname"}, {"userseq", std::to_string(b)}, {"nick", "Bee"}}, b))
-                        .records.back(),
-                    "iResultCode"),
-              "1");
+    ASSERT_EQ(
+        Field(PostTo(second.Port(),
+                     Signed(first, {{"cmd", "nickname"}, {"userseq", std::to_string(b)}, {"nick", "Bee"}}, b))
+                  .records.back(),
+              "iResultCode"),
+        "1");
     for (const std::int64_t player : {a, b, c})
     {
         const Exchange one = PostTo(first.Port(), Signed(first, InputRankForm(player, 1), player));
@@ -102,8 +103,9 @@ TEST(FleetPartsTest, EveryInstanceAnswersTheSameRanks)
         EXPECT_EQ(View(one), View(other));
     }
     const Exchange seen = PostTo(first.Port(), Signed(first, InputRankForm(b, 1), b));
-    EXPECT_EQ(Rows(seen, "THISWEEK"), (std::vector<std::string>{std::to_string(a) + ":500", std::to_string(b) + ":500",
-                                                              std::to_string(c) + ":300"}));
+    EXPECT_EQ(Rows(seen, "THISWEEK"),
+              (std::vector<std::string>{std::to_string(a) + ":500", std::to_string(b) + ":500",
+                                        std::to_string(c) + ":300"}));
     EXPECT_EQ(Field(seen.Section("THISWEEK")[1], "strNick"), "Bee");
     EXPECT_EQ(Field(seen.One("USERRANKDATA"), "ThisWeekRank"), "2");
 }
@@ -123,7 +125,8 @@ TEST(FleetPartsTest, TheAccountLimitIsSharedByTheInstances)
     {
         const int port = i % 2 == 0 ? first.Port() : second.Port();
         const int status =
-            PostTo(port, Signed(first, {{"cmd", "userinfo"}, {"userseq", std::to_string(player)}}, player)).status;
+            PostTo(port, Signed(first, {{"cmd", "userinfo"}, {"userseq", std::to_string(player)}}, player))
+                .status;
         answered += status == 200;
         limited += status == 429;
     }
@@ -179,7 +182,8 @@ TEST(FleetPartsTest, WithRedisOutOfReachTheStoreAnswers)
     ASSERT_EQ(server.InputRank(a, 0, 300, kThisWeek).status, 200);
     const Exchange reply = server.InputRank(b, 0, 200, kThisWeek);
     ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(Rows(reply, "THISWEEK"), (std::vector<std::string>{std::to_string(a) + ":300", std::to_string(b) + ":200"}));
+    EXPECT_EQ(Rows(reply, "THISWEEK"),
+              (std::vector<std::string>{std::to_string(a) + ":300", std::to_string(b) + ":200"}));
     EXPECT_EQ(Field(reply.One("USERRANKDATA"), "ThisWeekRank"), "2");
     const Exchange health = server.Get("/healthz");
     EXPECT_EQ(health.status, 503);
@@ -196,9 +200,10 @@ TEST(FleetPartsTest, MembersOrderEqualScoresByWhoCameFirst)
         std::int64_t user;
     };
     // Each member must sort after (rank before) the next one: earlier submission, then lower user number.
-    const Case cases[] = {{0, 1},       {0, 2},        {0, 999'999},           {1, 1},
-                          {2, 7},       {10, 3},       {123'456'789'012, 1}, {RedisRankIndex::kMaxOrder, 5}};
-    EXPECT_EQ(RedisRankIndex::Member(RedisRankIndex::kMaxOrder + 7, 5), RedisRankIndex::Member(RedisRankIndex::kMaxOrder, 5))
+    const Case cases[] = {{0, 1}, {0, 2},  {0, 999'999},         {1, 1},
+                          {2, 7}, {10, 3}, {123'456'789'012, 1}, {RedisRankIndex::kMaxOrder, 5}};
+    EXPECT_EQ(RedisRankIndex::Member(RedisRankIndex::kMaxOrder + 7, 5),
+              RedisRankIndex::Member(RedisRankIndex::kMaxOrder, 5))
         << "orders beyond the width are clamped, not wrapped";
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
@@ -222,7 +227,8 @@ TEST(FleetPartsTest, TheFleetClockFollowsRedisAndItsOffset)
     { return t > expected - 2s && t < expected + 2s; };
     EXPECT_TRUE(near(one.Now(), std::chrono::system_clock::now()));
     // An operator moves the fleet's clock three days on: every instance follows.
-    pool.Run(RedisCommand::Plain({"SET", pool.Key(RedisClock::kOffsetKey), std::to_string(3 * 24 * 3600 * 1000LL)}));
+    pool.Run(RedisCommand::Plain(
+        {"SET", pool.Key(RedisClock::kOffsetKey), std::to_string(3 * 24 * 3600 * 1000LL)}));
     ASSERT_TRUE(one.Sync());
     RedisClock other(pool, 20ms);
     EXPECT_TRUE(near(one.Now(), std::chrono::system_clock::now() + 72h));

@@ -25,8 +25,6 @@ using std::chrono::seconds;
 const Clock::TimePoint kWednesday = Utc(2026, 12, 23, 6, 0, 0); // ranking week 202652
 constexpr std::int32_t kThisWeek = 202652;
 
-
-
 class ServerProtocolTest : public ::testing::TestWithParam<std::string>
 {
 protected:
@@ -246,7 +244,7 @@ TEST_P(ServerProtocolTest, LookAlikeNamesAreOneNameOrRefused)
          "boB",
          "7"},
         {"forbidden word in fullwidth letters", "x\xEF\xBD\x82\xEF\xBD\x81\xEF\xBD\x84y", "2"},
-        {"Cyrillic look-alike of a taken name", "\xD0\x92\xD0\x9E\xD0\x92", "7"},         // ВОВ
+        {"Cyrillic look-alike of a taken name", "\xD0\x92\xD0\x9E\xD0\x92", "7"},      // ВОВ
         {"Greek look-alike of a taken name", "\xCE\x9D\xCE\x99\xCE\x9A\xCE\x95", "7"}, // ΝΙΚΕ
         {"Braille blanks only", "\xE2\xA0\x80\xE2\xA0\x80", "7"},
         {"Hangul fillers only", "\xE3\x85\xA4\xE3\x85\xA4", "7"},
@@ -268,13 +266,15 @@ TEST_P(ServerProtocolTest, NamesOfAnOlderStoreGetSkeletons)
         const std::int64_t bob = store.Login("skeleton-1", 0, "KR", "ko", "").account.userSeq;
         const std::int64_t vob = store.Login("skeleton-2", 0, "KR", "ko", "").account.userSeq;
         ASSERT_EQ(store.SetNickname(bob, "BOB", NicknamePolicy::UniqueKey("BOB")), NicknameOutcome::Stored);
-        ASSERT_EQ(store.SetNickname(vob, "\xD0\x92\xD0\x9E\xD0\x92", NicknamePolicy::UniqueKey("\xD0\x92\xD0\x9E\xD0\x92")),
+        ASSERT_EQ(store.SetNickname(vob, "\xD0\x92\xD0\x9E\xD0\x92",
+                                    NicknamePolicy::UniqueKey("\xD0\x92\xD0\x9E\xD0\x92")),
                   NicknameOutcome::Stored);
     };
     m_server.reset();
     m_server = std::make_unique<TestServer>(GetParam(), kWednesday, TestServer::Defaults(), old);
-    const Exchange e = Server().Post(
-        {{"cmd", "nickname"}, {"userseq", std::to_string(Server().Login("skeleton-3"))}, {"nick", "\xCE\x92\xCE\x9F\xCE\x92"}});
+    const Exchange e = Server().Post({{"cmd", "nickname"},
+                                      {"userseq", std::to_string(Server().Login("skeleton-3"))},
+                                      {"nick", "\xCE\x92\xCE\x9F\xCE\x92"}});
     EXPECT_EQ(Field(e.records.back(), "iResultCode"), "7") << "Greek ΒΟΒ looks like the stored BOB";
 }
 
