@@ -69,22 +69,23 @@ void Metrics::CountRequest(std::string_view command, int status, std::chrono::mi
     it->second.latency.Observe(Seconds(elapsed));
 }
 
-void Metrics::CountRefusedConnection(std::string_view reason)
+void Metrics::Increment(Counters& counters, std::string_view key)
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_refused.find(reason);
-    if (it == m_refused.end())
-        it = m_refused.emplace(std::string(reason), 0).first;
+    auto it = counters.find(key);
+    if (it == counters.end())
+        it = counters.emplace(std::string(key), 0).first;
     ++it->second;
+}
+
+void Metrics::CountRefusedConnection(std::string_view reason)
+{
+    Increment(m_refused, reason);
 }
 
 void Metrics::CountRateLimited(std::string_view limit)
 {
-    std::lock_guard lock(m_mutex);
-    auto it = m_rateLimited.find(limit);
-    if (it == m_rateLimited.end())
-        it = m_rateLimited.emplace(std::string(limit), 0).first;
-    ++it->second;
+    Increment(m_rateLimited, limit);
 }
 
 void Metrics::ObserveCommit(std::chrono::microseconds elapsed)

@@ -73,12 +73,15 @@ private:
         Histogram latency;
     };
 
+    using Counters = std::map<std::string, std::uint64_t, std::less<>>;
+
     static std::string_view Label(std::string_view command);
+    void Increment(Counters& counters, std::string_view key);
 
     mutable std::mutex m_mutex;
     std::map<std::string, CommandStats, std::less<>> m_commands;
-    std::map<std::string, std::uint64_t, std::less<>> m_refused;
-    std::map<std::string, std::uint64_t, std::less<>> m_rateLimited;
+    Counters m_refused;
+    Counters m_rateLimited;
     Histogram m_commits;
 };
 

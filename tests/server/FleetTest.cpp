@@ -136,19 +136,9 @@ std::vector<std::string> ReplyRows(const Exchange& e, const char* section)
 
 Fields Submission(const ModelAccount& account, int mode, std::int32_t score, std::int32_t week)
 {
-    return {{"cmd", "inputrank"},
-            {"userseq", std::to_string(account.userSeq)},
-            {"score", std::to_string(score)},
-            {"timer", "600"},
-            {"unscaledtimer", "605"},
-            {"servertimer", "00:10:05"},
-            {"platform", "11"},
-            {"version", "1"},
-            {"count", "0"},
-            {"storetype", "0"},
-            {"weekkey", std::to_string(week)},
-            {"modetype", std::to_string(mode)},
-            {"secret", account.secret}};
+    Fields form = InputRankForm(account.userSeq, mode, score, week);
+    form.emplace_back("secret", account.secret);
+    return form;
 }
 
 class FleetTest : public ::testing::Test

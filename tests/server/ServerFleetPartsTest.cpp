@@ -40,10 +40,10 @@ Fields Signed(const TestServer& server, Fields fields, std::int64_t userSeq)
     return fields;
 }
 
-Fields InputRankForm(std::int64_t userSeq, std::int32_t score, std::int32_t week = kThisWeek)
+/// A submission of mode 0 this week.
+Fields Submission(std::int64_t userSeq, std::int32_t score)
 {
-    return {{"cmd", "inputrank"}, {"userseq", std::to_string(userSeq)}, {"score", std::to_string(score)},
-            {"timer", "600"},     {"weekkey", std::to_string(week)},    {"modetype", "0"}};
+    return InputRankForm(userSeq, 0, score, kThisWeek);
 }
 
 /// What a player sees of the rankings: the own line and the rows of this week.
@@ -86,9 +86,9 @@ TEST(FleetPartsTest, EveryInstanceAnswersTheSameRanks)
     const std::int64_t b = first.Login("same-b");
     const std::int64_t c = first.Login("same-c");
     // a reaches 500 first (on one instance), b the same 500 later (on the other): a ranks first.
-    ASSERT_EQ(PostTo(first.Port(), Signed(first, InputRankForm(a, 500), a)).status, 200);
-    ASSERT_EQ(PostTo(second.Port(), Signed(first, InputRankForm(b, 500), b)).status, 200);
-    ASSERT_EQ(PostTo(second.Port(), Signed(first, InputRankForm(c, 300), c)).status, 200);
+    ASSERT_EQ(PostTo(first.Port(), Signed(first, Submission(a, 500), a)).status, 200);
+    ASSERT_EQ(PostTo(second.Port(), Signed(first, Submission(b, 500), b)).status, 200);
+    ASSERT_EQ(PostTo(second.Port(), Signed(first, Submission(c, 300), c)).status, 200);
     // A name set on one instance shows in the lists of the other at once.
     ASSERT_EQ(
         Field(PostTo(second.Port(),
@@ -98,11 +98,11 @@ TEST(FleetPartsTest, EveryInstanceAnswersTheSameRanks)
         "1");
     for (const std::int64_t player : {a, b, c})
     {
-        const Exchange one = PostTo(first.Port(), Signed(first, InputRankForm(player, 1), player));
-        const Exchange other = PostTo(second.Port(), Signed(first, InputRankForm(player, 1), player));
+        const Exchange one = PostTo(first.Port(), Signed(first, Submission(player, 1), player));
+        const Exchange other = PostTo(second.Port(), Signed(first, Submission(player, 1), player));
         EXPECT_EQ(View(one), View(other));
     }
-    const Exchange seen = PostTo(first.Port(), Signed(first, InputRankForm(b, 1), b));
+    const Exchange seen = PostTo(first.Port(), Signed(first, Submission(b, 1), b));
     EXPECT_EQ(Rows(seen, "THISWEEK"),
               (std::vector<std::string>{std::to_string(a) + ":500", std::to_string(b) + ":500",
                                         std::to_string(c) + ":300"}));

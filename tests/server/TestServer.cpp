@@ -318,21 +318,27 @@ std::int64_t TestServer::Login(const std::string& deviceId, const std::string& c
     return userSeq;
 }
 
+Fields InputRankForm(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
+                     std::int32_t timer)
+{
+    return {{"cmd", "inputrank"},
+            {"userseq", std::to_string(userSeq)},
+            {"score", std::to_string(score)},
+            {"timer", std::to_string(timer)},
+            {"unscaledtimer", std::to_string(timer + 5)},
+            {"servertimer", "00:10:05"},
+            {"platform", "11"},
+            {"version", "1"},
+            {"count", "0"},
+            {"storetype", "0"},
+            {"weekkey", std::to_string(weekKey)},
+            {"modetype", std::to_string(mode)}};
+}
+
 Exchange TestServer::InputRank(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
                                std::int32_t timer) const
 {
-    return Post({{"cmd", "inputrank"},
-                 {"userseq", std::to_string(userSeq)},
-                 {"score", std::to_string(score)},
-                 {"timer", std::to_string(timer)},
-                 {"unscaledtimer", std::to_string(timer + 5)},
-                 {"servertimer", "00:10:05"},
-                 {"platform", "11"},
-                 {"version", "1"},
-                 {"count", "0"},
-                 {"storetype", "0"},
-                 {"weekkey", std::to_string(weekKey)},
-                 {"modetype", std::to_string(mode)}});
+    return Post(InputRankForm(userSeq, mode, score, weekKey, timer));
 }
 
 } // namespace pv::server::test

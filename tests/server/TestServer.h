@@ -144,6 +144,10 @@ std::string Field(const nlohmann::json& record, const char* name);
 /// Rows of a list as "userseq:points" in order.
 std::vector<std::string> Rows(const Exchange& e, const std::string& section);
 
+/// The form of an "inputrank" as the game sends it, with plausible play times (no secret).
+Fields InputRankForm(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
+                     std::int32_t timer = 600);
+
 /// Posts a form to the command endpoint of a server on a loopback port, with the game's headers.
 Exchange PostTo(int port, const Fields& fields);
 /// GET of a path on a server on a loopback port.
