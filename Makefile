@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run package bench bench-server balance format clean web web-deps serve-web fuzz
+.PHONY: all deps configure build test run package bench bench-server cluster balance format clean web web-deps serve-web fuzz
 
 all: build
 
@@ -56,6 +56,11 @@ fuzz: deps
 
 bench-server: build
 	@bash scripts/bench-server.sh $(BUILD_DIR)
+
+# A local fleet of the account server: PostgreSQL, Redis, three instances and haproxy on loopback
+# (scripts/cluster.sh; `bash scripts/cluster.sh status|down` to look at it and stop it).
+cluster: build
+	@PV_CLUSTER_BIN=$(BUILD_DIR)/bin bash scripts/cluster.sh up
 
 # Headers go through standard input as C++ so that clang-format never takes one for Objective-C.
 format:

@@ -6,7 +6,7 @@
 #            PkgConfig::PCRE2 ICU::uc (case folding of the forbidden-name table, shared with the server)
 #   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ICU::uc ICU::i18n (normalisation, spoof
 #            checks) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
-#            PostgreSQL::PostgreSQL
+#            PostgreSQL::PostgreSQL PkgConfig::HIREDIS (the fleet's rank index, limits and clock in Redis)
 #   tests  : PkgConfig::HTTPLIB (an HTTP client and fault server for the transport tests)
 # The web build (emscripten) has its own file with the same target names.
 if(EMSCRIPTEN)
@@ -34,3 +34,4 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx gmp)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)

@@ -13,9 +13,11 @@ PACKAGES=(
   # client
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev libicu-dev
   # server
-  libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql
+  libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql libhiredis-dev
+  # the local fleet (scripts/cluster.sh) and its tests: Redis and the balancer
+  redis-server haproxy
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev redis-server wrk curl
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev wrk curl
   # tools: the balance report
   python3 gnuplot-nox time
   # bench_frame's OpenGL half: a virtual display and Mesa's software OpenGL

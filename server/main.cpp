@@ -39,8 +39,7 @@ int main(int argc, char** argv)
 
     try
     {
-        SystemClock clock;
-        ServerApp app(config, clock);
+        ServerApp app(config);
         app.Start();
         int received = 0;
         sigwait(&signals, &received);

@@ -2,6 +2,7 @@
 // players, and the "inputrank" reply assembled from cached list segments.
 #include "server/app/Clock.h"
 #include "server/app/Log.h"
+#include "server/ranking/MemoryRankIndex.h"
 #include "server/ranking/RankBoard.h"
 #include "server/ranking/RankingService.h"
 #include "server/storage/SqliteStorage.h"
@@ -77,7 +78,8 @@ void bench_InputRankAnswer(benchmark::State& state)
         std::mt19937_64 random(17);
         storage.SeedPlayers(
             10'000, 0, boards, [&](std::int64_t) { return std::int32_t(random() % 1'000'000); }, "");
-        RankingService ranking(storage, clock, calendar, RankingSettings{});
+        MemoryRankIndex index(storage, RankingSettings{}.topN);
+        RankingService ranking(storage, index, clock, calendar, RankingSettings{});
         ranking.Preload();
         std::int64_t user = 1;
         for (auto _ : state)

@@ -66,9 +66,10 @@ std::int64_t UnixNow(const Clock& clock)
 } // namespace
 
 CommandHandler::CommandHandler(Storage& storage, RankingService& ranking, const ForbiddenNames& forbidden,
-                               const Clock& clock, CommandSettings settings)
+                               const Clock& clock, CommandSettings settings, RateLimit& userLimit,
+                               Metrics& metrics)
     : m_storage(storage), m_ranking(ranking), m_nicknames(forbidden), m_clock(clock), m_settings(settings),
-      m_userLimiter(settings.userRate, settings.userBurst)
+      m_userLimiter(userLimit), m_metrics(metrics)
 {
 }
 
@@ -156,8 +157,12 @@ CommandReply CommandHandler::Login(const Form& form)
     if (!IsCode(language, 16))
         return BadField("language");
     const std::string secret = AccountSecrets::Generate();
-    const LoginOutcome outcome = m_storage.Login(deviceId, static_cast<int>(*storeType), country, language,
-                                                 AccountSecrets::Hash(secret));
+    const LoginOutcome outcome = m_metrics.TimeCommit(
+        [&]
+        {
+            return m_storage.Login(deviceId, static_cast<int>(*storeType), country, language,
+                                   AccountSecrets::Hash(secret));
+        });
     ReplyBuilder reply;
     reply.Add({{"strSection", "ACCOUNT"},
                {"iResultCode", "1"},
@@ -228,8 +233,10 @@ CommandReply CommandHandler::Logger(const Form& form, const std::string& remote)
         if (auto* refusal = std::get_if<CommandReply>(&caller))
             return std::move(*refusal);
     }
-    m_storage.AddLog({*userSeq, static_cast<int>(*type), static_cast<int>(*version), *count,
-                      static_cast<int>(*storeType), remote, UnixNow(m_clock)});
+    const LogEntry entry{*userSeq,        static_cast<int>(*type),      static_cast<int>(*version),
+                         *count,          static_cast<int>(*storeType), remote,
+                         UnixNow(m_clock)};
+    m_metrics.TimeCommit([&] { m_storage.AddLog(entry); });
     return Result("LOGGER", 1);
 }
 
@@ -252,7 +259,13 @@ CommandReply CommandHandler::Nickname(const Form& form, const std::string& remot
     const int check = nick->size() > kMaxNickBytes ? int(kNicknameInvalid) : m_nicknames.Check(*nick);
     if (check != kNicknameAccepted)
         return Result("NICKNAME", check);
-    switch (m_storage.SetNickname(*userSeq, *nick, NicknamePolicy::UniqueKey(*nick)))
+    const NicknameOutcome outcome = m_metrics.TimeCommit(
+        [&]
+        {
+            return m_storage.SetNickname(*userSeq, *nick, NicknamePolicy::UniqueKey(*nick),
+                                         m_nicknames.Skeleton(*nick));
+        });
+    switch (outcome)
     {
     case NicknameOutcome::Stored:
         m_ranking.OnAccountChanged(*userSeq);
@@ -261,6 +274,8 @@ CommandReply CommandHandler::Nickname(const Form& form, const std::string& remot
         return Result("NICKNAME", kNicknameTaken);
     case NicknameOutcome::AlreadyNamed:
         return Result("NICKNAME", kNicknameHasName);
+    case NicknameOutcome::LookAlike:
+        return Result("NICKNAME", kNicknameLookAlike);
     case NicknameOutcome::NoAccount:
         break;
     }
@@ -332,8 +347,7 @@ CommandReply CommandHandler::InputRank(const Form& form, const std::string& remo
             return std::move(*refusal);
         active = !std::get<Account>(caller).blocked;
     }
-    const SubmissionFate fate = m_ranking.Submit(s, active);
-    CommandReply reply = m_ranking.Answer(s.mode, s.userSeq);
+    auto [fate, reply] = m_ranking.Submit(s, active);
     if (fate == SubmissionFate::Flagged)
         reply.note = "flagged";
     else if (fate == SubmissionFate::Counted)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "server/app/Clock.h"
+#include "server/app/Metrics.h"
 #include "server/http/CommandReply.h"
 #include "server/http/Form.h"
-#include "server/http/RateLimiter.h"
+#include "server/http/RateLimit.h"
 #include "server/ranking/RankingService.h"
 #include "server/rules/NicknamePolicy.h"
 #include "server/storage/Storage.h"
@@ -36,8 +37,10 @@ public:
     /// Field of the "ACCOUNT" login record that carries a fresh secret.
     static constexpr const char* kSecretReplyField = "strSecret";
 
+    /// userLimit counts commands per account (CommandSettings' rate is what it was made with); metrics
+    /// receives the latency of storage writes. All must outlive the handler.
     CommandHandler(Storage& storage, RankingService& ranking, const ForbiddenNames& forbidden,
-                   const Clock& clock, CommandSettings settings);
+                   const Clock& clock, CommandSettings settings, RateLimit& userLimit, Metrics& metrics);
 
     /// Answers one posted form body; remote is the peer address (stored with reports).
     CommandReply Handle(std::string_view body, const std::string& remote);
@@ -63,7 +66,8 @@ private:
     NicknamePolicy m_nicknames;
     const Clock& m_clock;
     CommandSettings m_settings;
-    RateLimiter m_userLimiter;
+    RateLimit& m_userLimiter;
+    Metrics& m_metrics;
 };
 
 } // namespace pv::server

@@ -1,5 +1,9 @@
 #include "server/app/Log.h"
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +22,35 @@ Log::Sink& Log::CurrentSink()
     return sink;
 }
 
+std::atomic<Log::Format>& Log::CurrentFormat()
+{
+    static std::atomic<Format> format{Format::Text};
+    return format;
+}
+
 namespace
 {
+/// UTC moment with milliseconds, as ISO 8601.
+std::string TimeText()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    return text;
+}
+
+/// JSON text of one line: every byte outside ASCII as an escape, invalid UTF-8 replaced.
+std::string JsonLine(const nlohmann::ordered_json& object)
+{
+    return object.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
 /// The line with control characters written as \xNN, so text from outside cannot start a line of its own.
 std::string Escape(std::string_view line)
 {
@@ -70,9 +101,8 @@ std::string Log::Quote(std::string_view value)
     return out;
 }
 
-void Log::Write(std::string_view line)
+void Log::Emit(std::string text)
 {
-    std::string text = Escape(line);
     std::lock_guard lock(Mutex());
     if (CurrentSink())
     {
@@ -88,6 +118,44 @@ void Log::Write(std::string_view line)
             break;
         written += static_cast<std::size_t>(n);
     }
+}
+
+void Log::Write(std::string_view line)
+{
+    if (CurrentFormat() == Format::Json)
+    {
+        nlohmann::ordered_json object;
+        object["time"] = TimeText();
+        object["msg"] = std::string(line);
+        Emit(JsonLine(object));
+        return;
+    }
+    Emit(Escape(line));
+}
+
+void Log::Event(std::string_view event, const std::vector<Field>& fields)
+{
+    if (CurrentFormat() == Format::Json)
+    {
+        nlohmann::ordered_json object;
+        object["time"] = TimeText();
+        object["event"] = std::string(event);
+        for (const Field& field : fields)
+            object[field.name] = field.value;
+        Emit(JsonLine(object));
+        return;
+    }
+    std::string line(event);
+    for (const Field& field : fields)
+        line +=
+            " " + field.name + "=" +
+            (field.fromOutside ? (field.value.empty() ? std::string("-") : Quote(field.value)) : field.value);
+    Emit(Escape(line));
+}
+
+void Log::SetFormat(Format format)
+{
+    CurrentFormat() = format;
 }
 
 void Log::SetSink(Sink sink)

@@ -89,6 +89,9 @@ flags:
   --threads N                 worker threads that run requests (default 64)
   --io-threads N              threads that move the bytes of all connections (default: cores, at most 4)
   --max-connections N         open connections at most; more are answered 503 (default 20000)
+  --max-connections-per-address N
+                              open connections of one peer address; more are answered 503 at once
+                              (default 256; 0 = no limit; behind a balancer, limit at the balancer)
   --keep-alive-max N          requests per connection (default 100)
   --keep-alive-timeout S      idle seconds (no request begun) before a connection is closed (default 5)
   --header-timeout S          seconds from a request's first byte to its complete header (default 5)
@@ -104,6 +107,13 @@ flags:
   --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
   --cors-origin ORIGIN        answer CORS for this origin ("*" or e.g. https://play.example.com; default off)
   --static-dir DIR            serve the files of DIR to GET requests (the web build; default none)
+  --redis ADDRESS             redis://HOST:PORT: run as one instance of a fleet; the rank index, the
+                              per-account limit and the clock that decides the week live in that Redis
+                              (default: none; boards in memory, limit and clock of this process)
+  --redis-prefix TEXT         first part of every Redis key (default pv:), for several fleets on one Redis
+  --redis-connections N       connections to Redis (default 16)
+  --clock-sync MS             how often the fleet clock is read from Redis (default 250)
+  --log-format text|json      log lines as text (default) or as one JSON object each
   --help                      this text
 )";
 }
@@ -111,6 +121,8 @@ flags:
 ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
 {
     ServerConfig config;
+    std::optional<std::string> pendingPrefix;
+    std::optional<int> pendingConnections;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& flag = args[i];
@@ -202,9 +214,41 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
             config.http.corsOrigin = ParseOrigin(value);
         else if (flag == "--static-dir")
             config.http.staticDir = value;
+        else if (flag == "--max-connections-per-address")
+            config.http.maxConnectionsPerAddress =
+                static_cast<std::size_t>(ToInteger(flag, value, 0, 1000000));
+        else if (flag == "--redis")
+        {
+            const RedisSettings parsed = RedisSettings::FromAddress(value);
+            RedisSettings& redis = config.redis ? *config.redis : config.redis.emplace();
+            redis.host = parsed.host;
+            redis.port = parsed.port;
+        }
+        else if (flag == "--redis-prefix")
+        {
+            if (value.empty() || value.find_first_of(" {}") != std::string::npos)
+                throw std::invalid_argument("--redis-prefix: expected a word without spaces or braces");
+            pendingPrefix = value;
+        }
+        else if (flag == "--redis-connections")
+            pendingConnections = static_cast<int>(ToInteger(flag, value, 1, 1024));
+        else if (flag == "--clock-sync")
+            config.clockSyncPeriod = std::chrono::milliseconds(ToInteger(flag, value, 10, 60000));
+        else if (flag == "--log-format")
+        {
+            if (value != "text" && value != "json")
+                throw std::invalid_argument("--log-format: expected text or json");
+            config.logFormat = value == "json" ? Log::Format::Json : Log::Format::Text;
+        }
         else
             throw std::invalid_argument("unknown flag " + flag);
     }
+    if ((pendingPrefix || pendingConnections) && !config.redis)
+        throw std::invalid_argument("--redis-prefix and --redis-connections need --redis");
+    if (pendingPrefix)
+        config.redis->prefix = *pendingPrefix;
+    if (pendingConnections)
+        config.redis->connections = *pendingConnections;
     return config;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "server/app/CommandHandler.h"
+#include "server/app/Log.h"
 #include "server/http/HttpFrontend.h"
 #include "server/ranking/RankingService.h"
+#include "server/redis/RedisPool.h"
 
 #include <chrono>
 #include <optional>
@@ -24,6 +26,9 @@ struct ServerConfig
     std::chrono::minutes clockZone{0};                  ///< offset of the server's wall clock from UTC
     std::chrono::milliseconds accountEventPeriod{1000}; ///< how often operator changes are looked for
     std::string forbiddenNamesPath;                     ///< ForbiddenNames.xml; empty = the shipped one
+    std::optional<RedisSettings> redis;                 ///< the fleet's Redis: rank index, limits, clock
+    std::chrono::milliseconds clockSyncPeriod{250};     ///< how often the fleet clock is read from Redis
+    Log::Format logFormat = Log::Format::Text;          ///< how log lines are written
     std::vector<std::string> adminArgs;                 ///< after "admin": the operator command
     bool admin = false;                                 ///< run an operator command instead of serving
     bool help = false;                                  ///< print usage and exit

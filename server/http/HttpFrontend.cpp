@@ -2,6 +2,7 @@
 
 #include "server/app/CommandHandler.h"
 #include "server/app/Log.h"
+#include "server/app/Metrics.h"
 
 #include "server/http/HttpServer.h"
 
@@ -19,16 +20,17 @@ std::string Milliseconds(std::chrono::microseconds elapsed)
     return text;
 }
 
-/// A request field for the log: quoted, or - when it never arrived.
-std::string Logged(const std::string& value)
+/// Which limit a 429 came from, by its reason.
+const char* LimitOf(const std::string& note)
 {
-    return value.empty() ? std::string("-") : Log::Quote(value);
+    return note.find("account") != std::string::npos ? "account" : "address";
 }
 } // namespace
 
 HttpFrontend::HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings,
-                           HealthCheck health)
+                           HealthCheck health, Metrics& metrics, MetricsText moreMetrics)
     : m_handler(handler), m_clock(clock), m_settings(std::move(settings)), m_health(std::move(health)),
+      m_metrics(metrics), m_moreMetrics(std::move(moreMetrics)),
       m_ipLimiter(m_settings.ipRate, m_settings.ipBurst), m_cors(m_settings.corsOrigin)
 {
     if (!m_settings.staticDir.empty())
@@ -99,6 +101,30 @@ HttpReply HttpFrontend::Health() const
     return reply;
 }
 
+HttpReply HttpFrontend::Live()
+{
+    HttpReply reply;
+    reply.headers.Set("Content-Type", "text/plain");
+    reply.body = "ok\n";
+    reply.command = "health";
+    return reply;
+}
+
+HttpReply HttpFrontend::MetricsReply() const
+{
+    HttpReply reply;
+    reply.headers.Set("Content-Type", "text/plain; version=0.0.4");
+    reply.headers.Set("Cache-Control", "no-store");
+    reply.body = m_metrics.Text();
+    reply.body += "# HELP pv_open_connections Connections open now.\n# TYPE pv_open_connections gauge\n"
+                  "pv_open_connections " +
+                  std::to_string(m_server ? m_server->OpenConnections() : 0) + "\n";
+    if (m_moreMetrics)
+        reply.body += m_moreMetrics();
+    reply.command = "metrics";
+    return reply;
+}
+
 HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
 {
     const std::string& method = request.method;
@@ -120,6 +146,10 @@ HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
     }
     if (request.path == kHealthPath && method == "GET")
         return Health();
+    if (request.path == kMetricsPath && method == "GET")
+        return MetricsReply();
+    if (request.path == kLivePath && method == "GET")
+        return Live();
     if (m_static)
     {
         if (method != "GET")
@@ -149,13 +179,31 @@ HttpReply HttpFrontend::Handle(const HttpRequest& request)
 void HttpFrontend::Finished(const HttpRequest& request, const HttpReply& reply,
                             std::chrono::microseconds elapsed)
 {
-    std::string line = "request method=" + Logged(request.method) + " path=" + Logged(request.path) +
-                       " status=" + std::to_string(reply.status) + " cmd=" + Logged(reply.command) +
-                       " rows=" + std::to_string(reply.rows) + " ms=" + Milliseconds(elapsed) +
-                       " peer=" + Logged(request.peer);
+    m_metrics.CountRequest(reply.command, reply.status, elapsed);
+    if (reply.status == 429)
+        m_metrics.CountRateLimited(LimitOf(reply.note));
+    std::vector<Log::Field> fields = {{"method", request.method, true},
+                                      {"path", request.path, true},
+                                      {"status", std::to_string(reply.status)},
+                                      {"cmd", reply.command, true},
+                                      {"rows", std::to_string(reply.rows)},
+                                      {"ms", Milliseconds(elapsed)},
+                                      {"peer", request.peer, true}};
     if (!reply.note.empty())
-        line += " note=" + Log::Quote(reply.note);
-    Log::Write(line);
+        fields.push_back({"note", reply.note, true});
+    Log::Event("request", fields);
+}
+
+void HttpFrontend::ConnectionRefused(const char* reason)
+{
+    m_metrics.CountRefusedConnection(reason);
+    // A flood is refused by the thousand: one line a second tells of it.
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::int64_t last = m_lastRefusalLog.load();
+    if (now > last && m_lastRefusalLog.compare_exchange_strong(last, now))
+        Log::Write(std::string("connection refused reason=") + reason);
 }
 
 int HttpFrontend::Start()

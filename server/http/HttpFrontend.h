@@ -8,6 +8,7 @@
 #include "server/http/RateLimiter.h"
 #include "server/http/StaticFiles.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,8 +19,10 @@ namespace pv::server
 
 class CommandHandler;
 class HttpServer;
+class Metrics;
 
-/// The application side of HTTP: the command endpoint, the time endpoint, a health check and, when
+/// The application side of HTTP: the command endpoint, the time endpoint, a health check, the operators'
+/// metrics and, when
 /// configured, a folder of static files and CORS headers, served by an HttpServer. Every reply carries a
 /// Date header; command and time replies have a gzip body that we compress ourselves. One log line per
 /// request, every value taken from the request quoted.
@@ -28,9 +31,12 @@ class HttpFrontend final : public HttpHandler
 public:
     /// Health check: returns an empty text when healthy, otherwise the problem.
     using HealthCheck = std::function<std::string()>;
+    /// More lines for /metrics (gauges of the application), in the Prometheus text format.
+    using MetricsText = std::function<std::string()>;
 
     /// Throws std::invalid_argument when the static folder does not exist.
-    HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings, HealthCheck health);
+    HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings, HealthCheck health,
+                 Metrics& metrics, MetricsText moreMetrics = {});
     ~HttpFrontend() override;
 
     /// Binds and starts serving; returns the port. Throws when the address cannot be bound.
@@ -44,14 +50,19 @@ public:
     HttpReply Refuse(int status, const std::string& reason) const override;
     void Finished(const HttpRequest& request, const HttpReply& reply,
                   std::chrono::microseconds elapsed) override;
+    void ConnectionRefused(const char* reason) override;
 
     static constexpr const char* kCommandPath = "/prism_volley/index.php";
     static constexpr const char* kTimePath = "/prism_volley/servertime.php";
     static constexpr const char* kHealthPath = "/healthz";
+    static constexpr const char* kMetricsPath = "/metrics";
+    static constexpr const char* kLivePath = "/livez";
 
 private:
     HttpReply Dispatch(const HttpRequest& request);
     HttpReply Health() const;
+    HttpReply MetricsReply() const;
+    static HttpReply Live();
     /// A command reply as sent: gzip body, the envelope on success, Retry-After on overload.
     static HttpReply FromCommand(const CommandReply& reply);
     void Finish(HttpReply& reply) const;
@@ -61,6 +72,9 @@ private:
     const Clock& m_clock;
     HttpSettings m_settings;
     HealthCheck m_health;
+    Metrics& m_metrics;
+    MetricsText m_moreMetrics;
+    std::atomic<std::int64_t> m_lastRefusalLog{0}; ///< steady seconds of the last refusal logged
     RateLimiter m_ipLimiter;
     CorsPolicy m_cors;
     std::optional<StaticFiles> m_static;

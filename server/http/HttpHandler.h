@@ -23,6 +23,9 @@ public:
     /// Called once a reply was sent (or could not be): request holds what had arrived of it.
     virtual void Finished(const HttpRequest& request, const HttpReply& reply,
                           std::chrono::microseconds elapsed) = 0;
+    /// Called when a connection was refused as it came (reason: "max_connections", "per_address"); any
+    /// thread, must be quick.
+    virtual void ConnectionRefused(const char* reason) { (void)reason; }
 };
 
 } // namespace pv::server

@@ -129,28 +129,46 @@ void HttpServer::Accept()
                              });
 }
 
+void HttpServer::RefuseAtOnce(net::ip::tcp::socket& socket, const char* reason)
+{
+    static const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
+                                     "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(net::buffer(kBusy), ignored);
+    socket.close(ignored);
+    m_handler.ConnectionRefused(reason);
+}
+
 void HttpServer::OnAccepted(Lane& lane, net::ip::tcp::socket socket)
 {
     if (m_open.load() >= m_settings.maxConnections)
     {
-        // Over the limit: answer at once without a connection object and close.
-        static const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
-                                         "Content-Length: 0\r\nConnection: close\r\n\r\n";
-        error_code ignored;
-        socket.non_blocking(true, ignored);
-        socket.write_some(net::buffer(kBusy), ignored);
-        socket.close(ignored);
+        RefuseAtOnce(socket, "max_connections");
         return;
     }
+    error_code error;
+    const auto peer = socket.remote_endpoint(error);
+    std::string address = error ? std::string("-") : peer.address().to_string();
     std::uint64_t id = 0;
     {
         std::lock_guard lock(m_registryMutex);
-        id = ++m_nextId;
+        std::size_t& fromAddress = m_perAddress[address];
+        if (m_settings.maxConnectionsPerAddress == 0 || fromAddress < m_settings.maxConnectionsPerAddress)
+        {
+            ++fromAddress;
+            id = ++m_nextId;
+        }
+    }
+    if (id == 0)
+    {
+        RefuseAtOnce(socket, "per_address");
+        return;
     }
     auto connection = std::make_shared<HttpConnection>(*this, std::move(socket), id);
     {
         std::lock_guard lock(m_registryMutex);
-        m_registry.emplace(id, std::make_pair(&lane, std::weak_ptr<HttpConnection>(connection)));
+        m_registry.emplace(id, Registered{&lane, connection, std::move(address)});
         ++m_open;
     }
     net::post(lane.io, [connection] { connection->Start(); });
@@ -160,8 +178,13 @@ void HttpServer::Unregister(std::uint64_t id)
 {
     {
         std::lock_guard lock(m_registryMutex);
-        if (m_registry.erase(id) == 0)
+        const auto it = m_registry.find(id);
+        if (it == m_registry.end())
             return;
+        if (const auto count = m_perAddress.find(it->second.address);
+            count != m_perAddress.end() && --count->second == 0)
+            m_perAddress.erase(count);
+        m_registry.erase(it);
         --m_open;
     }
     m_registryChanged.notify_all();
@@ -176,8 +199,8 @@ void HttpServer::ForEachConnection(const std::function<void(HttpConnection&)>& v
 {
     std::lock_guard lock(m_registryMutex);
     for (const auto& [id, entry] : m_registry)
-        net::post(entry.first->io,
-                  [weak = entry.second, visit]
+        net::post(entry.lane->io,
+                  [weak = entry.connection, visit]
                   {
                       if (const auto connection = weak.lock())
                           visit(*connection);

@@ -30,7 +30,9 @@ class HttpConnection;
 /// bounds set by HttpSettings: idle time before it begins, time to its complete header, total time to its
 /// reply, header and body size (checked as the bytes arrive, chunked or not). Ambiguous framing is refused
 /// with 400. Complete requests run on a pool of worker threads (storage calls block); a request that waited
-/// longer than maxQueueWait for a worker is answered 503 without running. Stop closes idle connections at
+/// longer than maxQueueWait for a worker is answered 503 without running. A connection beyond
+/// maxConnections, or beyond maxConnectionsPerAddress from one peer address, is answered 503 and closed at
+/// once, so one address that keeps reconnecting cannot hold every slot. Stop closes idle connections at
 /// once, lets requests in progress finish for at most shutdownGrace, then closes the rest.
 class HttpServer
 {
@@ -70,6 +72,8 @@ private:
 
     void Accept();
     void OnAccepted(Lane& lane, boost::asio::ip::tcp::socket socket);
+    /// Answers 503 at once and closes, without a connection object; reason goes to the handler.
+    void RefuseAtOnce(boost::asio::ip::tcp::socket& socket, const char* reason);
     /// Calls visit on every open connection, each on its own lane.
     void ForEachConnection(const std::function<void(HttpConnection&)>& visit);
     /// Waits until no connection is open or the moment passed; true when none is open.
@@ -82,7 +86,14 @@ private:
 
     mutable std::mutex m_registryMutex;
     std::condition_variable m_registryChanged;
-    std::unordered_map<std::uint64_t, std::pair<Lane*, std::weak_ptr<HttpConnection>>> m_registry;
+    struct Registered
+    {
+        Lane* lane = nullptr;
+        std::weak_ptr<HttpConnection> connection;
+        std::string address;
+    };
+    std::unordered_map<std::uint64_t, Registered> m_registry;
+    std::unordered_map<std::string, std::size_t> m_perAddress; // open connections of each peer address
     std::atomic<std::size_t> m_open{0};
     std::uint64_t m_nextId = 0;
 

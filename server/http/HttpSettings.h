@@ -16,8 +16,9 @@ struct HttpSettings
     int threads = 64;                   ///< worker threads that run requests (storage calls block them)
     int ioThreads = 0;                  ///< threads that move bytes; 0 = one per core, at most 4
     std::size_t maxConnections = 20000; ///< open connections at most; more are answered 503 and closed
-    int keepAliveMaxCount = 100;        ///< requests per connection before it is closed
-    int keepAliveTimeoutSeconds = 5;    ///< idle time (no request begun) before a connection is closed
+    std::size_t maxConnectionsPerAddress = 256; ///< open connections of one peer address (0 = no limit)
+    int keepAliveMaxCount = 100;                ///< requests per connection before it is closed
+    int keepAliveTimeoutSeconds = 5; ///< idle time (no request begun) before a connection is closed
     std::chrono::milliseconds headerTimeout{5000};   ///< from a request's first byte to its complete header
     std::chrono::milliseconds requestTimeout{15000}; ///< from a request's first byte to its reply sent
     std::size_t maxHeaderBytes = 8192;               ///< request line and header fields; more is 431

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/http/RateLimit.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -13,7 +15,7 @@ namespace pv::server
 /// Token buckets per key (an address or a user number): `burst` requests at once, refilled at `perSecond`.
 /// A rate of 0 turns the limiter off. Thread-safe; keys are spread over shards to keep locks short, and
 /// idle full buckets are dropped when a shard grows large.
-class RateLimiter
+class RateLimiter final : public RateLimit
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -21,7 +23,7 @@ public:
     RateLimiter(double perSecond, double burst) : m_perSecond(perSecond), m_burst(burst) {}
 
     /// Takes one token for key; false when the key is over its limit.
-    bool Allow(const std::string& key) { return Allow(key, Clock::now()); }
+    bool Allow(const std::string& key) override { return Allow(key, Clock::now()); }
     /// Same at a given moment.
     bool Allow(const std::string& key, Clock::time_point now);
     /// False when the limiter lets everything through.

@@ -1,8 +1,9 @@
 #include "server/ranking/RankingService.h"
 
-#include "server/app/Log.h"
+#include "server/app/Metrics.h"
 #include "server/http/ReplyBuilder.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace pv::server
@@ -11,6 +12,8 @@ namespace
 {
 constexpr const char* kSections[] = {"THISWEEK", "LASTWEEK", "FULLTIME"};
 constexpr auto kListMaxAge = std::chrono::seconds(10); // bounds how long a changed country stays cached
+constexpr std::size_t kWeekSlot = 0;
+constexpr std::size_t kAllTimeSlot = 2;
 
 std::string Num(std::int64_t v)
 {
@@ -18,9 +21,10 @@ std::string Num(std::int64_t v)
 }
 } // namespace
 
-RankingService::RankingService(Storage& storage, const Clock& clock, RankingCalendar calendar,
-                               RankingSettings settings)
-    : m_storage(storage), m_clock(clock), m_calendar(calendar), m_settings(settings)
+RankingService::RankingService(Storage& storage, RankIndex& index, const Clock& clock,
+                               RankingCalendar calendar, RankingSettings settings, Metrics* metrics)
+    : m_storage(storage), m_index(index), m_clock(clock), m_calendar(calendar), m_settings(settings),
+      m_metrics(metrics)
 {
     for (int mode = 0; mode < 2; ++mode)
     {
@@ -30,51 +34,26 @@ RankingService::RankingService(Storage& storage, const Clock& clock, RankingCale
     }
 }
 
-void RankingService::Preload()
+std::array<BoardRef, 3> RankingService::BoardsOf(int mode, Clock::TimePoint now) const
+{
+    return {BoardRef{mode, m_calendar.WeekKeyAt(now)}, BoardRef{mode, m_calendar.PreviousWeekKeyAt(now)},
+            BoardRef{mode, kAllTimeBoard}};
+}
+
+std::vector<BoardRef> RankingService::LiveBoards() const
 {
     const auto now = m_clock.Now();
+    std::vector<BoardRef> boards;
     for (int mode = 0; mode < 2; ++mode)
-    {
-        Board(mode, m_calendar.WeekKeyAt(now));
-        Board(mode, m_calendar.PreviousWeekKeyAt(now));
-        Board(mode, kAllTimeBoard);
-    }
+        for (const BoardRef& ref : BoardsOf(mode, now))
+            boards.push_back(ref);
+    return boards;
 }
 
-std::shared_ptr<RankingService::BoardState> RankingService::Board(int mode, std::int32_t board)
+void RankingService::Preload()
 {
-    const BoardId id{mode, board};
-    {
-        std::shared_lock lock(m_mutex);
-        if (const auto it = m_boards.find(id); it != m_boards.end())
-            return it->second;
-    }
-    // Load outside the lock, then publish unless another thread was faster.
-    auto state = std::make_shared<BoardState>();
-    std::size_t loaded = 0;
-    m_storage.LoadBoard(mode, board,
-                        [&](const BoardEntry& e)
-                        {
-                            state->board.Raise(e.userSeq, e.score, e.order, 0);
-                            ++loaded;
-                        });
-    std::unique_lock lock(m_mutex);
-    const auto [it, inserted] = m_boards.try_emplace(id, state);
-    if (inserted)
-        Log::Write("board mode=" + Num(mode) + " board=" + Num(board) + " loaded players=" + Num(loaded));
-    return it->second;
-}
-
-void RankingService::EvictOldWeeks(int mode, std::int32_t current, std::int32_t previous)
-{
-    std::unique_lock lock(m_mutex);
-    std::erase_if(m_boards,
-                  [&](const auto& entry)
-                  {
-                      const auto& [id, state] = entry;
-                      return id.first == mode && id.second != kAllTimeBoard && id.second != current &&
-                             id.second != previous;
-                  });
+    const std::vector<BoardRef> boards = LiveBoards();
+    m_index.Open(boards);
 }
 
 bool RankingService::Plausible(const Submission& s) const
@@ -83,66 +62,100 @@ bool RankingService::Plausible(const Submission& s) const
     return std::int64_t(s.score) <= m_settings.maxPointsPerSecond * seconds;
 }
 
-SubmissionFate RankingService::Submit(const Submission& s, bool accountActive)
+std::vector<std::int32_t> RankingService::ImprovedBoards(const Submission& s,
+                                                         const std::array<BoardRef, 3>& boards,
+                                                         const std::optional<IndexView>& view)
 {
-    const auto now = m_clock.Now();
-    const std::int32_t current = m_calendar.WeekKeyAt(now);
-    const std::int32_t previous = m_calendar.PreviousWeekKeyAt(now);
-    if (!accountActive || s.score <= 0 || (s.weekKey != current && s.weekKey != previous))
-        return SubmissionFate::Ignored;
+    // The week board of the submission (this week or last) and all time.
+    const std::size_t weekSlot = s.weekKey == boards[kWeekSlot].board ? kWeekSlot : 1;
+    std::optional<std::int32_t> weekBest;
+    std::optional<std::int32_t> allTimeBest;
+    if (view)
+    {
+        if (const auto& place = view->boards[weekSlot].place)
+            weekBest = place->score;
+        if (const auto& place = view->boards[kAllTimeSlot].place)
+            allTimeBest = place->score;
+    }
+    else
+    {
+        for (const auto& [board, entry] : m_storage.LoadUserBests(s.userSeq, s.mode))
+        {
+            if (board == s.weekKey)
+                weekBest = entry.score;
+            if (board == kAllTimeBoard)
+                allTimeBest = entry.score;
+        }
+    }
+    std::vector<std::int32_t> improved;
+    if (!weekBest || s.score > *weekBest)
+        improved.push_back(s.weekKey);
+    if (!allTimeBest || s.score > *allTimeBest)
+        improved.push_back(kAllTimeBoard);
+    return improved;
+}
+
+std::int64_t RankingService::Store(const Submission& s, std::span<const std::int32_t> boards)
+{
+    if (!m_metrics)
+        return m_storage.AddSubmission(s, boards);
+    return m_metrics->TimeCommit([&] { return m_storage.AddSubmission(s, boards); });
+}
+
+RankedReply RankingService::Submit(const Submission& s, bool accountActive)
+{
+    const auto boards = BoardsOf(s.mode, m_clock.Now());
+    const bool inWeek = s.weekKey == boards[0].board || s.weekKey == boards[1].board;
+    if (!accountActive || s.score <= 0 || !inWeek)
+        return {SubmissionFate::Ignored,
+                Reply(s.mode, s.userSeq, boards, m_index.Exchange({}, boards, s.userSeq))};
     if (!Plausible(s))
     {
         Submission flagged = s;
         flagged.flagged = true;
-        m_storage.AddSubmission(flagged, {});
-        return SubmissionFate::Flagged;
+        Store(flagged, {});
+        return {SubmissionFate::Flagged,
+                Reply(s.mode, s.userSeq, boards, m_index.Exchange({}, boards, s.userSeq))};
     }
     std::lock_guard userLock(UserLock(s.userSeq));
-    const auto week = Board(s.mode, s.weekKey);
-    const auto allTime = Board(s.mode, kAllTimeBoard);
-    std::vector<std::int32_t> boards;
-    {
-        std::shared_lock weekLock(week->lock);
-        if (week->board.WouldImprove(s.userSeq, s.score))
-            boards.push_back(s.weekKey);
-    }
-    {
-        std::shared_lock allTimeLock(allTime->lock);
-        if (allTime->board.WouldImprove(s.userSeq, s.score))
-            boards.push_back(kAllTimeBoard);
-    }
-    if (boards.empty())
-        return SubmissionFate::NotBetter;
-    const std::int64_t order = m_storage.AddSubmission(s, boards);
-    for (const std::int32_t board : boards)
-    {
-        BoardState& state = board == kAllTimeBoard ? *allTime : *week;
-        std::unique_lock lock(state.lock);
-        state.board.Raise(s.userSeq, s.score, order, m_settings.topN);
-    }
-    return SubmissionFate::Counted;
+    const std::optional<IndexView> before = m_index.Exchange({}, boards, s.userSeq);
+    const std::vector<std::int32_t> improved = ImprovedBoards(s, boards, before);
+    if (improved.empty())
+        return {SubmissionFate::NotBetter, Reply(s.mode, s.userSeq, boards, before)};
+    const std::int64_t order = Store(s, improved);
+    std::vector<BoardRaise> raises;
+    for (const std::int32_t board : improved)
+        raises.push_back({BoardRef{s.mode, board}, s.userSeq, s.score, order});
+    return {SubmissionFate::Counted,
+            Reply(s.mode, s.userSeq, boards, m_index.Exchange(raises, boards, s.userSeq))};
 }
 
-std::shared_ptr<const DeflateSegment> RankingService::ListSegment(BoardState& state, Role role, int& rows)
+CommandReply RankingService::Answer(int mode, std::int64_t userSeq)
 {
-    std::lock_guard cacheLock(state.cacheMutex);
-    CachedList& cached = state.cache[role];
-    std::vector<RankBoard::Row> top;
-    std::uint64_t version = 0;
-    {
-        std::shared_lock lock(state.lock);
-        version = state.board.TopVersion();
-        const std::uint64_t epoch = m_profileEpoch.load();
-        const auto now = std::chrono::steady_clock::now();
-        if (cached.segment && cached.topVersion == version && cached.epoch == epoch &&
-            now - cached.builtAt < kListMaxAge)
-        {
-            rows = cached.rows;
-            return cached.segment;
-        }
-        top = state.board.Top(m_settings.topN);
-    }
-    const std::uint64_t epoch = m_profileEpoch.load();
+    const auto boards = BoardsOf(mode, m_clock.Now());
+    return Reply(mode, userSeq, boards, m_index.Exchange({}, boards, userSeq));
+}
+
+std::vector<RankBoard::Row> RankingService::StoredTop(const BoardRef& ref)
+{
+    std::vector<RankBoard::Row> rows;
+    for (const BoardEntry& entry : m_storage.TopOfBoard(ref.mode, ref.board, m_settings.topN))
+        rows.push_back({entry.userSeq, entry.score});
+    return rows;
+}
+
+std::optional<RankBoard::Place> RankingService::StoredPlace(const BoardRef& ref, std::int64_t userSeq)
+{
+    if (userSeq <= 0)
+        return std::nullopt;
+    const auto place = m_storage.PlaceOnBoard(ref.mode, ref.board, userSeq);
+    if (!place)
+        return std::nullopt;
+    return RankBoard::Place{static_cast<int>(place->rank), place->score};
+}
+
+RankingService::ListPart RankingService::BuildPart(RankList list, const std::vector<RankBoard::Row>& top)
+{
     std::vector<std::int64_t> ids;
     ids.reserve(top.size());
     for (const auto& row : top)
@@ -150,81 +163,129 @@ std::shared_ptr<const DeflateSegment> RankingService::ListSegment(BoardState& st
     std::unordered_map<std::int64_t, Account> accounts;
     for (Account& a : m_storage.FindAccounts(ids))
         accounts.emplace(a.userSeq, std::move(a));
+    auto rows = std::make_shared<std::vector<RankRow>>();
+    rows->reserve(top.size());
     std::string text = ",[";
     for (std::size_t i = 0; i < top.size(); ++i)
     {
         const auto it = accounts.find(top[i].userSeq);
+        RankRow row{static_cast<int>(i) + 1, top[i].userSeq, top[i].score,
+                    it == accounts.end() ? "" : it->second.nick,
+                    it == accounts.end() ? "" : it->second.country};
         if (i > 0)
             text += ',';
-        text += ReplyBuilder::Dump({{"strSection", kSections[role]},
-                                    {"strNick", it == accounts.end() ? "" : it->second.nick},
-                                    {"lValue", Num(top[i].score)},
-                                    {"strCountry", it == accounts.end() ? "" : it->second.country},
-                                    {"lUserSeq", Num(top[i].userSeq)}});
+        text += ReplyBuilder::Dump({{"strSection", kSections[static_cast<int>(list)]},
+                                    {"strNick", row.nick},
+                                    {"lValue", Num(row.score)},
+                                    {"strCountry", row.country},
+                                    {"lUserSeq", Num(row.userSeq)}});
+        rows->push_back(std::move(row));
     }
     text += ']';
-    cached.segment = std::make_shared<const DeflateSegment>(Gzip::Deflate(text, false));
-    cached.rows = static_cast<int>(top.size());
-    cached.topVersion = version;
-    cached.epoch = epoch;
-    cached.builtAt = std::chrono::steady_clock::now();
-    rows = cached.rows;
-    return cached.segment;
+    return {std::make_shared<const DeflateSegment>(Gzip::Deflate(text, false)), std::move(rows)};
 }
 
-CommandReply RankingService::Answer(int mode, std::int64_t userSeq)
+RankingService::ListPart RankingService::CachedPart(const BoardRef& ref, RankList list,
+                                                    const BoardView& board, std::uint64_t profiles)
 {
-    const auto now = m_clock.Now();
-    const std::int32_t current = m_calendar.WeekKeyAt(now);
-    const std::int32_t previous = m_calendar.PreviousWeekKeyAt(now);
-    const std::array<std::shared_ptr<BoardState>, kRoles> states = {
-        Board(mode, current), Board(mode, previous), Board(mode, kAllTimeBoard)};
-    bool crowded = false;
+    std::shared_ptr<CachedList> cached;
     {
-        std::shared_lock lock(m_mutex);
-        crowded = m_boards.size() > 2 * kRoles;
+        std::lock_guard lock(m_cacheMutex);
+        auto& slot = m_cache[{ref.mode, ref.board, static_cast<int>(list)}];
+        if (!slot)
+            slot = std::make_shared<CachedList>();
+        cached = slot;
     }
-    if (crowded)
-        EvictOldWeeks(mode, current, previous);
+    std::lock_guard lock(cached->mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (cached->segment && cached->topVersion == board.topVersion && cached->profileVersion == profiles &&
+        now - cached->builtAt < kListMaxAge)
+        return {cached->segment, cached->rows};
+    auto top = m_index.Top(ref, m_settings.topN);
+    ListPart part = BuildPart(list, top ? *top : StoredTop(ref));
+    cached->segment = part.segment;
+    cached->rows = part.rows;
+    cached->topVersion = board.topVersion;
+    cached->profileVersion = profiles;
+    cached->builtAt = now;
+    return part;
+}
 
-    std::array<std::optional<RankBoard::Place>, kRoles> places;
-    if (userSeq > 0)
-        for (int role = 0; role < kRoles; ++role)
-        {
-            std::shared_lock lock(states[role]->lock);
-            places[role] = states[role]->board.Find(userSeq);
-        }
+void RankingService::ForgetOldLists(int mode, std::int32_t current, std::int32_t previous)
+{
+    std::lock_guard lock(m_cacheMutex);
+    if (m_cache.size() <= 2 * 3 * 3)
+        return;
+    std::erase_if(m_cache,
+                  [&](const auto& entry)
+                  {
+                      const auto& [listMode, board, list] = entry.first;
+                      return listMode == mode && board != kAllTimeBoard && board != current &&
+                             board != previous;
+                  });
+}
+
+CommandReply RankingService::Reply(int mode, std::int64_t userSeq, const std::array<BoardRef, 3>& boards,
+                                   const std::optional<IndexView>& view)
+{
+    m_index.KeepWeeks(mode, boards[0].board, boards[1].board);
+    ForgetOldLists(mode, boards[0].board, boards[1].board);
+    std::array<std::optional<RankBoard::Place>, 3> places;
+    std::array<ListPart, 3> lists;
     int rows = 2; // MODETYPE and USERRANKDATA
-    std::array<std::shared_ptr<const DeflateSegment>, kRoles> lists;
-    for (int role = 0; role < kRoles; ++role)
+    for (std::size_t i = 0; i < boards.size(); ++i)
     {
-        int listRows = 0;
-        lists[role] = ListSegment(*states[role], static_cast<Role>(role), listRows);
-        rows += listRows;
+        const auto list = static_cast<RankList>(i);
+        if (view)
+        {
+            places[i] = userSeq > 0 ? view->boards[i].place : std::nullopt;
+            lists[i] = CachedPart(boards[i], list, view->boards[i], view->profileVersion);
+        }
+        else
+        {
+            // The index cannot answer now: read the same from the store.
+            places[i] = StoredPlace(boards[i], userSeq);
+            lists[i] = BuildPart(list, StoredTop(boards[i]));
+        }
+        rows += static_cast<int>(lists[i].rows->size());
     }
-    const auto rank = [&](int role) { return places[role] ? Num(places[role]->rank) : "0"; };
-    const auto points = [&](int role) { return places[role] ? Num(places[role]->score) : "0"; };
+    const auto rank = [&](std::size_t i) { return places[i] ? Num(places[i]->rank) : "0"; };
+    const auto points = [&](std::size_t i) { return places[i] ? Num(places[i]->score) : "0"; };
     const std::string tail = ",[" +
                              ReplyBuilder::Dump({{"strSection", "USERRANKDATA"},
-                                                 {"ThisWeekRank", rank(kThisWeek)},
-                                                 {"ThisWeekPoint", points(kThisWeek)},
-                                                 {"LastWeekRank", rank(kLastWeek)},
-                                                 {"LastWeekPoint", points(kLastWeek)},
-                                                 {"FullBestRank", rank(kAllTime)},
-                                                 {"FullBestPoint", points(kAllTime)},
-                                                 {"Weekly", Num(current)}}) +
+                                                 {"ThisWeekRank", rank(0)},
+                                                 {"ThisWeekPoint", points(0)},
+                                                 {"LastWeekRank", rank(1)},
+                                                 {"LastWeekPoint", points(1)},
+                                                 {"FullBestRank", rank(2)},
+                                                 {"FullBestPoint", points(2)},
+                                                 {"Weekly", Num(boards[0].board)}}) +
                              "]]";
     const DeflateSegment tailSegment = Gzip::Deflate(tail, true);
-    const DeflateSegment* parts[] = {&m_modeHeads[mode], lists[0].get(), lists[1].get(), lists[2].get(),
-                                     &tailSegment};
+    const DeflateSegment* parts[] = {&m_modeHeads[mode], lists[0].segment.get(), lists[1].segment.get(),
+                                     lists[2].segment.get(), &tailSegment};
     return CommandReply::Compressed(Gzip::Join(parts), rows);
 }
 
 std::optional<RankBoard::Place> RankingService::PlaceOf(int mode, std::int32_t board, std::int64_t userSeq)
 {
-    const auto state = Board(mode, board);
-    std::shared_lock lock(state->lock);
-    return state->board.Find(userSeq);
+    const BoardRef ref{mode, board};
+    const BoardRef refs[] = {ref};
+    if (const auto view = m_index.Exchange({}, refs, userSeq))
+        return view->boards.front().place;
+    return StoredPlace(ref, userSeq);
+}
+
+std::vector<RankRow> RankingService::TopRows(int mode, RankList list, std::size_t n)
+{
+    const auto boards = BoardsOf(mode, m_clock.Now());
+    const BoardRef ref = boards[static_cast<std::size_t>(list)];
+    const BoardRef refs[] = {ref};
+    const auto view = m_index.Exchange({}, refs, 0);
+    const ListPart part = view ? CachedPart(ref, list, view->boards.front(), view->profileVersion)
+                               : BuildPart(list, StoredTop(ref));
+    return {part.rows->begin(),
+            part.rows->begin() + static_cast<std::ptrdiff_t>(std::min(n, part.rows->size()))};
 }
 
 void RankingService::OnAccountChanged(std::int64_t userSeq)
@@ -232,20 +293,14 @@ void RankingService::OnAccountChanged(std::int64_t userSeq)
     std::lock_guard userLock(UserLock(userSeq));
     const auto account = m_storage.FindAccount(userSeq);
     const bool active = account && !account->blocked;
-    std::array<std::vector<std::pair<std::int32_t, BoardEntry>>, 2> bests;
+    const std::vector<BoardRef> live = LiveBoards();
+    std::vector<BoardRaise> bests;
     if (active)
         for (int mode = 0; mode < 2; ++mode)
-            bests[mode] = m_storage.LoadUserBests(userSeq, mode);
-    std::shared_lock mapLock(m_mutex);
-    for (auto& [id, state] : m_boards)
-    {
-        std::unique_lock lock(state->lock);
-        state->board.Remove(userSeq, m_settings.topN);
-        for (const auto& [board, entry] : bests[id.first])
-            if (board == id.second)
-                state->board.Raise(userSeq, entry.score, entry.order, m_settings.topN);
-    }
-    ++m_profileEpoch;
+            for (const auto& [board, entry] : m_storage.LoadUserBests(userSeq, mode))
+                if (std::find(live.begin(), live.end(), BoardRef{mode, board}) != live.end())
+                    bests.push_back({BoardRef{mode, board}, userSeq, entry.score, entry.order});
+    m_index.AccountChanged(userSeq, active, bests);
 }
 
 } // namespace pv::server

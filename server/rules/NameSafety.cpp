@@ -2,7 +2,9 @@
 
 #include "client/tables/UnicodeText.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -39,6 +41,22 @@ bool IsPartOfEmoji(const std::vector<char32_t>& text, std::size_t i)
         return i > 0 && i + 1 < text.size() && EndsEmojiPart(text[i - 1]) &&
                Has(text[i + 1], UCHAR_EXTENDED_PICTOGRAPHIC);
     return false;
+}
+
+/// Characters that show nothing although they are neither white space nor default-ignorable.
+bool IsBlank(char32_t c)
+{
+    return c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
+/// A character that is seen on its own.
+bool IsVisible(char32_t c)
+{
+    const auto ch = static_cast<UChar32>(c);
+    if (IsBlank(c) || u_isUWhiteSpace(ch) || Has(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        return false;
+    const std::int32_t mask = U_GET_GC_MASK(ch);
+    return (mask & (U_GC_L_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK)) != 0;
 }
 
 std::vector<char32_t> CodePoints(std::string_view utf8)
@@ -95,7 +113,7 @@ NameSafety::Problem NameSafety::Check(std::string_view name) const
         if (Has(text[i], UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && !IsPartOfEmoji(text, i))
             return Problem::Invisible;
     }
-    if (Key(name).empty())
+    if (Key(name).empty() || !HasVisibleCharacter(name))
         return Problem::Invisible;
     UErrorCode status = U_ZERO_ERROR;
     const std::int32_t failed =
@@ -107,6 +125,34 @@ NameSafety::Problem NameSafety::Check(std::string_view name) const
     if (failed & USPOOF_RESTRICTION_LEVEL)
         return Problem::MixedScript;
     return Problem::None;
+}
+
+bool NameSafety::HasVisibleCharacter(std::string_view name)
+{
+    const std::vector<char32_t> text = CodePoints(name);
+    return std::any_of(text.begin(), text.end(), IsVisible);
+}
+
+std::string NameSafety::Skeleton(std::string_view name) const
+{
+    // Upper case first: "BOB" and Cyrillic "ВОВ" meet, and so do "Bob" and "ВОВ", which the key makes one
+    // name with "BOB".
+    icu::UnicodeString upper = icu::UnicodeString::fromUTF8(UnicodeText::Trim(Normalize(name)));
+    upper.toUpper(icu::Locale::getRoot());
+    std::string form;
+    upper.toUTF8String(form);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t size = uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(),
+                                                     static_cast<int32_t>(form.size()), nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU skeleton: ") + u_errorName(status));
+    std::string skeleton(static_cast<std::size_t>(size), '\0');
+    status = U_ZERO_ERROR;
+    uspoof_getSkeletonUTF8(m_checker.get(), 0, form.data(), static_cast<int32_t>(form.size()),
+                           skeleton.data(), size, &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw std::runtime_error(std::string("ICU skeleton: ") + u_errorName(status));
+    return skeleton;
 }
 
 std::string NameSafety::Nfkc(std::string_view name)

@@ -38,6 +38,14 @@ public:
     /// The problem of a well-formed UTF-8 name (None when there is none).
     Problem Check(std::string_view name) const;
 
+    /// The confusable skeleton of a name (ICU's, of its trimmed NFKC form in upper case): names that can
+    /// pass for each other, such as Latin "BOB" and Cyrillic "ВОВ" or Latin "NIKE" and Greek "ΝΙΚΕ", have
+    /// the same one.
+    std::string Skeleton(std::string_view name) const;
+    /// True when a name has at least one character that shows: not white space, not default-ignorable, not
+    /// a mark alone, and not one of the blanks that look like nothing (Braille blank, Hangul fillers).
+    static bool HasVisibleCharacter(std::string_view name);
+
     /// The key under which names must be unique (see above); "" for a name of white space only.
     static std::string Key(std::string_view name);
     /// The NFKC form of a name (fullwidth letters become ASCII, ligatures letters, accents composed).

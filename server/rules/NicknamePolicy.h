@@ -17,7 +17,8 @@ enum NicknameResult : int
     kNicknameTaken = 4,     ///< another account has a name of the same key (see NameSafety)
     kNicknameHasName = 5,   ///< the account has a nickname already
     kNicknameBlocked = 6,   ///< the account is blocked
-    kNicknameLookAlike = 7, ///< invisible characters, bidirectional controls, mixed scripts, or blank
+    kNicknameLookAlike = 7, ///< invisible characters, bidirectional controls, mixed scripts, blank, or the
+                            ///< skeleton of a taken name
 };
 
 /// The checks a nickname passes before it is stored: those of the client's popup (character filter, 2 to 16
@@ -34,6 +35,8 @@ public:
     int Check(const std::string& nick) const;
     /// The key under which names must be unique (NameSafety::Key).
     static std::string UniqueKey(const std::string& nick) { return NameSafety::Key(nick); }
+    /// The confusable skeleton under which names must be unique too (NameSafety::Skeleton).
+    std::string Skeleton(const std::string& nick) const { return m_safety.Skeleton(nick); }
     /// True for a character that the client's character filter removes.
     static bool IsFilteredCharacter(char32_t c)
     {

@@ -2,6 +2,7 @@
 
 #include "server/storage/PostgresConnection.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace pv::server
@@ -71,6 +72,13 @@ CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
 CREATE TABLE name_keys(version INTEGER NOT NULL);
 INSERT INTO name_keys(version) VALUES(1);
 )sql",
+    R"sql(
+ALTER TABLE accounts ADD COLUMN nick_skeleton TEXT;
+CREATE UNIQUE INDEX accounts_nick_skeleton ON accounts(nick_skeleton) WHERE nick_skeleton <> '';
+CREATE INDEX bests_rank ON bests(mode, board, score DESC, achieved, user_seq);
+CREATE TABLE user_numbers(last BIGINT NOT NULL);
+INSERT INTO user_numbers(last) SELECT COALESCE(MAX(user_seq), 0) FROM accounts;
+)sql",
 };
 
 constexpr const char* kAccountColumns =
@@ -111,16 +119,6 @@ std::optional<Account> SelectAccount(PostgresConnection& c, std::int64_t userSeq
     if (r.Rows() == 0)
         return std::nullopt;
     return ReadAccount(r, 0);
-}
-
-void UpsertBest(PostgresConnection& c, int mode, std::int32_t board, std::int64_t userSeq, std::int32_t score,
-                std::int64_t order)
-{
-    c.Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) VALUES($1, $2, $3, $4, $5) "
-           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, achieved = "
-           "EXCLUDED.achieved "
-           "WHERE EXCLUDED.score > bests.score",
-           {Str(mode), Str(board), Str(userSeq), Str(score), Str(order)});
 }
 
 /// Adds a secret to an account and forgets all but the newest kSecretsKept.
@@ -211,37 +209,51 @@ void PostgresStorage::Migrate()
     tx.Commit();
 }
 
+std::optional<LoginOutcome> PostgresStorage::TryLogin(PostgresConnection& c, const std::string& deviceId,
+                                                      int storeType, const std::string& country,
+                                                      const std::string& language,
+                                                      const std::string& secretHash)
+{
+    PostgresTransaction tx(c);
+    LoginOutcome outcome;
+    std::int64_t userSeq = 0;
+    const auto updated = c.Exec(
+        "UPDATE accounts SET country = CASE WHEN $2 = '' THEN country ELSE $2 END, "
+        "language = CASE WHEN $3 = '' THEN language ELSE $3 END WHERE device_id = $1 RETURNING user_seq",
+        {deviceId, country, language});
+    if (updated.Rows() > 0)
+        userSeq = updated.Int(0, 0);
+    else
+    {
+        // A new account takes the next number from a counter row, not from a sequence: the row lock makes
+        // creators wait for each other and a rolled-back creation gives its number back, so numbers stay
+        // consecutive (a sequence loses one to every login that finds its account already there).
+        const auto number = c.Exec("UPDATE user_numbers SET last = last + 1 RETURNING last");
+        userSeq = number.Int(0, 0);
+        const auto inserted =
+            c.Exec("INSERT INTO accounts(user_seq, device_id, store_type, country, language, created_at) "
+                   "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT (device_id) DO NOTHING RETURNING user_seq",
+                   {Str(userSeq), deviceId, Str(storeType), country, language, Str(NowUnix())});
+        if (inserted.Rows() == 0)
+            return std::nullopt; // created by another server meanwhile: roll back (the number too), look
+                                 // again
+        outcome.created = true;
+    }
+    if (!secretHash.empty())
+        AddSecret(c, userSeq, secretHash);
+    outcome.account = *SelectAccount(c, userSeq);
+    tx.Commit();
+    return outcome;
+}
+
 LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, const std::string& country,
                                     const std::string& language, const std::string& secretHash)
 {
     Lease c(*this);
-    PostgresTransaction tx(*c);
-    LoginOutcome outcome;
-    std::int64_t userSeq = 0;
-    const auto inserted =
-        c->Exec("INSERT INTO accounts(device_id, store_type, country, language, created_at) "
-                "VALUES($1, $2, $3, $4, $5) ON CONFLICT (device_id) DO NOTHING RETURNING user_seq",
-                {deviceId, Str(storeType), country, language, Str(NowUnix())});
-    if (inserted.Rows() > 0)
-    {
-        userSeq = inserted.Int(0, 0);
-        outcome.created = true;
-    }
-    else
-    {
-        const auto updated = c->Exec(
-            "UPDATE accounts SET country = CASE WHEN $2 = '' THEN country ELSE $2 END, "
-            "language = CASE WHEN $3 = '' THEN language ELSE $3 END WHERE device_id = $1 RETURNING user_seq",
-            {deviceId, country, language});
-        if (updated.Rows() == 0)
-            throw StorageError("account of device vanished during login", true);
-        userSeq = updated.Int(0, 0);
-    }
-    if (!secretHash.empty())
-        AddSecret(*c, userSeq, secretHash);
-    outcome.account = *SelectAccount(*c, userSeq);
-    tx.Commit();
-    return outcome;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (auto outcome = TryLogin(*c, deviceId, storeType, country, language, secretHash))
+            return *outcome;
+    throw StorageError("account of device vanished during login", true);
 }
 
 std::optional<Account> PostgresStorage::FindAccount(std::int64_t userSeq)
@@ -286,7 +298,7 @@ std::vector<Account> PostgresStorage::FindAccounts(std::span<const std::int64_t>
 }
 
 NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::string& nick,
-                                             const std::string& nickKey)
+                                             const std::string& nickKey, const std::string& nickSkeleton)
 {
     Lease c(*this);
     PostgresTransaction tx(*c);
@@ -296,20 +308,47 @@ NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::st
         return NicknameOutcome::NoAccount;
     if (!r.Text(0, 0).empty())
         return NicknameOutcome::AlreadyNamed;
+    if (c->Exec("SELECT 1 FROM accounts WHERE nick_key = $1", {nickKey}).Rows() > 0)
+        return NicknameOutcome::Taken;
+    if (!nickSkeleton.empty() &&
+        c->Exec("SELECT 1 FROM accounts WHERE nick_skeleton = $1", {nickSkeleton}).Rows() > 0)
+        return NicknameOutcome::LookAlike;
     try
     {
-        c->Exec("UPDATE accounts SET nick = $1, nick_key = $2 WHERE user_seq = $3",
-                {nick, nickKey, Str(userSeq)});
+        c->Exec("UPDATE accounts SET nick = $1, nick_key = $2, nick_skeleton = NULLIF($3, '') WHERE user_seq "
+                "= $4",
+                {nick, nickKey, nickSkeleton, Str(userSeq)});
     }
     catch (const StorageError&)
     {
-        if (c->LastState() == "23505") // unique_violation
+        if (c->LastState() == "23505") // unique_violation: another server stored the same name just now
             return NicknameOutcome::Taken;
         throw;
     }
     InsertEvent(*c, userSeq);
     tx.Commit();
     return NicknameOutcome::Stored;
+}
+
+std::size_t PostgresStorage::FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf)
+{
+    Lease c(*this);
+    PostgresTransaction tx(*c);
+    // The name-key row lock makes servers that start together wait for the first one.
+    c->Exec("SELECT version FROM name_keys FOR UPDATE");
+    const auto r = c->Exec("SELECT user_seq, nick FROM accounts WHERE COALESCE(nick, '') <> '' "
+                           "AND nick_skeleton IS NULL ORDER BY user_seq");
+    std::size_t filled = 0;
+    for (int i = 0; i < r.Rows(); ++i)
+    {
+        std::string skeleton = skeletonOf(r.Text(i, 1));
+        if (c->Exec("SELECT 1 FROM accounts WHERE nick_skeleton = $1", {skeleton}).Rows() > 0)
+            skeleton.clear(); // an older name looks the same: this one holds none ('' is not unique)
+        c->Exec("UPDATE accounts SET nick_skeleton = $1 WHERE user_seq = $2", {skeleton, Str(r.Int(i, 0))});
+        filled += skeleton.empty() ? 0 : 1;
+    }
+    tx.Commit();
+    return filled;
 }
 
 int PostgresStorage::NameKeyVersion()
@@ -390,19 +429,26 @@ void PostgresStorage::AddLog(const LogEntry& e)
 
 std::int64_t PostgresStorage::AddSubmission(const Submission& s, std::span<const std::int32_t> boards)
 {
+    std::string boardList = "{";
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        boardList += (i ? "," : "") + Str(boards[i]);
+    boardList += "}";
+    // One statement, so one round trip and one transaction: the submission and the bests it raises.
     Lease c(*this);
-    PostgresTransaction tx(*c);
-    const auto r = c->Exec("INSERT INTO submissions(user_seq, mode, week_key, score, timer, unscaled_timer, "
-                           "server_timer, platform, version, count, store_type, flagged, created_at) "
-                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id",
+    const auto r = c->Exec("WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, "
+                           "unscaled_timer, server_timer, "
+                           "platform, version, count, store_type, flagged, created_at) "
+                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
+                           "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
+                           "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
+                           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, "
+                           "achieved = EXCLUDED.achieved "
+                           "WHERE EXCLUDED.score > bests.score) "
+                           "SELECT id FROM s",
                            {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer),
                             Str(s.unscaledTimer), s.serverTimer, Str(s.platform), Str(s.version),
-                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix)});
-    const std::int64_t id = r.Int(0, 0);
-    for (const std::int32_t board : boards)
-        UpsertBest(*c, s.mode, board, s.userSeq, s.score, id);
-    tx.Commit();
-    return id;
+                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix), boardList});
+    return r.Int(0, 0);
 }
 
 void PostgresStorage::LoadBoard(int mode, std::int32_t board,
@@ -429,12 +475,29 @@ std::vector<std::pair<std::int32_t, BoardEntry>> PostgresStorage::LoadUserBests(
     return bests;
 }
 
+std::optional<BoardPlace> PostgresStorage::PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq)
+{
+    Lease c(*this);
+    const auto best =
+        c->Exec("SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
+                "WHERE b.mode = $1 AND b.board = $2 AND b.user_seq = $3 AND a.blocked = 0",
+                {Str(mode), Str(board), Str(userSeq)});
+    if (best.Rows() == 0)
+        return std::nullopt;
+    const auto ahead = c->Exec(
+        "SELECT COUNT(*) FROM bests b JOIN accounts a ON a.user_seq = b.user_seq WHERE b.mode = $1 AND "
+        "b.board = $2 AND a.blocked = 0 AND (b.score > $3 OR (b.score = $3 AND (b.achieved < $4 OR "
+        "(b.achieved = $4 AND b.user_seq < $5))))",
+        {Str(mode), Str(board), best.Text(0, 0), best.Text(0, 1), Str(userSeq)});
+    return BoardPlace{ahead.Int(0, 0) + 1, static_cast<std::int32_t>(best.Int(0, 0))};
+}
+
 std::vector<BoardEntry> PostgresStorage::TopOfBoard(int mode, std::int32_t board, std::size_t n)
 {
     Lease c(*this);
     const auto r = c->Exec("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
                            "ON a.user_seq = b.user_seq WHERE b.mode = $1 AND b.board = $2 AND a.blocked = 0 "
-                           "ORDER BY b.score DESC, b.achieved ASC LIMIT $3",
+                           "ORDER BY b.score DESC, b.achieved ASC, b.user_seq ASC LIMIT $3",
                            {Str(mode), Str(board), Str(static_cast<std::int64_t>(n))});
     std::vector<BoardEntry> rows;
     for (int i = 0; i < r.Rows(); ++i)
@@ -477,23 +540,37 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
                                   const std::function<std::int32_t(std::int64_t)>& scoreOf,
                                   const std::string& secretHash)
 {
+    constexpr std::int64_t kChunk = 50000; // rows per statement
     Lease c(*this);
     PostgresTransaction tx(*c);
     const std::string now = Str(NowUnix());
-    for (std::int64_t i = 0; i < players; ++i)
+    const std::int64_t first =
+        c->Exec("UPDATE user_numbers SET last = last + $1 RETURNING last - $1 + 1", {Str(players)}).Int(0, 0);
+    for (std::int64_t from = 0; from < players; from += kChunk)
     {
-        const std::string n = Str(i);
-        const auto r =
-            c->Exec("INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, "
-                    "created_at) VALUES($1, 0, 'KR', 'ko', $2, $2, $3) RETURNING user_seq",
-                    {"load-" + n, "load" + n, now});
-        const std::int64_t userSeq = r.Int(0, 0);
+        const std::int64_t count = std::min(kChunk, players - from);
+        std::string scores = "{";
+        for (std::int64_t i = 0; i < count; ++i)
+            scores += (i ? "," : "") + Str(scoreOf(from + i));
+        scores += "}";
+        const std::string range[] = {Str(first + from), Str(from), Str(count)};
+        c->Exec(
+            "INSERT INTO accounts(user_seq, device_id, store_type, country, language, nick, nick_key, "
+            "nick_skeleton, created_at) SELECT $1::bigint + i, 'load-' || ($2::bigint + i), 0, 'KR', 'ko', "
+            "'load' || ($2::bigint + i), 'load' || ($2::bigint + i), '', $4 "
+            "FROM generate_series(0, $3::bigint - 1) i",
+            {range[0], range[1], range[2], now});
         if (!secretHash.empty())
-            c->Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES($1, $2, $3)",
-                    {Str(userSeq), secretHash, now});
-        const std::int32_t score = scoreOf(i);
+            c->Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) "
+                    "SELECT $1::bigint + i, $2, $3 FROM generate_series(0, $4::bigint - 1) i",
+                    {range[0], secretHash, now, range[2]});
         for (const std::int32_t board : boards)
-            UpsertBest(*c, mode, board, userSeq, score, 0);
+            c->Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) "
+                    "SELECT $1, $2, $3::bigint + t.i - 1, t.s, 0 FROM unnest($4::int[]) WITH ORDINALITY AS "
+                    "t(s, i) "
+                    "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score "
+                    "WHERE EXCLUDED.score > bests.score",
+                    {Str(mode), Str(board), range[0], scores});
     }
     tx.Commit();
 }

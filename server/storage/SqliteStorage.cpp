@@ -72,6 +72,11 @@ CREATE INDEX account_secrets_user ON account_secrets(user_seq, secret_hash);
 CREATE TABLE name_keys(version INTEGER NOT NULL);
 INSERT INTO name_keys(version) VALUES(1);
 )sql",
+    R"sql(
+ALTER TABLE accounts ADD COLUMN nick_skeleton TEXT;
+CREATE UNIQUE INDEX accounts_nick_skeleton ON accounts(nick_skeleton) WHERE nick_skeleton <> '';
+CREATE INDEX bests_rank ON bests(mode, board, score DESC, achieved, user_seq);
+)sql",
 };
 
 std::int64_t NowUnix()
@@ -299,7 +304,7 @@ std::vector<Account> SqliteStorage::FindAccounts(std::span<const std::int64_t> u
 }
 
 NicknameOutcome SqliteStorage::SetNickname(std::int64_t userSeq, const std::string& nick,
-                                           const std::string& nickKey)
+                                           const std::string& nickKey, const std::string& nickSkeleton)
 {
     std::lock_guard lock(m_writerMutex);
     SqliteTransaction tx(*m_writer);
@@ -314,10 +319,20 @@ NicknameOutcome SqliteStorage::SetNickname(std::int64_t userSeq, const std::stri
         if (s.Step())
             return NicknameOutcome::Taken;
     }
-    m_writer->Prepare("UPDATE accounts SET nick = ?, nick_key = ? WHERE user_seq = ?")
+    if (!nickSkeleton.empty())
+    {
+        auto s = m_writer->Prepare("SELECT 1 FROM accounts WHERE nick_skeleton = ?");
+        s.Bind(1, nickSkeleton);
+        if (s.Step())
+            return NicknameOutcome::LookAlike;
+    }
+    m_writer
+        ->Prepare(
+            "UPDATE accounts SET nick = ?, nick_key = ?, nick_skeleton = NULLIF(?, '') WHERE user_seq = ?")
         .Bind(1, nick)
         .Bind(2, nickKey)
-        .Bind(3, userSeq)
+        .Bind(3, nickSkeleton)
+        .Bind(4, userSeq)
         .Run();
     m_writer->Prepare("INSERT INTO account_events(user_seq, created_at) VALUES(?, ?)")
         .Bind(1, userSeq)
@@ -325,6 +340,37 @@ NicknameOutcome SqliteStorage::SetNickname(std::int64_t userSeq, const std::stri
         .Run();
     tx.Commit();
     return NicknameOutcome::Stored;
+}
+
+std::size_t SqliteStorage::FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf)
+{
+    std::lock_guard lock(m_writerMutex);
+    SqliteTransaction tx(*m_writer);
+    std::vector<std::pair<std::int64_t, std::string>> names;
+    {
+        auto s = m_writer->Prepare("SELECT user_seq, nick FROM accounts WHERE COALESCE(nick, '') <> '' "
+                                   "AND nick_skeleton IS NULL ORDER BY user_seq");
+        while (s.Step())
+            names.emplace_back(s.Int(0), s.Text(1));
+    }
+    std::size_t filled = 0;
+    for (const auto& [userSeq, nick] : names)
+    {
+        std::string skeleton = skeletonOf(nick);
+        {
+            auto s = m_writer->Prepare("SELECT 1 FROM accounts WHERE nick_skeleton = ?");
+            s.Bind(1, skeleton);
+            if (s.Step())
+                skeleton.clear(); // an older name looks the same: this one holds none ('' is not unique)
+        }
+        m_writer->Prepare("UPDATE accounts SET nick_skeleton = ? WHERE user_seq = ?")
+            .Bind(1, skeleton)
+            .Bind(2, userSeq)
+            .Run();
+        filled += skeleton.empty() ? 0 : 1;
+    }
+    tx.Commit();
+    return filled;
 }
 
 int SqliteStorage::NameKeyVersion()
@@ -540,13 +586,33 @@ std::vector<std::pair<std::int32_t, BoardEntry>> SqliteStorage::LoadUserBests(st
     return bests;
 }
 
+std::optional<BoardPlace> SqliteStorage::PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq)
+{
+    ReaderLease reader(*this);
+    auto best = (*reader).Prepare(
+        "SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
+        "WHERE b.mode = ? AND b.board = ? AND b.user_seq = ? AND a.blocked = 0");
+    best.Bind(1, mode).Bind(2, board).Bind(3, userSeq);
+    if (!best.Step())
+        return std::nullopt;
+    const std::int64_t score = best.Int(0);
+    const std::int64_t achieved = best.Int(1);
+    auto ahead = (*reader).Prepare(
+        "SELECT COUNT(*) FROM bests b JOIN accounts a ON a.user_seq = b.user_seq WHERE b.mode = ?1 AND "
+        "b.board = ?2 AND a.blocked = 0 AND (b.score > ?3 OR (b.score = ?3 AND (b.achieved < ?4 OR "
+        "(b.achieved = ?4 AND b.user_seq < ?5))))");
+    ahead.Bind(1, mode).Bind(2, board).Bind(3, score).Bind(4, achieved).Bind(5, userSeq);
+    ahead.Step();
+    return BoardPlace{ahead.Int(0) + 1, static_cast<std::int32_t>(score)};
+}
+
 std::vector<BoardEntry> SqliteStorage::TopOfBoard(int mode, std::int32_t board, std::size_t n)
 {
     ReaderLease reader(*this);
     auto s =
         (*reader).Prepare("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
                           "ON a.user_seq = b.user_seq WHERE b.mode = ? AND b.board = ? AND a.blocked = 0 "
-                          "ORDER BY b.score DESC, b.achieved ASC LIMIT ?");
+                          "ORDER BY b.score DESC, b.achieved ASC, b.user_seq ASC LIMIT ?");
     s.Bind(1, mode).Bind(2, board).Bind(3, static_cast<std::int64_t>(n));
     std::vector<BoardEntry> rows;
     while (s.Step())
@@ -597,9 +663,9 @@ void SqliteStorage::SeedPlayers(std::int64_t players, int mode, std::span<const 
     {
         const std::string n = std::to_string(i);
         m_writer
-            ->Prepare(
-                "INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, created_at) "
-                "VALUES(?, 0, 'KR', 'ko', ?, ?, ?)")
+            ->Prepare("INSERT INTO accounts(device_id, store_type, country, language, nick, nick_key, "
+                      "nick_skeleton, "
+                      "created_at) VALUES(?, 0, 'KR', 'ko', ?, ?, '', ?)")
             .Bind(1, "load-" + n)
             .Bind(2, "load" + n)
             .Bind(3, "load" + n)

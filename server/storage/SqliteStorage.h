@@ -36,8 +36,9 @@ public:
     std::optional<Account> FindAccount(std::int64_t userSeq) override;
     AccountCheck CheckAccount(std::int64_t userSeq, const std::string& secretHash) override;
     std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) override;
-    NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
-                                const std::string& nickKey) override;
+    NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick, const std::string& nickKey,
+                                const std::string& nickSkeleton = {}) override;
+    std::size_t FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf) override;
     int NameKeyVersion() override;
     std::size_t RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf) override;
     bool SetBlocked(std::int64_t userSeq, bool blocked) override;
@@ -48,6 +49,7 @@ public:
     void LoadBoard(int mode, std::int32_t board,
                    const std::function<void(const BoardEntry&)>& visit) override;
     std::vector<std::pair<std::int32_t, BoardEntry>> LoadUserBests(std::int64_t userSeq, int mode) override;
+    std::optional<BoardPlace> PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq) override;
     std::vector<BoardEntry> TopOfBoard(int mode, std::int32_t board, std::size_t n) override;
     std::vector<StoredSubmission> FlaggedSubmissions(std::size_t limit) override;
     void SeedPlayers(std::int64_t players, int mode, std::span<const std::int32_t> boards,

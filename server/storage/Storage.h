@@ -52,6 +52,7 @@ enum class NicknameOutcome
     Taken,        ///< another account holds the same name (without regard to case)
     AlreadyNamed, ///< the account has a nickname already
     NoAccount,    ///< no account with that number
+    LookAlike,    ///< another account holds a name of the same confusable skeleton
 };
 
 /// One client report ("logger2").
@@ -99,6 +100,13 @@ struct BoardEntry
     std::int64_t order = 0;
 };
 
+/// A player's place on a board as the store computes it.
+struct BoardPlace
+{
+    std::int64_t rank = 0; ///< from 1
+    std::int32_t score = 0;
+};
+
 /// Board number of the all-time board; weekly boards use their (positive) week key.
 inline constexpr std::int32_t kAllTimeBoard = 0;
 
@@ -138,9 +146,13 @@ public:
     virtual AccountCheck CheckAccount(std::int64_t userSeq, const std::string& secretHash) = 0;
     /// Accounts of the given numbers (missing ones are left out), in any order.
     virtual std::vector<Account> FindAccounts(std::span<const std::int64_t> userSeqs) = 0;
-    /// Gives a nameless account its nickname; nickKey is the case-folded name that must be unique.
+    /// Gives a nameless account its nickname; nickKey is the case-folded name that must be unique, and
+    /// nickSkeleton (unless empty) the confusable skeleton that must be unique too.
     virtual NicknameOutcome SetNickname(std::int64_t userSeq, const std::string& nick,
-                                        const std::string& nickKey) = 0;
+                                        const std::string& nickKey, const std::string& nickSkeleton = {}) = 0;
+    /// Gives stored names without a skeleton the skeleton skeletonOf(nick), oldest name first; a name whose
+    /// skeleton an older one holds keeps none. Returns how many names got one.
+    virtual std::size_t FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf) = 0;
     /// Version of the rule that made the stored nickname keys (1: the lower-cased name).
     virtual int NameKeyVersion() = 0;
     /// Gives every stored nickname the key keyOf(nick) as NameKeyPlan plans it and records version, in one
@@ -166,6 +178,9 @@ public:
     /// Bests of one player on every board of a mode whose number is in boards.
     virtual std::vector<std::pair<std::int32_t, BoardEntry>> LoadUserBests(std::int64_t userSeq,
                                                                            int mode) = 0;
+    /// A player's place on a board, ties as in the index (submission number, then user number); empty
+    /// when the player is not on it or is blocked. Counts the players ahead: for a store-read reply.
+    virtual std::optional<BoardPlace> PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq) = 0;
     /// The first n rows of a board, best first, ties by submission number (for operators).
     virtual std::vector<BoardEntry> TopOfBoard(int mode, std::int32_t board, std::size_t n) = 0;
     /// Flagged submissions, newest first.

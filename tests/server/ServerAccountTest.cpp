@@ -15,11 +15,6 @@ namespace
 const Clock::TimePoint kWednesday = Utc(2026, 12, 23, 6, 0, 0);
 constexpr std::int32_t kThisWeek = 202652;
 
-std::string Field(const nlohmann::json& record, const char* name)
-{
-    return record.contains(name) ? record[name].get<std::string>() : "<absent>";
-}
-
 /// The forms of the commands that act for an account, as the game sends them.
 std::vector<Fields> AccountCommands(std::int64_t userSeq)
 {
@@ -188,7 +183,7 @@ TEST(ServerConfigTest, UnsignedCommandsAreRefusedUnlessAllowed)
     EXPECT_EQ(ServerConfig::Parse({"--allow-unsigned", "--top", "5"}).ranking.topN, 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerAccountTest, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Backends, ServerAccountTest, ::testing::ValuesIn(TestServer::Backends()),
                          [](const auto& info) { return info.param; });
 
 } // namespace

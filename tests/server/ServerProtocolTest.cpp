@@ -4,6 +4,7 @@
 #include "server/http/Gzip.h"
 #include "server/http/HttpFrontend.h"
 #include "server/rules/NameSafety.h"
+#include "server/rules/NicknamePolicy.h"
 #include "tests/server/TestServer.h"
 
 #include <condition_variable>
@@ -23,22 +24,6 @@ using std::chrono::seconds;
 
 const Clock::TimePoint kWednesday = Utc(2026, 12, 23, 6, 0, 0); // ranking week 202652
 constexpr std::int32_t kThisWeek = 202652;
-
-std::string Field(const nlohmann::json& record, const char* name)
-{
-    if (!record.contains(name))
-        return "<absent>";
-    return record[name].is_string() ? record[name].get<std::string>() : record[name].dump();
-}
-
-/// Rows of a list as "userseq:points" in order.
-std::vector<std::string> Rows(const Exchange& e, const std::string& section)
-{
-    std::vector<std::string> out;
-    for (const auto& r : e.Section(section))
-        out.push_back(Field(r, "lUserSeq") + ":" + Field(r, "lValue"));
-    return out;
-}
 
 class ServerProtocolTest : public ::testing::TestWithParam<std::string>
 {
@@ -233,6 +218,7 @@ TEST_P(ServerProtocolTest, LookAlikeNamesAreOneNameOrRefused)
     ASSERT_EQ(nick(Server().Login("alike-1"), "B\xC3\xA9"
                                               "a"),
               "1"); // Béa, composed
+    ASSERT_EQ(nick(Server().Login("alike-2"), "NIKE"), "1");
     struct Case
     {
         const char* what;
@@ -258,10 +244,54 @@ TEST_P(ServerProtocolTest, LookAlikeNamesAreOneNameOrRefused)
          "boB",
          "7"},
         {"forbidden word in fullwidth letters", "x\xEF\xBD\x82\xEF\xBD\x81\xEF\xBD\x84y", "2"},
+        {"Cyrillic look-alike of a taken name", "\xD0\x92\xD0\x9E\xD0\x92", "7"},      // ВОВ
+        {"Greek look-alike of a taken name", "\xCE\x9D\xCE\x99\xCE\x9A\xCE\x95", "7"}, // ΝΙΚΕ
+        {"Braille blanks only", "\xE2\xA0\x80\xE2\xA0\x80", "7"},
+        {"Hangul fillers only", "\xE3\x85\xA4\xE3\x85\xA4", "7"},
+        {"Hangul choseong and jungseong fillers only", "\xE1\x85\x9F\xE1\x85\xA0", "7"},
+        {"halfwidth Hangul fillers only", "\xEF\xBE\xA0\xEF\xBE\xA0", "7"},
+        {"a name of its own in Cyrillic", "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F", "1"}, // Вася
     };
     int device = 10;
     for (const Case& c : cases)
         EXPECT_EQ(nick(Server().Login("alike-" + std::to_string(device++)), c.name), c.result) << c.what;
+}
+
+TEST_P(ServerProtocolTest, NamesOfAnOlderStoreGetSkeletons)
+{
+    // Names stored before skeletons existed get theirs at start-up (the older of two look-alikes keeps it),
+    // so a look-alike of them is refused afterwards.
+    const auto old = [&](Storage& store)
+    {
+        const std::int64_t bob = store.Login("skeleton-1", 0, "KR", "ko", "").account.userSeq;
+        const std::int64_t vob = store.Login("skeleton-2", 0, "KR", "ko", "").account.userSeq;
+        ASSERT_EQ(store.SetNickname(bob, "BOB", NicknamePolicy::UniqueKey("BOB")), NicknameOutcome::Stored);
+        ASSERT_EQ(store.SetNickname(vob, "\xD0\x92\xD0\x9E\xD0\x92",
+                                    NicknamePolicy::UniqueKey("\xD0\x92\xD0\x9E\xD0\x92")),
+                  NicknameOutcome::Stored);
+    };
+    m_server.reset();
+    m_server = std::make_unique<TestServer>(GetParam(), kWednesday, TestServer::Defaults(), old);
+    const Exchange e = Server().Post({{"cmd", "nickname"},
+                                      {"userseq", std::to_string(Server().Login("skeleton-3"))},
+                                      {"nick", "\xCE\x92\xCE\x9F\xCE\x92"}});
+    EXPECT_EQ(Field(e.records.back(), "iResultCode"), "7") << "Greek ΒΟΒ looks like the stored BOB";
+}
+
+TEST_P(ServerProtocolTest, UserNumbersAreConsecutive)
+{
+    // Players see their number as "Player<N>": logins that find their account take no number.
+    std::vector<std::int64_t> numbers;
+    for (const char* device : {"device-a", "device-a", "device-a", "device-b", "device-a", "device-c"})
+        numbers.push_back(Server().Login(device));
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 1, 1, 2, 1, 3}));
+}
+
+TEST_P(ServerProtocolTest, RefusalsAreOneErrorRecordInTheRepliesShape)
+{
+    const Exchange e = Server().Post({{"cmd", "no-such-command"}});
+    EXPECT_EQ(e.status, 400);
+    EXPECT_EQ(e.text, R"([[{"strSection":"ERROR","iResultCode":"0","strMessage":"unknown command"}]])");
 }
 
 TEST_P(ServerProtocolTest, NamesOfAnOlderStoreGetTheNewKeys)
@@ -658,7 +688,7 @@ TEST_P(ServerProtocolTest, BoardsAreRebuiltFromStorageAtStartUp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Backends, ServerProtocolTest, ::testing::ValuesIn(TestServer::Backends()),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "server/app/Log.h"
 #include "server/http/Gzip.h"
 #include "server/http/HttpFrontend.h"
+#include "server/ranking/RedisRankIndex.h"
+#include "tests/server/RedisProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -178,6 +180,7 @@ ServerConfig TestServer::Defaults()
     config.http.port = 0;
     config.http.threads = 8;
     config.http.ipRate = 0;
+    config.http.maxConnectionsPerAddress = 0; // every client of a test comes from one loopback address
     config.commands.userRate = 0;
     config.databaseConnections = 2;
     config.accountEventPeriod = std::chrono::milliseconds(10);
@@ -190,10 +193,19 @@ TestServer::TestServer(const std::string& backend, Clock::TimePoint start, Serve
 {
     Log::SetSink([](std::string_view) {});
     m_dir = std::make_unique<TempDir>();
-    if (backend == "postgresql")
+    if (backend == "postgresql" || backend == "redis")
     {
         m_schema = std::make_unique<PostgresSchema>();
         m_config.database = m_schema->Uri();
+    }
+    if (backend == "redis" && !m_config.redis)
+    {
+        const RedisProcess& redis = RedisProcess::Shared();
+        EXPECT_NE(redis.Port(), 0) << "redis-server did not start";
+        RedisSettings settings = RedisSettings::FromAddress(redis.Address());
+        settings.prefix = RedisProcess::UniquePrefix();
+        settings.connections = 4;
+        m_config.redis = settings;
     }
     else
     {
@@ -210,6 +222,11 @@ TestServer::TestServer(const std::string& backend, Clock::TimePoint start, Serve
         prepare(*OpenStorage(m_config.database, 1));
     m_app = std::make_unique<ServerApp>(m_config, m_clock);
     m_port = m_app->Start();
+    auto* index = dynamic_cast<RedisRankIndex*>(&m_app->Index());
+    if (index && m_config.redis->port == RedisProcess::Shared().Port())
+    {
+        EXPECT_TRUE(index->WaitReady(std::chrono::seconds(10))) << "the rank index was not built";
+    }
 }
 
 TestServer::~TestServer()
@@ -231,6 +248,34 @@ Exchange TestServer::Post(const Fields& fields, const std::string& extraAcceptEn
     const auto client = MakeClient(m_port);
     return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(extraAcceptEncoding),
                                EncodeForm(signedFields), "application/x-www-form-urlencoded"));
+}
+
+std::string Field(const nlohmann::json& record, const char* name)
+{
+    if (!record.contains(name))
+        return "<absent>";
+    return record[name].is_string() ? record[name].get<std::string>() : record[name].dump();
+}
+
+std::vector<std::string> Rows(const Exchange& e, const std::string& section)
+{
+    std::vector<std::string> out;
+    for (const auto& r : e.Section(section))
+        out.push_back(Field(r, "lUserSeq") + ":" + Field(r, "lValue"));
+    return out;
+}
+
+Exchange PostTo(int port, const Fields& fields)
+{
+    const auto client = MakeClient(port);
+    return Decode(client->Post(HttpFrontend::kCommandPath, GameHeaders(""), EncodeForm(fields),
+                               "application/x-www-form-urlencoded"));
+}
+
+Exchange GetFrom(int port, const std::string& path)
+{
+    const auto client = MakeClient(port);
+    return Decode(client->Get(path.c_str(), GameHeaders("")));
 }
 
 Exchange TestServer::PostUnsigned(const Fields& fields) const
@@ -273,21 +318,27 @@ std::int64_t TestServer::Login(const std::string& deviceId, const std::string& c
     return userSeq;
 }
 
+Fields InputRankForm(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
+                     std::int32_t timer)
+{
+    return {{"cmd", "inputrank"},
+            {"userseq", std::to_string(userSeq)},
+            {"score", std::to_string(score)},
+            {"timer", std::to_string(timer)},
+            {"unscaledtimer", std::to_string(timer + 5)},
+            {"servertimer", "00:10:05"},
+            {"platform", "11"},
+            {"version", "1"},
+            {"count", "0"},
+            {"storetype", "0"},
+            {"weekkey", std::to_string(weekKey)},
+            {"modetype", std::to_string(mode)}};
+}
+
 Exchange TestServer::InputRank(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
                                std::int32_t timer) const
 {
-    return Post({{"cmd", "inputrank"},
-                 {"userseq", std::to_string(userSeq)},
-                 {"score", std::to_string(score)},
-                 {"timer", std::to_string(timer)},
-                 {"unscaledtimer", std::to_string(timer + 5)},
-                 {"servertimer", "00:10:05"},
-                 {"platform", "11"},
-                 {"version", "1"},
-                 {"count", "0"},
-                 {"storetype", "0"},
-                 {"weekkey", std::to_string(weekKey)},
-                 {"modetype", std::to_string(mode)}});
+    return Post(InputRankForm(userSeq, mode, score, weekKey, timer));
 }
 
 } // namespace pv::server::test

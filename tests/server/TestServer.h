@@ -80,7 +80,9 @@ public:
     /// Something done to the store before the server opens it (as an older server could have left it).
     using Preparation = std::function<void(Storage&)>;
 
-    /// backend: "sqlite" (file in a temporary folder) or "postgresql" (a schema of its own).
+    /// backend: "sqlite" (file in a temporary folder), "postgresql" (a schema of its own) or "redis" (a
+    /// schema of its own and the rank index, per-account limit in the tests' Redis under a prefix of its
+    /// own, as one instance of a fleet); a "redis" server waits until its index is built.
     TestServer(const std::string& backend, Clock::TimePoint start, ServerConfig config = Defaults(),
                const Preparation& prepare = {});
     ~TestServer();
@@ -111,8 +113,10 @@ public:
     /// Database address the server uses.
     const std::string& Database() const { return m_config.database; }
 
-    /// Settings for tests: no rate limits, forbidden word "bad".
+    /// Settings for tests: no rate limits, no cap per address, forbidden word "bad".
     static ServerConfig Defaults();
+    /// The backends every command test runs on.
+    static std::vector<std::string> Backends() { return {"sqlite", "postgresql", "redis"}; }
 
 private:
     std::unique_ptr<TempDir> m_dir;
@@ -125,13 +129,29 @@ private:
     mutable std::map<std::int64_t, std::string> m_secrets;
 };
 
-/// Skips the current test when the backend is PostgreSQL and no test server is configured.
+/// Skips the current test when the backend is PostgreSQL (or Redis over PostgreSQL) and no test server is
+/// configured.
 #define PV_SKIP_WITHOUT_BACKEND(backend)                                                                     \
     do                                                                                                       \
     {                                                                                                        \
-        if ((backend) == "postgresql" && !::pv::server::test::PostgresSchema::BaseUri())                     \
+        if (((backend) == "postgresql" || (backend) == "redis") &&                                           \
+            !::pv::server::test::PostgresSchema::BaseUri())                                                  \
             GTEST_SKIP() << "PV_TEST_PG_URL is not set: PostgreSQL tests skipped (make test sets it)";       \
     } while (0)
+
+/// A record's field as text ("<absent>" when missing).
+std::string Field(const nlohmann::json& record, const char* name);
+/// Rows of a list as "userseq:points" in order.
+std::vector<std::string> Rows(const Exchange& e, const std::string& section);
+
+/// The form of an "inputrank" as the game sends it, with plausible play times (no secret).
+Fields InputRankForm(std::int64_t userSeq, int mode, std::int32_t score, std::int32_t weekKey,
+                     std::int32_t timer = 600);
+
+/// Posts a form to the command endpoint of a server on a loopback port, with the game's headers.
+Exchange PostTo(int port, const Fields& fields);
+/// GET of a path on a server on a loopback port.
+Exchange GetFrom(int port, const std::string& path);
 
 /// A moment from its UTC calendar fields.
 Clock::TimePoint Utc(int year, unsigned month, unsigned day, int hour, int minute, int second);
