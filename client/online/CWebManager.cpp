@@ -1,6 +1,7 @@
 #include "client/online/CWebManager.h"
 
 #include "client/core/CDefine.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/DateTimeParser.h"
 #include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
@@ -42,6 +43,14 @@ bool EnvelopeFault(const HttpResponse& response)
     const std::string* errorCode = response.Header("PDO-ERRORCODE");
     const std::string* dataRows = response.Header("PDO-DATAROWS");
     return (errorCode != nullptr && *errorCode != "00000") || (dataRows != nullptr && *dataRows == "0");
+}
+
+/// A command signed with the account secret that the server refused for it.
+bool IsRefusedSecret(const HttpResponse& response, const std::optional<WebForm>& form,
+                     std::int32_t iProcessNum)
+{
+    return response.status == CWebManager::kStatusRefusedSecret && form &&
+           form->Find(AccountSecret::kFormField) != nullptr && iProcessNum != CWebManager::kProcessLogin;
 }
 
 std::string Describe(std::int32_t iProcessNum, const std::string& url)
@@ -148,11 +157,12 @@ void CWebManager::StartSend(std::string url, std::optional<WebForm> form, ReplyH
 pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, ReplyHandler callback,
                                bool bDecode, std::int32_t iProcessNum, float fDelay)
 {
-    return Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay, 0);
+    return Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay, {});
 }
 
 pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback,
-                                   bool bDecode, std::int32_t iProcessNum, float fDelay, int envelopeResends)
+                                   bool bDecode, std::int32_t iProcessNum, float fDelay,
+                                   ExchangeHistory history)
 {
     co_await pv::WaitSeconds(fDelay);
 
@@ -175,6 +185,12 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
     {
         pv::Log::Info("CWebManager: process " + std::to_string(iProcessNum) + " to " + url +
                       " failed: " + response.errorText);
+        if (!history.resigned && IsRefusedSecret(response, form, iProcessNum))
+        {
+            StartSequence(ResendWithNewSecret(std::move(url), std::move(*form), std::move(callback), bDecode,
+                                              iProcessNum));
+            co_return;
+        }
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         co_return;
@@ -188,7 +204,7 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
     if (EnvelopeFault(response))
     {
         ResendAfterEnvelopeFault(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum,
-                                 envelopeResends);
+                                 history);
         co_return;
     }
     if (response.body.empty())
@@ -249,19 +265,58 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
 
 void CWebManager::ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form,
                                            ReplyHandler callback, bool bDecode, std::int32_t iProcessNum,
-                                           int envelopeResends)
+                                           ExchangeHistory history)
 {
-    if (envelopeResends >= kEnvelopeResendLimit)
+    if (history.envelopeResends >= kEnvelopeResendLimit)
     {
         pv::Log::Info("CWebManager: reply of " + Describe(iProcessNum, url) +
-                      " still reports a fault after " + std::to_string(envelopeResends) + " resends");
+                      " still reports a fault after " + std::to_string(history.envelopeResends) + " resends");
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         return;
     }
-    const float delay = envelopeResends == 0 ? 0.0f : kEnvelopeResendDelay;
-    StartSequence(Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, delay,
-                           envelopeResends + 1));
+    const float delay = history.envelopeResends == 0 ? 0.0f : kEnvelopeResendDelay;
+    ++history.envelopeResends;
+    StartSequence(
+        Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, delay, history));
+}
+
+pv::Sequence CWebManager::ResendWithNewSecret(std::string url, WebForm form, ReplyHandler callback,
+                                              bool bDecode, std::int32_t iProcessNum)
+{
+    const std::string refused = *form.Find(AccountSecret::kFormField);
+    const bool mayLogIn = !m_fReloginEnded || RealClock() - *m_fReloginEnded >= kReloginPause;
+    if (AccountSecret::Get() == refused && !m_relogin.IsRunning() && mayLogIn)
+    {
+        m_relogin = StartSequence(Relogin());
+    }
+    co_await pv::WaitUntil([this] { return !m_relogin.IsRunning(); });
+
+    const std::string secret = AccountSecret::Get();
+    if (secret.empty() || secret == refused)
+    {
+        pv::Log::Info("CWebManager: " + Describe(iProcessNum, url) +
+                      " has no new account secret to go again with");
+        StartSequence(
+            FailProcess(0.0f, std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum));
+        co_return;
+    }
+    form.Replace(AccountSecret::kFormField, secret);
+    form.Replace("userseq", std::to_string(CDefine::lUserSeq));
+    pv::Log::Info("CWebManager: process " + std::to_string(iProcessNum) + " goes once more, signed anew");
+    ExchangeHistory history;
+    history.resigned = true;
+    StartSequence(
+        Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f, history));
+}
+
+pv::Sequence CWebManager::Relogin()
+{
+    pv::Log::Info("CWebManager: the server refused the account secret; logging in again");
+    co_await Send(
+        CDefine::ACCOUNT_URL, LoginForm(), [this](const std::string& data) { ResponseLogin(data); }, false,
+        kProcessLogin, 0.0f);
+    m_fReloginEnded = RealClock();
 }
 
 pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::optional<WebForm> form,

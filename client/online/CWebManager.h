@@ -10,13 +10,16 @@
 // Every exchange keeps to the configured TransportLimits: a time-out fails it like any transport error; a
 // reply past a size limit is refused (a log line; no handler, no retry, the failure count untouched). A
 // reply whose envelope reports a fault is resent a few times (the first at once, then 2 s apart) before
-// the failure sequence takes over.
+// the failure sequence takes over. A command whose account secret the server refuses (403) asks for one
+// new login, shared by every command refused meanwhile and at most one per kReloginPause, and goes once
+// more signed with the new secret.
 
 #include "client/online/DateTime.h"
 #include "client/online/IHttpClient.h"
 #include "client/online/WebForm.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/SequenceHandle.h"
 #include "engine/render/SdlHandles.h"
 
 #include <cstdint>
@@ -150,6 +153,10 @@ public:
     static constexpr int kUserInfoResendLimit = 5;
     /// Game seconds before such a resend.
     static constexpr float kUserInfoResendDelay = 3.0f;
+    /// HTTP status of a command whose account secret the server refused.
+    static constexpr long kStatusRefusedSecret = 403;
+    /// Real seconds after a login for a refused secret before a refusal may ask for another one.
+    static constexpr float kReloginPause = 10.0f;
 
     /// The device check: language, package, version, country, logger count and device id from the
     /// platform plug-in. Synchronous; runs before CheckLogin, whose login request carries what it stores.
@@ -226,12 +233,28 @@ protected:
     void OnDestroy() override;
 
 private:
-    /// The exchange itself; `envelopeResends` counts the resends after envelope faults so far.
+    /// What an exchange has been through before: resends after envelope faults, and whether it was already
+    /// signed again after a new login.
+    struct ExchangeHistory
+    {
+        int envelopeResends = 0;
+        bool resigned = false;
+    };
+    /// The exchange itself.
     pv::Sequence Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
-                          std::int32_t iProcessNum, float fDelay, int envelopeResends);
+                          std::int32_t iProcessNum, float fDelay, ExchangeHistory history);
     /// Resend after an envelope fault, or the failure sequence once the resends are used up.
     void ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form, ReplyHandler callback,
-                                  bool bDecode, std::int32_t iProcessNum, int envelopeResends);
+                                  bool bDecode, std::int32_t iProcessNum, ExchangeHistory history);
+    /// A command whose account secret the server refused (403): once a new login has brought another
+    /// secret (one login serves every command refused meanwhile), the command goes once more, signed
+    /// with it; without a new secret the failure sequence takes over.
+    pv::Sequence ResendWithNewSecret(std::string url, WebForm form, ReplyHandler callback, bool bDecode,
+                                     std::int32_t iProcessNum);
+    /// The login that a refused secret asks for.
+    pv::Sequence Relogin();
+    /// The "login" form of this device.
+    WebForm LoginForm() const;
 
     // ---- account commands ------------------------------------------------------------------------
     /// Sends "userinfo" after fDelay game seconds.
@@ -254,4 +277,8 @@ private:
     static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
 
     std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
+    /// The login for a refused secret, while it runs.
+    pv::SequenceHandle m_relogin;
+    /// Real-time clock at the end of the last such login.
+    std::optional<float> m_fReloginEnded;
 };

@@ -221,7 +221,7 @@ void CWebManager::CheckLogin()
 // Requests
 // ---------------------------------------------------------------------------------------------------------
 
-void CWebManager::RequestLogin()
+WebForm CWebManager::LoginForm() const
 {
     WebForm form;
     form.AddField("cmd", "login")
@@ -229,9 +229,14 @@ void CWebManager::RequestLogin()
         .AddField("storetype", StoreTypeNumber())
         .AddField("country", CDefine::m_strCountry)
         .AddField("language", CSingleton<CLanguageControl>::Instance().m_strLanguageCode);
+    return form;
+}
+
+void CWebManager::RequestLogin()
+{
     StartSend(
-        CDefine::ACCOUNT_URL, std::move(form), [this](const std::string& data) { ResponseLogin(data); },
-        false, kProcessLogin, 0.0f);
+        CDefine::ACCOUNT_URL, LoginForm(), [this](const std::string& data) { ResponseLogin(data); }, false,
+        kProcessLogin, 0.0f);
 }
 
 void CWebManager::RequestUserInfo()
