@@ -8,6 +8,7 @@
 #include "client/core/CSingleton.h"
 #include "client/online/AccountSecret.h"
 #include "client/online/CWebManager.h"
+#include "client/online/NameBound.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
 #include "client/tables/CLanguageControl.h"
@@ -200,7 +201,8 @@ void CWebManager::CheckLogin()
             pv::Log::Warning("stored user number \"" + storedSeq.substr(0, 32) +
                              "\" is not a user number; kept " + std::to_string(CDefine::lUserSeq));
     }
-    const std::string storedName = CDefine::GetSettingText(CDefine::KEY_NAME);
+    const std::string storedName =
+        NameBound::Cut(CDefine::GetSettingText(CDefine::KEY_NAME), "stored nickname");
     if (!storedName.empty())
     {
         CDefine::strName = storedName;
@@ -361,7 +363,7 @@ void CWebManager::ResponseUserInfo(const std::string& data)
                       }
                       else if (record.Section() == "USER_INFO")
                       {
-                          nick = record.Text("strNick");
+                          nick = NameBound::Cut(record.Text("strNick"), "userinfo reply");
                           country = record.Text("strCountry");
                           blocked = IsSet(record, "bUserBlock");
                       }

@@ -5,6 +5,7 @@
 #include "client/online/AccountSecret.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CWebManager.h"
+#include "client/online/NameBound.h"
 #include "client/tables/CLanguageControl.h"
 #include "engine/core/Log.h"
 #include "tests/client/online/OnlinePeers.h"
@@ -217,6 +218,9 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
         const char* countryAfter;
         const char* storedName; // "-" when nothing is stored
     };
+    const std::string longNickReply = R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":")" +
+                                      std::string(100000, 'n') + R"(","strCountry":"KR","bUserBlock":"0"}]])";
+    const std::string cutNick(NameBound::kMaxUnits, 'n');
     const Case cases[] = {
         {"a nickname and a country",
          R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":"\ubbfc\uc218","strCountry":"TH","bUserBlock":"0"}]])",
@@ -231,6 +235,7 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
          R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":"B","strCountry":"US","bUserBlock":"1"}]])",
          "Old", "JP", "-"},
         {"no record", "[[]]", "Old", "JP", "-"},
+        {"a nickname of 100,000 characters", longNickReply.c_str(), cutNick.c_str(), "KR", cutNick.c_str()},
     };
     for (const Case& c : cases)
     {
@@ -247,6 +252,18 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
         const bool stored = m_client.harness.GetEngine().GetSettings().HasKey("r_strName");
         EXPECT_EQ(stored ? CDefine::GetSettingText(CDefine::KEY_NAME) : "-", c.storedName) << c.what;
     }
+}
+
+TEST_F(AccountCommandsTest, AStoredNicknameOfAnyLengthIsCutWhenRead)
+{
+    RecordingPeer scripted("");
+    m_client.PointCommandsAt(scripted.CommandUrl());
+    CDefine::SetSettingText(CDefine::KEY_USER_SEQ, "9");
+    CDefine::SetSettingText(CDefine::KEY_NAME, std::string(std::size_t{1} << 20, 'm'));
+    m_client.web->CheckLogin();
+    EXPECT_EQ(CDefine::strName, std::string(NameBound::kMaxUnits, 'm'));
+    EXPECT_TRUE(pv::Log::Contains("stored nickname: a name of 1048576 bytes is cut to 64 characters"));
+    ASSERT_TRUE(m_client.Settle());
 }
 
 TEST_F(AccountCommandsTest, UserInfoWithoutSuccessIsResentABoundedNumberOfTimesWithADelay)
