@@ -3,6 +3,7 @@
 #include "client/core/CDefine.h"
 #include "client/online/AccountSecret.h"
 #include "client/online/DateTimeParser.h"
+#include "client/online/PendingRankSubmissions.h"
 #include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/TransportLimits.h"
@@ -31,6 +32,34 @@ private:
     IHttpClient& m_client;
     IHttpClient::RequestId m_id;
 };
+
+/// Counts an exchange of a process number as not ended while it lives.
+class InFlight
+{
+public:
+    InFlight(std::shared_ptr<std::map<std::int32_t, int>> counts, std::int32_t iProcessNum)
+        : m_counts(std::move(counts)), m_iProcessNum(iProcessNum)
+    {
+        ++(*m_counts)[m_iProcessNum];
+    }
+    ~InFlight()
+    {
+        if (--(*m_counts)[m_iProcessNum] == 0)
+            m_counts->erase(m_iProcessNum);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::shared_ptr<std::map<std::int32_t, int>> m_counts;
+    std::int32_t m_iProcessNum;
+};
+
+/// The account server's own addresses: an answer from either tells that the server is there.
+bool IsAccountServer(const std::string& url)
+{
+    return url == CDefine::ACCOUNT_URL || url == CDefine::TIME_URL1;
+}
 
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high)
 {
@@ -104,6 +133,17 @@ const std::string& CWebManager::NextPublicTimeSource(std::string_view url)
     return CDefine::TIME_URL11;
 }
 
+int CWebManager::GetExchangesInFlight(std::int32_t iProcessNum) const
+{
+    const auto it = m_exchangesInFlight->find(iProcessNum);
+    return it == m_exchangesInFlight->end() ? 0 : it->second;
+}
+
+PendingRankSubmissions& CWebManager::PendingRanks()
+{
+    return *m_pendingRanks;
+}
+
 std::int32_t CWebManager::GetRetryCount(std::int32_t iProcessNum) const
 {
     const auto it = m_dicRetryCount.find(iProcessNum);
@@ -113,6 +153,10 @@ std::int32_t CWebManager::GetRetryCount(std::int32_t iProcessNum) const
 // ---------------------------------------------------------------------------------------------------------
 // Life
 // ---------------------------------------------------------------------------------------------------------
+
+CWebManager::CWebManager() : m_pendingRanks(std::make_unique<PendingRankSubmissions>(*this)) {}
+
+CWebManager::~CWebManager() = default;
 
 void CWebManager::OnCreate()
 {
@@ -132,6 +176,7 @@ void CWebManager::OnUpdate()
         ReTimeServer2();
     }
     UpdatePeriodicLogger(now);
+    m_pendingRanks->Update(now);
 }
 
 float CWebManager::RealClock() const
@@ -164,6 +209,7 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
                                    bool bDecode, std::int32_t iProcessNum, float fDelay,
                                    ExchangeHistory history)
 {
+    const InFlight inFlight(m_exchangesInFlight, iProcessNum);
     co_await pv::WaitSeconds(fDelay);
 
     if (!IsNetworkAvailable())
@@ -194,6 +240,10 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         co_return;
+    }
+    if (IsAccountServer(url))
+    {
+        m_pendingRanks->ServerAnswered();
     }
     if (!response.limitError.empty())
     {
@@ -284,6 +334,7 @@ void CWebManager::ResendAfterEnvelopeFault(std::string url, std::optional<WebFor
 pv::Sequence CWebManager::ResendWithNewSecret(std::string url, WebForm form, ReplyHandler callback,
                                               bool bDecode, std::int32_t iProcessNum)
 {
+    const InFlight inFlight(m_exchangesInFlight, iProcessNum);
     const std::string refused = *form.Find(AccountSecret::kFormField);
     const bool mayLogIn = !m_fReloginEnded || RealClock() - *m_fReloginEnded >= kReloginPause;
     if (AccountSecret::Get() == refused && !m_relogin.IsRunning() && mayLogIn)
@@ -430,6 +481,7 @@ void CWebManager::ResponseTimeServer(const std::string& text)
     dtServerTime = t->AddSeconds(4 * 3600.0);
     fClientTime = RealClock();
     fRealTime = fClientTime;
+    m_bServerTimeKnown = true;
     if (!bReadyServerTime)
     {
         return;
@@ -457,7 +509,12 @@ void CWebManager::ResponseTimeServer2(const std::string& text)
 
 DateTime CWebManager::GetServerTime() const
 {
-    return dtServerTime.AddSeconds(RealClock() - fClientTime);
+    return GetServerTimeAt(RealClock());
+}
+
+DateTime CWebManager::GetServerTimeAt(float realClock) const
+{
+    return dtServerTime.AddSeconds(realClock - fClientTime);
 }
 
 DateTime CWebManager::GetRealTime() const

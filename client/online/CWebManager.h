@@ -37,9 +37,14 @@
 /// object is gone, and the handler runs all the same.
 using ReplyHandler = std::function<void(const std::string&)>;
 
+class PendingRankSubmissions;
+
 class CWebManager : public pv::Component
 {
 public:
+    CWebManager();
+    ~CWebManager() override;
+
     /// What the failure sequence does after a failed exchange.
     enum class ERetryPolicy
     {
@@ -93,6 +98,11 @@ public:
     std::int32_t GetRetryCount(std::int32_t iProcessNum) const;
     /// Exchanges whose HTTP request is in flight or finished and not yet released.
     std::size_t GetOpenRequestCount() const { return m_http->Count(); }
+    /// Exchanges of a process number that have not ended yet: waiting to be sent, in flight, or waiting
+    /// for a new account secret. A failure sequence that follows one is not counted.
+    int GetExchangesInFlight(std::int32_t iProcessNum) const;
+    /// The ranking submissions kept until the server has them (PendingRankSubmissions).
+    PendingRankSubmissions& PendingRanks();
 
     // ---- server time -----------------------------------------------------------------------------
     /// Starts over: not ready until the next public reply; asks the account server and the first public site.
@@ -112,6 +122,12 @@ public:
 
     /// The account server's time plus 4 hours, advancing with the real-time clock.
     DateTime GetServerTime() const;
+    /// The server time that the clock's present base gives for an earlier (or later) reading of the
+    /// real-time clock.
+    DateTime GetServerTimeAt(float realClock) const;
+    /// True once an account-server time reply has given the server clock a base (before it, the server
+    /// time counts from the least date).
+    bool HasServerTime() const { return m_bServerTimeKnown; }
     /// The account server's time plus 1 hour (the clock of the weekly reset).
     DateTime GetRealTime() const;
     /// The account server's time as received, advancing.
@@ -136,6 +152,7 @@ public:
     bool m_bCalcDiffTime = false;
     Ticks m_tsDiffTime{0}; ///< dtServerTime - dtServerTime2 at the first account reply after readiness
     bool bReadyServerTime = false;
+    bool m_bServerTimeKnown = false;   ///< an account-server time reply has arrived
     float m_fReTimeUpdateTime = 60.0f; ///< real-time clock of the next periodic refresh
     float m_fReTimeDelayTime = 60.0f;  ///< refresh period
 
@@ -277,6 +294,10 @@ private:
     static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
 
     std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
+    /// Exchanges not ended yet, per process number; shared with the exchanges that count themselves in it.
+    std::shared_ptr<std::map<std::int32_t, int>> m_exchangesInFlight =
+        std::make_shared<std::map<std::int32_t, int>>();
+    std::unique_ptr<PendingRankSubmissions> m_pendingRanks;
     /// The login for a refused secret, while it runs.
     pv::SequenceHandle m_relogin;
     /// Real-time clock at the end of the last such login.
