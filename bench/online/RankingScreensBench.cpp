@@ -120,11 +120,12 @@ private:
     pv::test::LobbyFixture m_lobby;
 };
 
-void BM_LobbyWithARivalNameOfNineHundredThousandCharacters(benchmark::State& state)
+/// The lobby whose weekly reply names the first rival with state.range(0) characters.
+void BM_LobbyWithARivalName(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        RankingScreens screens(RankingReply(50, std::string(900000, 'x')));
+        RankingScreens screens(RankingReply(50, std::string(static_cast<std::size_t>(state.range(0)), 'x')));
         const double startMb = ResidentMb();
         GameCore::MenuController& lobby = screens.Lobby();
         const double replyFrame = screens.FramesUntil([&] { return lobby.m_bReceiveRankingDataMode0; });
@@ -136,7 +137,9 @@ void BM_LobbyWithARivalNameOfNineHundredThousandCharacters(benchmark::State& sta
         state.counters["rss_peak_mb"] = screens.peakMb;
     }
 }
-BENCHMARK(BM_LobbyWithARivalNameOfNineHundredThousandCharacters)
+BENCHMARK(BM_LobbyWithARivalName)
+    ->Arg(16)
+    ->Arg(900000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
