@@ -5,7 +5,6 @@
 // after the popup. The popup runs with an empty reply too: what it costs then is the popup itself (its
 // panels, drawn by SDL's software renderer), the same whatever a reply holds; the frames are also timed
 // without drawing, which is the popup's own work.
-#include "bench/common/AllocationCounter.h"
 #include "client/core/CDefine.h"
 #include "client/online/CRankingReply.h"
 #include "client/screens/RankingPopupUI.h"
@@ -84,22 +83,19 @@ public:
             longest = std::max(longest, Frame());
         return longest;
     }
-    /// Median and longest of `count` frames, and their allocations a frame.
+    /// Median and longest of `count` frames.
     struct Idle
     {
         double median = 0.0;
         double longest = 0.0;
-        double allocations = 0.0;
     };
     Idle IdleFrames(int count)
     {
         std::vector<double> times;
-        const std::uint64_t before = pv::bench::AllocationCount();
         for (int i = 0; i < count; ++i)
             times.push_back(Frame());
-        const auto allocations = static_cast<double>(pv::bench::AllocationCount() - before) / count;
         std::sort(times.begin(), times.end());
-        return {times[times.size() / 2], times.back(), allocations};
+        return {times[times.size() / 2], times.back()};
     }
     /// The same without drawing.
     Idle UndrawnFrames(int count)
@@ -186,7 +182,6 @@ void BM_RankingPopup(benchmark::State& state)
         state.counters["open_frame_ms"] = openFrame;
         state.counters["idle_frame_ms_median"] = drawn.median;
         state.counters["idle_frame_ms_max"] = drawn.longest;
-        state.counters["allocs_per_idle_frame"] = drawn.allocations;
         state.counters["undrawn_frame_ms_median"] = undrawn.median;
         state.counters["undrawn_frame_ms_max"] = undrawn.longest;
         state.counters["tab_switch_ms"] = switchFrame;
