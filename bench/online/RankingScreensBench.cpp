@@ -37,21 +37,6 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-/// A reply of this week: `rows` compact rows (the first named `firstNick`) and the player's line.
-std::string RankingReply(std::size_t rows, const std::string& firstNick)
-{
-    std::string text = R"([[{"strSection":"MODETYPE","iModeType":"0"}],[)";
-    for (std::size_t i = 0; i < rows; ++i)
-    {
-        text += i == 0 ? "" : ",";
-        text += R"({"strSection":"THISWEEK","strNick":")" + (i == 0 ? firstNick : std::string()) +
-                R"(","lValue":"9","strCountry":"","lUserSeq":")" + std::to_string(i % 10) + R"("})";
-    }
-    return text + R"(],[{"strSection":"USERRANKDATA","ThisWeekRank":"4","ThisWeekPoint":"10",)"
-                  R"("LastWeekRank":"0","LastWeekPoint":"0","FullBestRank":"0","FullBestPoint":"0",)"
-                  R"("Weekly":"0"}]])";
-}
-
 /// The lobby against a peer that answers every ranking request with one reply.
 class RankingScreens
 {
@@ -121,7 +106,8 @@ void BM_LobbyWithARivalName(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        RankingScreens screens(RankingReply(50, std::string(static_cast<std::size_t>(state.range(0)), 'x')));
+        RankingScreens screens(pv::test::CompactRankingReply(
+            50, std::string(static_cast<std::size_t>(state.range(0)), 'x'), "0"));
         const double startMb = ResidentMb();
         GameCore::MenuController& lobby = screens.Lobby();
         const double replyFrame = screens.FramesUntil([&] { return lobby.m_bReceiveRankingDataMode0; });
@@ -145,7 +131,8 @@ void BM_RankingPopup(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        RankingScreens screens(RankingReply(static_cast<std::size_t>(state.range(0)), "first"));
+        RankingScreens screens(
+            pv::test::CompactRankingReply(static_cast<std::size_t>(state.range(0)), "first", "0"));
         GameCore::MenuController& lobby = screens.Lobby();
         const double lobbyReplyFrame = screens.FramesUntil([&] { return lobby.m_bReceiveRankingDataMode0; });
         screens.IdleFrames(30);

@@ -216,22 +216,6 @@ TEST_F(RankingPopupTest, TheCountdownWaitsForTheServerClockThenCountsToMonday)
     EXPECT_TRUE(shown.starts_with("Reset : -17") && shown.ends_with(" SECOND(S)")) << shown;
 }
 
-/// A valid reply of this week's week key: `rows` compact rows this week (the first named `firstNick`), and
-/// the player's line.
-std::string LongReply(std::size_t rows, const std::string& firstNick)
-{
-    std::string text = R"([[{"strSection":"MODETYPE","iModeType":"0"}],[)";
-    for (std::size_t i = 0; i < rows; ++i)
-    {
-        text += i == 0 ? "" : ",";
-        text += R"({"strSection":"THISWEEK","strNick":")" + (i == 0 ? firstNick : std::string()) +
-                R"(","lValue":"9","strCountry":"","lUserSeq":")" + std::to_string(i % 10) + R"("})";
-    }
-    return text +
-           R"(],[{"strSection":"USERRANKDATA","ThisWeekRank":"4","ThisWeekPoint":"10","LastWeekRank":"0",)"
-           R"("LastWeekPoint":"0","FullBestRank":"0","FullBestPoint":"0","Weekly":"202652"}]])";
-}
-
 /// Lines of the recent log that hold the fragment.
 std::size_t LogLinesWith(const std::string& fragment)
 {
@@ -256,7 +240,8 @@ TEST_F(RankingPopupTest, AHugeReplyGivesTheLobbyAndThePopupBoundedListsOfReusedR
                           {"a rival's name of 900,000 characters", 60, 900000, 0, 1}};
     for (const Case& c : cases)
     {
-        const std::string reply = LongReply(c.rows, std::string(c.nickLength, 'x'));
+        const std::string reply =
+            pv::test::CompactRankingReply(c.rows, std::string(c.nickLength, 'x'), "202652");
         ASSERT_LT(reply.size(), std::size_t{8} << 20) << c.what << ": the reply fits the caps";
         m_peer.Script("inputrank", {{200, reply}});
         pv::Log::ClearRecentLines();
