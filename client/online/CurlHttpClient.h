@@ -8,8 +8,8 @@
 // up (it goes on, bound by its own limits), so neither peers that hang nor peers that drip a few bytes a
 // second can hold back the exchanges started after them. A transfer's time-outs count from the moment it
 // gets its slot; the wait for one is bounded apart, by the same total time-out. The reply's header block
-// must end within the header time-out (peers sending header lines slowly never trip the low-speed check,
-// which counts body bytes). Every transfer is read no further than its size limits.
+// must end within the header time-out, whatever the low-speed settings (libcurl's low-speed check counts
+// body bytes only). Every transfer is read no further than its size limits.
 
 #include "client/online/IHttpClient.h"
 
