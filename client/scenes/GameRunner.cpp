@@ -181,8 +181,11 @@ bool GameRunner::AfterFrame()
 {
     if (m_endReport)
     {
-        // Waiting for the submission's answer: the peers get a moment between frames.
+#ifndef __EMSCRIPTEN__
+        // Waiting for the submission's answer: the network gets a moment between frames (a page's frames
+        // already come at the display's rate).
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
         return !IsFinished();
     }
     if (m_recording)
