@@ -59,7 +59,7 @@ public:
     pv::Template rankRow;
     stRankData allTimeUserData, thisWeekUserData, lastWeekUserdata;
     std::vector<stRankData> allTimeRankList, lastWeekRankList, thisWeekRankList;
-    float deltaTimer = 0.0f; ///< real-time clock of the last countdown refresh
+    float deltaTimer = 0.0f;                       ///< real-time clock of the last countdown refresh
     std::vector<pv::Ref<pv::SceneObject>> rowList; ///< the rows shown now (a part of the row pool)
     pv::Ref<pv::UILabel> myRankNum, myName, myScore, myNation;
     pv::Ref<pv::UILabel> resetTimer;

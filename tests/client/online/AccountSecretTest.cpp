@@ -1,9 +1,9 @@
 // The account secret end to end: CWebManager posts the game's own command forms to the project's account
 // server (in process, on a free loopback port, SQLite); the secret of the login reply signs the commands
 // that act for the account, and the same commands without it are refused.
-#include "client/online/AccountSecret.h"
 #include "client/core/CDefine.h"
 #include "client/core/CSingletonScene.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/CWebManager.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"

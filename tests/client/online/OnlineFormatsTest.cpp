@@ -356,8 +356,8 @@ TEST(NameBound, CutsAfterTheUnitBoundAtACharacterBoundaryAndSaysSo)
         {"two-byte characters count one unit", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, 4},
         {"three-byte characters count one unit", "\xEB\xAF\xBC\xEC\x88\x98", 1, 3},
         {"a surrogate pair is never split", "a\xF0\x9F\x98\x80", 2, 1},
-        {"a surrogate pair that fits", "a\xF0\x9F\x98\x80" "b", 3, 5},
-        {"stray continuation bytes count nothing", "\x80\x80" "ab", 1, 3},
+        {"a surrogate pair that fits", "a\xF0\x9F\x98\x80\x62", 3, 5},        // \x62: b
+        {"stray continuation bytes count nothing", "\x80\x80\x61\x62", 1, 3}, // \x61\x62: ab
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameBound::PrefixBytes(c.text, c.maxUnits), c.bytes) << c.what;
