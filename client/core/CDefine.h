@@ -87,6 +87,9 @@ public:
     static constexpr SettingKey KEY_NAME{"r_strName", SettingKind::Text, 0, ""};
     /// The account secret of the last login; signs every command that acts for the account.
     static constexpr SettingKey KEY_ACCOUNT_SECRET{"r_strSecret", SettingKind::Text, 0, ""};
+    /// A ranking submission of each mode that has not reached the server yet ("" when none).
+    static constexpr SettingKey KEY_PENDING_RANK_CHALLENGE{"r_strPendingRank0", SettingKind::Text, 0, ""};
+    static constexpr SettingKey KEY_PENDING_RANK_TIMEATTACK{"r_strPendingRank1", SettingKind::Text, 0, ""};
     static constexpr SettingKey KEY_VIBRATION{"Vibration", SettingKind::Integer, 1};
     static constexpr SettingKey KEY_SOUND_STATUS{"SoundStatus", SettingKind::Integer, 0};
     static constexpr SettingKey KEY_MUSIC_STATUS{"MusicStatus", SettingKind::Integer, 0};
@@ -132,10 +135,12 @@ public:
     }};
 
     /// The keys above the stage records, in table order.
-    static constexpr std::array<SettingKey, 24> BASE_SETTINGS = {
+    static constexpr std::array<SettingKey, 26> BASE_SETTINGS = {
         KEY_USER_SEQ,
         KEY_NAME,
         KEY_ACCOUNT_SECRET,
+        KEY_PENDING_RANK_CHALLENGE,
+        KEY_PENDING_RANK_TIMEATTACK,
         KEY_VIBRATION,
         KEY_SOUND_STATUS,
         KEY_MUSIC_STATUS,

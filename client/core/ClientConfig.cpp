@@ -158,6 +158,7 @@ const std::vector<ClientConfig::Entry>& ClientConfig::Entries()
         {"gameservice_app_id", "desktop-gameservice-prismvolley", "game-service application identifier"},
         {"http_connect_timeout", "10", "seconds an exchange may take to connect"},
         {"http_total_timeout", "30", "seconds an exchange may take in all"},
+        {"http_header_timeout", "10", "seconds an exchange may take until its reply's header has ended"},
         {"http_low_speed_limit", "100", "bytes per second below which a transfer counts as stalled"},
         {"http_low_speed_time", "10", "seconds a transfer may stay below the low-speed limit"},
         {"reply_max_bytes", "1048576", "largest reply body read, in bytes"},

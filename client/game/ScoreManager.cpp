@@ -5,9 +5,9 @@
 #include "client/game/AutoPlayer.h"
 #include "client/game/GameManager.h"
 #include "client/game/ResultScreen.h"
-#include "client/online/CRankingCommand.h"
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
+#include "client/online/PendingRankSubmissions.h"
 #include "client/platform/AnalyticsManager.h"
 #include "client/tables/CAchieveControl.h"
 #include "engine/core/Engine.h"
@@ -108,6 +108,14 @@ std::string ScoreManager::ServerSpanText(Ticks span)
     return DateTime(std::chrono::duration_cast<Ticks>(seconds)).ToString();
 }
 
+Ticks ScoreManager::ServerSpan(const CWebManager& web)
+{
+    // A first base that came during the game would put a jump from the least date into the span.
+    const DateTime start =
+        bServerTimeAtStart || !web.HasServerTime() ? serverSTime : web.GetServerTimeAt(scaledSTime);
+    return web.GetServerTime() - start;
+}
+
 const ScoreManager::ModeKeys* ScoreManager::CurrentModeKeys()
 {
     if (GameManager::isChallengeMode)
@@ -176,8 +184,7 @@ void ScoreManager::SaveFinalScore()
     const std::int32_t normalTime = WholeSeconds(static_cast<float>(clock.GetTime()) - normalSTime);
     const std::int32_t realTime = WholeSeconds(static_cast<float>(clock.GetRealTime()) - scaledSTime);
     const CWebManager* web = CSingletonScene<CWebManager>::newInstance();
-    const std::string serverTime =
-        ServerSpanText(web != nullptr ? web->GetServerTime() - serverSTime : Ticks{0});
+    const std::string serverTime = ServerSpanText(web != nullptr ? ServerSpan(*web) : Ticks{0});
     ForgetClearedBest();
     if (totalScore > savedHighScore)
         StoreBest(*keys, normalTime, realTime, serverTime);
@@ -191,13 +198,17 @@ void ScoreManager::SubmitBest(const ModeKeys& keys)
     CWebManager* web = CSingletonScene<CWebManager>::newInstance();
     if (web == nullptr)
         return;
-    // The form carries the mode's stored best and its times, not this game's score.
-    CRankingCommand::Send(*web, keys.modeType, &ScoreManager::ResponseRangeRankingData);
+    // The form carries the mode's stored best and its times, not this game's score. It is kept until the
+    // server has it, and goes again when the server answers after a failure, whatever screen shows then.
+    bRankAnswered = false;
+    iAnsweredRank.reset();
+    web->PendingRanks().Submit(keys.modeType, &ScoreManager::ResponseRangeRankingData);
     ++iRankSubmissions;
 }
 
 void ScoreManager::ResponseRangeRankingData(const std::string& data)
 {
+    bRankAnswered = true;
     const std::optional<ReplyReader> reply = ReplyReader::Parse(data);
     if (!reply)
     {
@@ -254,7 +265,10 @@ void ScoreManager::ReadUserRankData(const ReplyReader::Record& record)
     if (!rank)
         pv::Log::Error("ScoreManager: \"ThisWeekRank\" is not a number: \"" + rankText.substr(0, 32) + "\"");
     else
+    {
+        iAnsweredRank = *rank;
         DeliverWeeklyRank(*rank);
+    }
     if (CRankingWeek::Apply(record) == CRankingWeek::EWeekCheck::NewWeek)
         ForgetClearedBest();
 }
@@ -275,6 +289,8 @@ void ScoreManager::OnCreate()
     // A new play scene is a new game, also before its first frame.
     bFinalScoreSaved = false;
     iRankSubmissions = 0;
+    bRankAnswered = false;
+    iAnsweredRank.reset();
 }
 
 void ScoreManager::OnStart()
@@ -282,6 +298,8 @@ void ScoreManager::OnStart()
     s_current = this;
     bFinalScoreSaved = false;
     iRankSubmissions = 0;
+    bRankAnswered = false;
+    iAnsweredRank.reset();
     bouncedLaser = 0;
     killedEnemies = 0;
     breakedBricks = 0;
@@ -290,7 +308,10 @@ void ScoreManager::OnStart()
     normalSTime = static_cast<float>(clock.GetTime());
     scaledSTime = static_cast<float>(clock.GetRealTime());
     if (const CWebManager* web = CSingletonScene<CWebManager>::newInstance())
+    {
         serverSTime = web->GetServerTime();
+        bServerTimeAtStart = web->HasServerTime();
+    }
     s_iWeekAtStart = CDefine::GetSettingInt(CDefine::KEY_WEEK);
     if (pv::UILabel* label = scoreDisplay.Get())
         label->SetText("Score : " + BigIntText::ToDecimal(totalScore));

@@ -17,8 +17,11 @@
 #include "engine/core/Ref.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class CWebManager;
 
 namespace pv
 {
@@ -61,6 +64,9 @@ public:
     static inline float scaledSTime = 0.0f;
     /// Server time at the start of the game.
     static inline DateTime serverSTime;
+    /// Whether the server clock had a base at the start of the game. When its first base comes during the
+    /// game, the start is taken again on that base, so the stored span is the game's time on one clock.
+    static inline bool bServerTimeAtStart = false;
     /// The best score stored for the current mode, as read at the start of the game (0 once a new
     /// ranking week has cleared the stored bests during the game).
     static inline BigInt savedHighScore = 0;
@@ -71,6 +77,10 @@ public:
     static inline bool bFinalScoreSaved = false;
     /// "inputrank" submissions sent at the end of this game (0 or 1).
     static inline std::int32_t iRankSubmissions = 0;
+    /// True once an answer to this game's submission has reached the reply handler.
+    static inline bool bRankAnswered = false;
+    /// The weekly rank that answer gave, when it read.
+    static inline std::optional<std::int32_t> iAnsweredRank;
 
     /// Adds points under a clause: "Laser", "Enemy" and "Brick" also count one event in the all-game totals
     /// and report an achievement whose threshold the new total reaches; any other clause only adds points.
@@ -95,6 +105,8 @@ public:
     /// An elapsed span as the date and time that long after 0001-01-01 00:00:00, "yyyy-MM-dd HH:mm:ss"
     /// (whole seconds; a negative span counts as 0).
     static std::string ServerSpanText(Ticks span);
+    /// The game's span on the server clock: from its start to now, both read on the same base.
+    static Ticks ServerSpan(const CWebManager& web);
     /// The keys of the mode being played, or nullptr when the game is of neither mode.
     static const ModeKeys* CurrentModeKeys();
 

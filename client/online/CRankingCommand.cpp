@@ -2,54 +2,52 @@
 
 #include "client/core/CDefine.h"
 #include "client/online/AccountSecret.h"
+#include "client/online/PendingRankSubmissions.h"
 
 #include <utility>
 
-namespace
+std::int32_t CRankingCommand::ModeOf(std::int32_t iModeType)
 {
-struct ModeKeys
-{
-    const SettingKey& best;
-    const SettingKey& normalTimer;
-    const SettingKey& scaledTimer;
-    const SettingKey& serverTimer;
-};
-
-ModeKeys KeysOf(std::int32_t iModeType)
-{
-    if (iModeType == CRankingCommand::kModeChallenge)
-    {
-        return {CDefine::KEY_BEST, CDefine::KEY_NORMAL_TIMER, CDefine::KEY_SCALED_TIMER,
-                CDefine::KEY_SERVER_TIMER};
-    }
-    return {CDefine::KEY_TIMEATTACK_BEST, CDefine::KEY_TIMEATTACK_NORMAL_TIMER,
-            CDefine::KEY_TIMEATTACK_SCALED_TIMER, CDefine::KEY_TIMEATTACK_SERVER_TIMER};
+    return iModeType == kModeChallenge ? kModeChallenge : kModeTimeAttack;
 }
-} // namespace
 
 WebForm CRankingCommand::MakeForm(std::int32_t iModeType)
 {
-    const std::int32_t mode = iModeType == kModeChallenge ? kModeChallenge : kModeTimeAttack;
-    const ModeKeys keys = KeysOf(mode);
+    return MakeForm(iModeType, RankSubmission::FromStore(ModeOf(iModeType)));
+}
+
+WebForm CRankingCommand::MakeForm(std::int32_t iModeType, const RankSubmission& submission)
+{
     WebForm form;
-    form.AddField("cmd", "inputrank")
-        .AddField("userseq", CDefine::lUserSeq)
-        .AddField("score", std::int64_t{CDefine::GetSettingInt(keys.best)})
-        .AddField("timer", std::int64_t{CDefine::GetSettingInt(keys.normalTimer)})
-        .AddField("unscaledtimer", std::int64_t{CDefine::GetSettingInt(keys.scaledTimer)})
-        .AddField("servertimer", CDefine::GetSettingText(keys.serverTimer))
-        .AddField("platform", std::int64_t{kPlatform})
+    form.AddField("cmd", "inputrank").AddField("userseq", CDefine::lUserSeq);
+    submission.AddBestTo(form);
+    form.AddField("platform", std::int64_t{kPlatform})
         .AddField("version", std::int64_t{CDefine::CURRENT_VERSION_CODE})
         .AddField("count", CDefine::lLogger.Get())
         .AddField("storetype", std::int64_t{static_cast<std::int32_t>(CDefine::STORETYPE)})
-        .AddField("weekkey", std::int64_t{CDefine::GetSettingInt(CDefine::KEY_WEEK)})
-        .AddField("modetype", std::int64_t{mode});
+        .AddField("weekkey", std::int64_t{submission.weekkey})
+        .AddField("modetype", std::int64_t{ModeOf(iModeType)});
     AccountSecret::AddTo(form);
     return form;
 }
 
 pv::SequenceHandle CRankingCommand::Send(CWebManager& web, std::int32_t iModeType, ReplyHandler handler)
 {
-    return web.StartSequence(
-        web.Send(CDefine::ACCOUNT_URL, MakeForm(iModeType), std::move(handler), false, kProcessNum, 0.0f));
+    return Send(web, iModeType, RankSubmission::FromStore(ModeOf(iModeType)), std::move(handler));
+}
+
+pv::SequenceHandle CRankingCommand::Send(CWebManager& web, std::int32_t iModeType,
+                                         const RankSubmission& submission, ReplyHandler handler)
+{
+    const std::int32_t mode = ModeOf(iModeType);
+    // The manager outlives every exchange it runs, so the answer may reach it through a plain pointer.
+    ReplyHandler answered =
+        [web = &web, mode, submission, handler = std::move(handler)](const std::string& data)
+    {
+        web->PendingRanks().Answered(mode, submission);
+        if (handler)
+            handler(data);
+    };
+    return web.StartSequence(web.Send(CDefine::ACCOUNT_URL, MakeForm(mode, submission), std::move(answered),
+                                      false, kProcessNum, 0.0f));
 }

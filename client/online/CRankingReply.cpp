@@ -1,16 +1,21 @@
 #include "client/online/CRankingReply.h"
 
+#include "client/online/NameBound.h"
 #include "client/online/ReplyReader.h"
+#include "engine/core/Log.h"
 
 namespace
 {
-stRankData ReadRow(const ReplyReader::Record& record)
+/// The row of a record; `cut` counts the names and country codes it had to cut.
+stRankData ReadRow(const ReplyReader::Record& record, std::size_t& cut)
 {
     stRankData row;
     row.sNick = record.Text("strNick");
     row.iScore = record.Int("lValue");
     row.sCountry = record.Text("strCountry");
     row.lUserSeq = record.Int64("lUserSeq");
+    cut += static_cast<std::size_t>(NameBound::CutInPlace(row.sNick));
+    cut += static_cast<std::size_t>(NameBound::CutInPlace(row.sCountry));
     return row;
 }
 
@@ -53,15 +58,15 @@ CRankingReply CRankingReply::Parse(std::string_view text)
                 }
                 else if (section == "THISWEEK")
                 {
-                    reply.thisWeekRankList.push_back(ReadRow(record));
+                    reply.AddRow(reply.thisWeekRankList, record);
                 }
                 else if (section == "LASTWEEK")
                 {
-                    reply.lastWeekRankList.push_back(ReadRow(record));
+                    reply.AddRow(reply.lastWeekRankList, record);
                 }
                 else if (section == "FULLTIME")
                 {
-                    reply.allTimeRankList.push_back(ReadRow(record));
+                    reply.AddRow(reply.allTimeRankList, record);
                 }
                 else if (section == "USERRANKDATA")
                 {
@@ -75,5 +80,25 @@ CRankingReply CRankingReply::Parse(std::string_view text)
     {
         reply.strError = error.what();
     }
+    reply.LogBounds();
     return reply;
+}
+
+void CRankingReply::AddRow(std::vector<stRankData>& list, const ReplyReader::Record& record)
+{
+    if (list.size() >= kMaxRowsPerList)
+    {
+        ++m_iDroppedRows;
+        return;
+    }
+    list.push_back(ReadRow(record, m_iCutNames));
+}
+
+void CRankingReply::LogBounds() const
+{
+    if (m_iDroppedRows == 0 && m_iCutNames == 0)
+        return;
+    pv::Log::Warning("ranking reply: " + std::to_string(m_iDroppedRows) + " rows past " +
+                     std::to_string(kMaxRowsPerList) + " a list skipped, " + std::to_string(m_iCutNames) +
+                     " names cut to " + std::to_string(NameBound::kMaxUnits) + " characters");
 }

@@ -1,7 +1,9 @@
 #include "client/online/CWebManager.h"
 
 #include "client/core/CDefine.h"
+#include "client/online/AccountSecret.h"
 #include "client/online/DateTimeParser.h"
+#include "client/online/PendingRankSubmissions.h"
 #include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/TransportLimits.h"
@@ -31,6 +33,34 @@ private:
     IHttpClient::RequestId m_id;
 };
 
+/// Counts an exchange of a process number as not ended while it lives.
+class InFlight
+{
+public:
+    InFlight(std::shared_ptr<std::map<std::int32_t, int>> counts, std::int32_t iProcessNum)
+        : m_counts(std::move(counts)), m_iProcessNum(iProcessNum)
+    {
+        ++(*m_counts)[m_iProcessNum];
+    }
+    ~InFlight()
+    {
+        if (--(*m_counts)[m_iProcessNum] == 0)
+            m_counts->erase(m_iProcessNum);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::shared_ptr<std::map<std::int32_t, int>> m_counts;
+    std::int32_t m_iProcessNum;
+};
+
+/// The account server's own addresses: an answer from either tells that the server is there.
+bool IsAccountServer(const std::string& url)
+{
+    return url == CDefine::ACCOUNT_URL || url == CDefine::TIME_URL1;
+}
+
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high)
 {
     return value >= low && value <= high;
@@ -42,6 +72,14 @@ bool EnvelopeFault(const HttpResponse& response)
     const std::string* errorCode = response.Header("PDO-ERRORCODE");
     const std::string* dataRows = response.Header("PDO-DATAROWS");
     return (errorCode != nullptr && *errorCode != "00000") || (dataRows != nullptr && *dataRows == "0");
+}
+
+/// A command signed with the account secret that the server refused for it.
+bool IsRefusedSecret(const HttpResponse& response, const std::optional<WebForm>& form,
+                     std::int32_t iProcessNum)
+{
+    return response.status == CWebManager::kStatusRefusedSecret && form &&
+           form->Find(AccountSecret::kFormField) != nullptr && iProcessNum != CWebManager::kProcessLogin;
 }
 
 std::string Describe(std::int32_t iProcessNum, const std::string& url)
@@ -95,6 +133,17 @@ const std::string& CWebManager::NextPublicTimeSource(std::string_view url)
     return CDefine::TIME_URL11;
 }
 
+int CWebManager::GetExchangesInFlight(std::int32_t iProcessNum) const
+{
+    const auto it = m_exchangesInFlight->find(iProcessNum);
+    return it == m_exchangesInFlight->end() ? 0 : it->second;
+}
+
+PendingRankSubmissions& CWebManager::PendingRanks()
+{
+    return *m_pendingRanks;
+}
+
 std::int32_t CWebManager::GetRetryCount(std::int32_t iProcessNum) const
 {
     const auto it = m_dicRetryCount.find(iProcessNum);
@@ -104,6 +153,10 @@ std::int32_t CWebManager::GetRetryCount(std::int32_t iProcessNum) const
 // ---------------------------------------------------------------------------------------------------------
 // Life
 // ---------------------------------------------------------------------------------------------------------
+
+CWebManager::CWebManager() : m_pendingRanks(std::make_unique<PendingRankSubmissions>(*this)) {}
+
+CWebManager::~CWebManager() = default;
 
 void CWebManager::OnCreate()
 {
@@ -123,6 +176,7 @@ void CWebManager::OnUpdate()
         ReTimeServer2();
     }
     UpdatePeriodicLogger(now);
+    m_pendingRanks->Update(now);
 }
 
 float CWebManager::RealClock() const
@@ -148,12 +202,14 @@ void CWebManager::StartSend(std::string url, std::optional<WebForm> form, ReplyH
 pv::Sequence CWebManager::Send(std::string url, std::optional<WebForm> form, ReplyHandler callback,
                                bool bDecode, std::int32_t iProcessNum, float fDelay)
 {
-    return Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay, 0);
+    return Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, fDelay, {});
 }
 
 pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback,
-                                   bool bDecode, std::int32_t iProcessNum, float fDelay, int envelopeResends)
+                                   bool bDecode, std::int32_t iProcessNum, float fDelay,
+                                   ExchangeHistory history)
 {
+    const InFlight inFlight(m_exchangesInFlight, iProcessNum);
     co_await pv::WaitSeconds(fDelay);
 
     if (!IsNetworkAvailable())
@@ -175,9 +231,19 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
     {
         pv::Log::Info("CWebManager: process " + std::to_string(iProcessNum) + " to " + url +
                       " failed: " + response.errorText);
+        if (!history.resigned && IsRefusedSecret(response, form, iProcessNum))
+        {
+            StartSequence(ResendWithNewSecret(std::move(url), std::move(*form), std::move(callback), bDecode,
+                                              iProcessNum));
+            co_return;
+        }
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         co_return;
+    }
+    if (IsAccountServer(url))
+    {
+        m_pendingRanks->ServerAnswered();
     }
     if (!response.limitError.empty())
     {
@@ -188,7 +254,7 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
     if (EnvelopeFault(response))
     {
         ResendAfterEnvelopeFault(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum,
-                                 envelopeResends);
+                                 history);
         co_return;
     }
     if (response.body.empty())
@@ -249,19 +315,59 @@ pv::Sequence CWebManager::Exchange(std::string url, std::optional<WebForm> form,
 
 void CWebManager::ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form,
                                            ReplyHandler callback, bool bDecode, std::int32_t iProcessNum,
-                                           int envelopeResends)
+                                           ExchangeHistory history)
 {
-    if (envelopeResends >= kEnvelopeResendLimit)
+    if (history.envelopeResends >= kEnvelopeResendLimit)
     {
         pv::Log::Info("CWebManager: reply of " + Describe(iProcessNum, url) +
-                      " still reports a fault after " + std::to_string(envelopeResends) + " resends");
+                      " still reports a fault after " + std::to_string(history.envelopeResends) + " resends");
         StartSequence(FailProcess(kTransportErrorDelay, std::move(url), std::move(form), std::move(callback),
                                   bDecode, iProcessNum));
         return;
     }
-    const float delay = envelopeResends == 0 ? 0.0f : kEnvelopeResendDelay;
-    StartSequence(Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, delay,
-                           envelopeResends + 1));
+    const float delay = history.envelopeResends == 0 ? 0.0f : kEnvelopeResendDelay;
+    ++history.envelopeResends;
+    StartSequence(
+        Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, delay, history));
+}
+
+pv::Sequence CWebManager::ResendWithNewSecret(std::string url, WebForm form, ReplyHandler callback,
+                                              bool bDecode, std::int32_t iProcessNum)
+{
+    const InFlight inFlight(m_exchangesInFlight, iProcessNum);
+    const std::string refused = *form.Find(AccountSecret::kFormField);
+    const bool mayLogIn = !m_fReloginEnded || RealClock() - *m_fReloginEnded >= kReloginPause;
+    if (AccountSecret::Get() == refused && !m_relogin.IsRunning() && mayLogIn)
+    {
+        m_relogin = StartSequence(Relogin());
+    }
+    co_await pv::WaitUntil([this] { return !m_relogin.IsRunning(); });
+
+    const std::string secret = AccountSecret::Get();
+    if (secret.empty() || secret == refused)
+    {
+        pv::Log::Info("CWebManager: " + Describe(iProcessNum, url) +
+                      " has no new account secret to go again with");
+        StartSequence(
+            FailProcess(0.0f, std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum));
+        co_return;
+    }
+    form.Replace(AccountSecret::kFormField, secret);
+    form.Replace("userseq", std::to_string(CDefine::lUserSeq));
+    pv::Log::Info("CWebManager: process " + std::to_string(iProcessNum) + " goes once more, signed anew");
+    ExchangeHistory history;
+    history.resigned = true;
+    StartSequence(
+        Exchange(std::move(url), std::move(form), std::move(callback), bDecode, iProcessNum, 0.0f, history));
+}
+
+pv::Sequence CWebManager::Relogin()
+{
+    pv::Log::Info("CWebManager: the server refused the account secret; logging in again");
+    co_await Send(
+        CDefine::ACCOUNT_URL, LoginForm(), [this](const std::string& data) { ResponseLogin(data); }, false,
+        kProcessLogin, 0.0f);
+    m_fReloginEnded = RealClock();
 }
 
 pv::Sequence CWebManager::FailProcess(float fDelay, std::string url, std::optional<WebForm> form,
@@ -375,6 +481,7 @@ void CWebManager::ResponseTimeServer(const std::string& text)
     dtServerTime = t->AddSeconds(4 * 3600.0);
     fClientTime = RealClock();
     fRealTime = fClientTime;
+    m_bServerTimeKnown = true;
     if (!bReadyServerTime)
     {
         return;
@@ -402,7 +509,12 @@ void CWebManager::ResponseTimeServer2(const std::string& text)
 
 DateTime CWebManager::GetServerTime() const
 {
-    return dtServerTime.AddSeconds(RealClock() - fClientTime);
+    return GetServerTimeAt(RealClock());
+}
+
+DateTime CWebManager::GetServerTimeAt(float realClock) const
+{
+    return dtServerTime.AddSeconds(realClock - fClientTime);
 }
 
 DateTime CWebManager::GetRealTime() const

@@ -10,13 +10,16 @@
 // Every exchange keeps to the configured TransportLimits: a time-out fails it like any transport error; a
 // reply past a size limit is refused (a log line; no handler, no retry, the failure count untouched). A
 // reply whose envelope reports a fault is resent a few times (the first at once, then 2 s apart) before
-// the failure sequence takes over.
+// the failure sequence takes over. A command whose account secret the server refuses (403) asks for one
+// new login, shared by every command refused meanwhile and at most one per kReloginPause, and goes once
+// more signed with the new secret.
 
 #include "client/online/DateTime.h"
 #include "client/online/IHttpClient.h"
 #include "client/online/WebForm.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/SequenceHandle.h"
 #include "engine/render/SdlHandles.h"
 
 #include <cstdint>
@@ -34,9 +37,14 @@
 /// object is gone, and the handler runs all the same.
 using ReplyHandler = std::function<void(const std::string&)>;
 
+class PendingRankSubmissions;
+
 class CWebManager : public pv::Component
 {
 public:
+    CWebManager();
+    ~CWebManager() override;
+
     /// What the failure sequence does after a failed exchange.
     enum class ERetryPolicy
     {
@@ -90,6 +98,11 @@ public:
     std::int32_t GetRetryCount(std::int32_t iProcessNum) const;
     /// Exchanges whose HTTP request is in flight or finished and not yet released.
     std::size_t GetOpenRequestCount() const { return m_http->Count(); }
+    /// Exchanges of a process number that have not ended yet: waiting to be sent, in flight, or waiting
+    /// for a new account secret. A failure sequence that follows one is not counted.
+    int GetExchangesInFlight(std::int32_t iProcessNum) const;
+    /// The ranking submissions kept until the server has them (PendingRankSubmissions).
+    PendingRankSubmissions& PendingRanks();
 
     // ---- server time -----------------------------------------------------------------------------
     /// Starts over: not ready until the next public reply; asks the account server and the first public site.
@@ -109,6 +122,12 @@ public:
 
     /// The account server's time plus 4 hours, advancing with the real-time clock.
     DateTime GetServerTime() const;
+    /// The server time that the clock's present base gives for an earlier (or later) reading of the
+    /// real-time clock.
+    DateTime GetServerTimeAt(float realClock) const;
+    /// True once an account-server time reply has given the server clock a base (before it, the server
+    /// time counts from the least date).
+    bool HasServerTime() const { return m_bServerTimeKnown; }
     /// The account server's time plus 1 hour (the clock of the weekly reset).
     DateTime GetRealTime() const;
     /// The account server's time as received, advancing.
@@ -133,6 +152,7 @@ public:
     bool m_bCalcDiffTime = false;
     Ticks m_tsDiffTime{0}; ///< dtServerTime - dtServerTime2 at the first account reply after readiness
     bool bReadyServerTime = false;
+    bool m_bServerTimeKnown = false;   ///< an account-server time reply has arrived
     float m_fReTimeUpdateTime = 60.0f; ///< real-time clock of the next periodic refresh
     float m_fReTimeDelayTime = 60.0f;  ///< refresh period
 
@@ -150,6 +170,10 @@ public:
     static constexpr int kUserInfoResendLimit = 5;
     /// Game seconds before such a resend.
     static constexpr float kUserInfoResendDelay = 3.0f;
+    /// HTTP status of a command whose account secret the server refused.
+    static constexpr long kStatusRefusedSecret = 403;
+    /// Real seconds after a login for a refused secret before a refusal may ask for another one.
+    static constexpr float kReloginPause = 10.0f;
 
     /// The device check: language, package, version, country, logger count and device id from the
     /// platform plug-in. Synchronous; runs before CheckLogin, whose login request carries what it stores.
@@ -226,12 +250,28 @@ protected:
     void OnDestroy() override;
 
 private:
-    /// The exchange itself; `envelopeResends` counts the resends after envelope faults so far.
+    /// What an exchange has been through before: resends after envelope faults, and whether it was already
+    /// signed again after a new login.
+    struct ExchangeHistory
+    {
+        int envelopeResends = 0;
+        bool resigned = false;
+    };
+    /// The exchange itself.
     pv::Sequence Exchange(std::string url, std::optional<WebForm> form, ReplyHandler callback, bool bDecode,
-                          std::int32_t iProcessNum, float fDelay, int envelopeResends);
+                          std::int32_t iProcessNum, float fDelay, ExchangeHistory history);
     /// Resend after an envelope fault, or the failure sequence once the resends are used up.
     void ResendAfterEnvelopeFault(std::string url, std::optional<WebForm> form, ReplyHandler callback,
-                                  bool bDecode, std::int32_t iProcessNum, int envelopeResends);
+                                  bool bDecode, std::int32_t iProcessNum, ExchangeHistory history);
+    /// A command whose account secret the server refused (403): once a new login has brought another
+    /// secret (one login serves every command refused meanwhile), the command goes once more, signed
+    /// with it; without a new secret the failure sequence takes over.
+    pv::Sequence ResendWithNewSecret(std::string url, WebForm form, ReplyHandler callback, bool bDecode,
+                                     std::int32_t iProcessNum);
+    /// The login that a refused secret asks for.
+    pv::Sequence Relogin();
+    /// The "login" form of this device.
+    WebForm LoginForm() const;
 
     // ---- account commands ------------------------------------------------------------------------
     /// Sends "userinfo" after fDelay game seconds.
@@ -254,4 +294,12 @@ private:
     static bool CallHandler(const ReplyHandler& callback, const std::string& text, std::int32_t iProcessNum);
 
     std::unique_ptr<IHttpClient> m_http = IHttpClient::Create();
+    /// Exchanges not ended yet, per process number; shared with the exchanges that count themselves in it.
+    std::shared_ptr<std::map<std::int32_t, int>> m_exchangesInFlight =
+        std::make_shared<std::map<std::int32_t, int>>();
+    std::unique_ptr<PendingRankSubmissions> m_pendingRanks;
+    /// The login for a refused secret, while it runs.
+    pv::SequenceHandle m_relogin;
+    /// Real-time clock at the end of the last such login.
+    std::optional<float> m_fReloginEnded;
 };

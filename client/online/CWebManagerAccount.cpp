@@ -8,6 +8,7 @@
 #include "client/core/CSingleton.h"
 #include "client/online/AccountSecret.h"
 #include "client/online/CWebManager.h"
+#include "client/online/NameBound.h"
 #include "client/online/ReplyReader.h"
 #include "client/platform/AndroidManager.h"
 #include "client/tables/CLanguageControl.h"
@@ -200,7 +201,8 @@ void CWebManager::CheckLogin()
             pv::Log::Warning("stored user number \"" + storedSeq.substr(0, 32) +
                              "\" is not a user number; kept " + std::to_string(CDefine::lUserSeq));
     }
-    const std::string storedName = CDefine::GetSettingText(CDefine::KEY_NAME);
+    const std::string storedName =
+        NameBound::Cut(CDefine::GetSettingText(CDefine::KEY_NAME), "stored nickname");
     if (!storedName.empty())
     {
         CDefine::strName = storedName;
@@ -221,7 +223,7 @@ void CWebManager::CheckLogin()
 // Requests
 // ---------------------------------------------------------------------------------------------------------
 
-void CWebManager::RequestLogin()
+WebForm CWebManager::LoginForm() const
 {
     WebForm form;
     form.AddField("cmd", "login")
@@ -229,9 +231,14 @@ void CWebManager::RequestLogin()
         .AddField("storetype", StoreTypeNumber())
         .AddField("country", CDefine::m_strCountry)
         .AddField("language", CSingleton<CLanguageControl>::Instance().m_strLanguageCode);
+    return form;
+}
+
+void CWebManager::RequestLogin()
+{
     StartSend(
-        CDefine::ACCOUNT_URL, std::move(form), [this](const std::string& data) { ResponseLogin(data); },
-        false, kProcessLogin, 0.0f);
+        CDefine::ACCOUNT_URL, LoginForm(), [this](const std::string& data) { ResponseLogin(data); }, false,
+        kProcessLogin, 0.0f);
 }
 
 void CWebManager::RequestUserInfo()
@@ -356,7 +363,7 @@ void CWebManager::ResponseUserInfo(const std::string& data)
                       }
                       else if (record.Section() == "USER_INFO")
                       {
-                          nick = record.Text("strNick");
+                          nick = NameBound::Cut(record.Text("strNick"), "userinfo reply");
                           country = record.Text("strCountry");
                           blocked = IsSet(record, "bUserBlock");
                       }

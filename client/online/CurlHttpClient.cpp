@@ -69,6 +69,7 @@ struct CurlHttpClient::Request
     HttpResponse response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Clock::time_point posted;
+    Clock::time_point started;
     Clock::time_point lastActivity;
     std::size_t headerBytes = 0;
     long blockStatus = 0;      // status of the header block being read
@@ -229,7 +230,8 @@ void CurlHttpClient::CountBusy(Clock::time_point now)
     m_busy.clear();
     for (const auto& [id, request] : m_requests)
     {
-        if (request->admitted && !request->done && now - request->lastActivity < kStallGrace)
+        if (request->admitted && !request->done && now - request->lastActivity < kStallGrace &&
+            now - request->started < kSlotHold)
         {
             ++BusyCount(request->hostKey);
         }
@@ -238,10 +240,10 @@ void CurlHttpClient::CountBusy(Clock::time_point now)
 
 void CurlHttpClient::Start(Request& request, Clock::time_point now)
 {
-    // The total time-out counts from the post, so time spent waiting for a connection counts too.
-    const double waited = std::chrono::duration<double>(now - request.posted).count();
-    curl_easy_setopt(request.easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.limits.totalTimeout - waited));
+    // The exchange's own time-out starts with its slot: a wait behind other transfers does not use it up.
+    curl_easy_setopt(request.easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.limits.totalTimeout));
     request.admitted = true;
+    request.started = now;
     request.lastActivity = now;
     curl_multi_add_handle(static_cast<CURLM*>(m_multi), request.easy);
 }
@@ -274,6 +276,25 @@ void CurlHttpClient::Admit(Clock::time_point now)
     }
 }
 
+void CurlHttpClient::EndSlowHeaders(Clock::time_point now)
+{
+    for (auto& [id, request] : m_requests)
+    {
+        if (!request->admitted || request->done || request->headersFinal)
+        {
+            continue;
+        }
+        const double running = std::chrono::duration<double>(now - request->started).count();
+        if (running > request->limits.headerTimeout)
+        {
+            curl_multi_remove_handle(static_cast<CURLM*>(m_multi), request->easy);
+            request->done = true;
+            request->response.errorText = "timed out: no complete reply header within " +
+                                          std::to_string(request->limits.headerTimeout) + " s";
+        }
+    }
+}
+
 void CurlHttpClient::Poll()
 {
     if (!m_waiting.empty())
@@ -283,6 +304,7 @@ void CurlHttpClient::Poll()
     int running = 0;
     curl_multi_perform(static_cast<CURLM*>(m_multi), &running);
     Collect();
+    EndSlowHeaders(Clock::now());
 }
 
 void CurlHttpClient::Collect()

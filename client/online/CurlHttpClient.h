@@ -2,11 +2,14 @@
 // The HTTP client over libcurl's multi interface. `Poll` is called once per frame on the main thread; it
 // moves every transfer forward without waiting and collects the finished ones.
 //
-// Connections: at most kBusyPerHost transfers to one host are handed to libcurl while they make progress;
-// more wait in order and go as soon as one finishes. A transfer that has received nothing for kStallGrace
-// no longer counts as busy, so peers that accept and then hang cannot hold back the exchanges started after
-// them. Every transfer keeps to the time-outs of its TransportLimits, its waiting time included, and is read
-// no further than its size limits.
+// Connections: at most kBusyPerHost transfers to one host are handed to libcurl while they are busy; more
+// wait in order and go as soon as a slot frees. A transfer is busy only while it is young (kSlotHold) and
+// receiving: one that has received nothing for kStallGrace, or has run longer than kSlotHold, gives its slot
+// up (it goes on, bound by its own limits), so neither peers that hang nor peers that drip a few bytes a
+// second can hold back the exchanges started after them. A transfer's time-outs count from the moment it
+// gets its slot; the wait for one is bounded apart, by the same total time-out. The reply's header block
+// must end within the header time-out, whatever the low-speed settings (libcurl's low-speed check counts
+// body bytes only). Every transfer is read no further than its size limits.
 
 #include "client/online/IHttpClient.h"
 
@@ -25,6 +28,9 @@ public:
     static constexpr std::size_t kBusyPerHost = 8;
     /// Silence after which a running transfer no longer counts as busy.
     static constexpr std::chrono::milliseconds kStallGrace{250};
+    /// Running time after which a transfer no longer counts as busy, whatever it receives: a real reply
+    /// has long ended by then, and a slow one must not starve the exchanges waiting behind it.
+    static constexpr std::chrono::milliseconds kSlotHold{2000};
     /// Most bytes of header fields (status lines included) one reply may bring.
     static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
@@ -50,6 +56,8 @@ private:
     void CountBusy(Clock::time_point now);
     std::size_t& BusyCount(const std::string& hostKey);
     void Start(Request& request, Clock::time_point now);
+    /// Ends the running transfers whose reply header has not ended within their header time-out.
+    void EndSlowHeaders(Clock::time_point now);
     void Collect();
 
     void* m_multi = nullptr;

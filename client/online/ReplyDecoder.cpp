@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 /// Bytes a worker inflates per step (the step size only bounds zlib's calls, not a frame).
@@ -84,6 +88,15 @@ ReplyDecoder::Result ReplyDecoder::Decode(const std::string& body, bool gzipped,
     return result;
 }
 
+void ReplyDecoder::ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // The allocator keeps what a large document freed in the worker's arena for later use; a reply of a
+    // few megabytes would then stay in the process's memory for good.
+    malloc_trim(0);
+#endif
+}
+
 ReplyDecoder::ReplyDecoder(std::string body, bool gzipped, std::size_t maxBytes, bool bDecode)
 {
     // Small replies first try in the frame, bounded to kInFrameBytes; one that inflates past that goes to
@@ -117,7 +130,12 @@ void ReplyDecoder::Release()
         m_result = {};
         return;
     }
-    m_release = pv::BackgroundWorker::Shared().Post([result = std::move(m_result)] {});
+    m_release = pv::BackgroundWorker::Shared().Post(
+        [result = std::move(m_result)]() mutable
+        {
+            result = {};
+            ReturnFreedMemory();
+        });
     m_result = {};
 }
 

@@ -40,7 +40,8 @@ public:
     /// The document of a large JSON reply, parsed ahead (once Done): none when the reply was not parsed
     /// ahead; an empty reader when it was and is no JSON container.
     const std::optional<std::optional<ReplyReader>>& GetDocument() const { return m_result.document; }
-    /// Lets go of the text and the document; a large one is freed on a worker thread.
+    /// Lets go of the text and the document; a large one is freed on a worker thread, and the memory it held
+    /// goes back to the system.
     void Release();
     /// True once what Release let go of is freed.
     bool IsReleased() const;
@@ -53,6 +54,8 @@ public:
         std::optional<std::optional<ReplyReader>> document;
     };
     static Result Decode(const std::string& body, bool gzipped, std::size_t maxBytes, bool bDecode);
+    /// Hands the memory freed after a large reply back to the system (where the allocator can).
+    static void ReturnFreedMemory();
 
 private:
     std::future<Result> m_work;

@@ -23,6 +23,7 @@ TransportLimits TransportLimits::FromConfig(const ClientConfig& config)
     TransportLimits limits;
     limits.connectTimeout = Number(config, "http_connect_timeout", limits.connectTimeout);
     limits.totalTimeout = Number(config, "http_total_timeout", limits.totalTimeout);
+    limits.headerTimeout = Number(config, "http_header_timeout", limits.headerTimeout);
     limits.lowSpeedLimit = static_cast<long>(Number(config, "http_low_speed_limit", 100.0));
     limits.lowSpeedTime = static_cast<long>(std::ceil(Number(config, "http_low_speed_time", 10.0)));
     limits.maxReplyBytes = static_cast<std::size_t>(Number(config, "reply_max_bytes", 1 << 20));

@@ -9,7 +9,8 @@ class ClientConfig;
 struct TransportLimits
 {
     double connectTimeout = 10.0;        ///< seconds to connect
-    double totalTimeout = 30.0;          ///< seconds for the whole exchange, waiting included
+    double totalTimeout = 30.0;          ///< seconds for the whole exchange once it has a connection slot
+    double headerTimeout = 10.0;         ///< seconds from its start until the reply's header block has ended
     long lowSpeedLimit = 100;            ///< bytes per second below which a transfer is stalled
     long lowSpeedTime = 10;              ///< whole seconds a transfer may stay stalled
     std::size_t maxReplyBytes = 1 << 20; ///< largest reply body read (header fields are bounded apart)

@@ -11,6 +11,31 @@ WebForm& WebForm::AddField(std::string name, std::int64_t value)
     return AddField(std::move(name), std::to_string(value));
 }
 
+const std::string* WebForm::Find(std::string_view name) const
+{
+    for (const Field& field : m_fields)
+    {
+        if (field.first == name)
+        {
+            return &field.second;
+        }
+    }
+    return nullptr;
+}
+
+bool WebForm::Replace(std::string_view name, std::string value)
+{
+    for (Field& field : m_fields)
+    {
+        if (field.first == name)
+        {
+            field.second = std::move(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string WebForm::EncodeComponent(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -17,6 +17,11 @@ public:
     /// Adds an integer field, written in decimal with a minus sign when negative.
     WebForm& AddField(std::string name, std::int64_t value);
 
+    /// The value of the first field of that name, or nullptr.
+    const std::string* Find(std::string_view name) const;
+    /// Gives the first field of that name a new value in its place; false when there is none.
+    bool Replace(std::string_view name, std::string value);
+
     const std::vector<Field>& Fields() const { return m_fields; }
     bool Empty() const { return m_fields.empty(); }
 

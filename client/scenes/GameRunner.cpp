@@ -1,9 +1,11 @@
 #include "client/scenes/GameRunner.h"
 
 #include "client/core/CScene.h"
+#include "client/core/CSingletonScene.h"
 #include "client/game/AutoPlayer.h"
 #include "client/game/GameOverChecker.h"
 #include "client/game/ScoreManager.h"
+#include "client/online/CRankingCommand.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AdServices.h"
 #include "client/scenes/GameScenes.h"
@@ -20,6 +22,7 @@
 #include <SDL2/SDL.h>
 
 #include <fstream>
+#include <thread>
 
 GameRunner::GameRunner(RunOptions options) : m_options(std::move(options))
 {
@@ -142,6 +145,20 @@ bool GameRunner::Init()
 
 bool GameRunner::IsFinished() const
 {
+    return m_endReport ? !WaitingForAnswer() : ReachedEnd();
+}
+
+bool GameRunner::WaitingForAnswer() const
+{
+    if (ScoreManager::iRankSubmissions == 0 || ScoreManager::bRankAnswered ||
+        std::chrono::steady_clock::now() - m_endedAt >= kAnswerWait)
+        return false;
+    const CWebManager* web = CSingletonScene<CWebManager>::Instance();
+    return web != nullptr && web->GetExchangesInFlight(CRankingCommand::kProcessNum) > 0;
+}
+
+bool GameRunner::ReachedEnd() const
+{
     if (m_replay)
         return m_replayFrame >= m_replay->frames.size();
     const pv::Engine& engine = GetEngine();
@@ -150,8 +167,8 @@ bool GameRunner::IsFinished() const
     if (m_options.app.headless && m_options.stopAtGameEnd)
     {
         // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
-        // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
-        // that no reply can change what the report says.
+        // of real time; the game stands still). A game that has sent its ranking submission ends at once: the
+        // report is taken there, and only the submission's answer is waited for.
         const std::string_view state = RunReport::GameState(engine);
         const bool settled = m_endFrames >= kPopupOpenFrames;
         if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
@@ -165,6 +182,15 @@ bool GameRunner::IsFinished() const
 
 bool GameRunner::AfterFrame()
 {
+    if (m_endReport)
+    {
+#ifndef __EMSCRIPTEN__
+        // Waiting for the submission's answer: the network gets a moment between frames (a page's frames
+        // already come at the display's rate).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
+        return !IsFinished();
+    }
     if (m_recording)
     {
         m_recording->frames.push_back({m_app->GetLastRealDelta(), std::move(m_recordedEvents)});
@@ -179,7 +205,21 @@ bool GameRunner::AfterFrame()
         m_savingNoticeMade = true;
     }
     m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
+    if (ReachedEnd())
+    {
+        m_endReport = m_report.ToJson(GetEngine());
+        m_endedAt = std::chrono::steady_clock::now();
+    }
     return !IsFinished();
+}
+
+nlohmann::ordered_json GameRunner::FinalReport() const
+{
+    if (!m_endReport)
+        return m_report.ToJson(GetEngine());
+    nlohmann::ordered_json report = *m_endReport;
+    RunReport::UpdateAnswer(report);
+    return report;
 }
 
 void GameRunner::AnswerContinue()
@@ -240,7 +280,7 @@ bool GameRunner::WriteReplay()
 bool GameRunner::WriteReport() const
 {
     std::ofstream out(m_options.report, std::ios::binary | std::ios::trunc);
-    out << m_report.ToJson(GetEngine()).dump(2) << "\n";
+    out << FinalReport().dump(2) << "\n";
     out.close();
     if (!out)
     {

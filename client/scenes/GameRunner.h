@@ -5,13 +5,21 @@
 // offer shows and --continue gives no answer to it, or at a frame cap (so a clock frozen at time scale 0
 // never holds it), then writes the capture and the report. With --continue the runner answers the offer as
 // the continue screen's buttons do. Tests drive the same runner frame by frame.
+//
+// A game that ends with its ranking submission in flight goes on running frames (without recording them,
+// and a little apart, so no processor time is burnt) until the submission is answered or has failed, at
+// most kAnswerWait of wall time. The report's game facts are those of the frame in which the run reached
+// its end, so what the network takes never changes them; only "inputrank_answered", "inputrank_rank" and
+// the screens' "weekly_rank" tell the answer.
 
 #include "client/scenes/ContinueAnswer.h"
 #include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
 
+#include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +59,17 @@ public:
     const RunReport& GetReport() const { return m_report; }
     const RunOptions& GetOptions() const { return m_options; }
 
+    /// Wall time a run that has ended waits for its ranking submission's answer at most.
+    static constexpr std::chrono::seconds kAnswerWait{40};
+
 private:
     bool AfterFrame();
+    /// True when the run has reached its end (see the file comment), its wait for an answer aside.
+    bool ReachedEnd() const;
+    /// True while an ended run waits for its ranking submission's answer.
+    bool WaitingForAnswer() const;
+    /// The report as written: the one taken at the end, with the answer as it stands now.
+    nlohmann::ordered_json FinalReport() const;
     /// Answers a continue offer that shows with the --continue answer.
     void AnswerContinue();
     bool WriteCapture() const;
@@ -78,4 +95,7 @@ private:
     bool m_savingNoticeMade = false;
     /// Presses the continue screen's buttons for --continue.
     ContinueAnswer m_continue{m_options.continueAnswer};
+    /// The report taken in the frame in which the run reached its end, and when that was.
+    std::optional<nlohmann::ordered_json> m_endReport;
+    std::chrono::steady_clock::time_point m_endedAt;
 };

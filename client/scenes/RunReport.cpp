@@ -119,6 +119,8 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
     report["game_over_reason"] =
         reason != nullptr ? nlohmann::ordered_json(reason) : nlohmann::ordered_json();
     report["inputrank_sent"] = ScoreManager::iRankSubmissions > 0;
+    report["inputrank_answered"] = false;
+    report["inputrank_rank"] = nullptr;
     report["game_over"] = GameManager::isGameOver;
     report["time_scale"] = engine.GetClock().GetTimeScale();
     report["game_seconds"] = engine.GetClock().GetTime();
@@ -144,5 +146,16 @@ nlohmann::ordered_json RunReport::ToJson(const pv::Engine& engine) const
         report["stage"] = StagePlayManager::iPlayingStage;
         report["stage_result"] = StageResultText(StagePlayManager::eResult);
     }
+    UpdateAnswer(report);
     return report;
+}
+
+void RunReport::UpdateAnswer(nlohmann::ordered_json& report)
+{
+    const bool answered = ScoreManager::iRankSubmissions > 0 && ScoreManager::bRankAnswered;
+    report["inputrank_answered"] = answered;
+    report["inputrank_rank"] = answered && ScoreManager::iAnsweredRank
+                                   ? nlohmann::ordered_json(*ScoreManager::iAnsweredRank)
+                                   : nlohmann::ordered_json();
+    report["screens"]["weekly_rank"] = PlayScreens::Report()["weekly_rank"];
 }

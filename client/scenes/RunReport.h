@@ -21,6 +21,9 @@ public:
     void AfterFrame(const pv::Engine& engine);
     /// The report now.
     nlohmann::ordered_json ToJson(const pv::Engine& engine) const;
+    /// Brings the fields that the ranking submission's answer decides up to date in a report taken earlier:
+    /// "inputrank_answered", "inputrank_rank" and the screens' "weekly_rank".
+    static void UpdateAnswer(nlohmann::ordered_json& report);
     /// Where the game stands: "playing", "continue_offered" (the continue popup shows, unanswered) or
     /// "game_over" (its final score is saved, or a stage has ended).
     static std::string_view GameState(const pv::Engine& engine);

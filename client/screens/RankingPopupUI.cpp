@@ -21,6 +21,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -205,13 +206,20 @@ void RankingPopupUI::ResponseRangeRankingData(const std::string& data)
     ApplyReply(reply);
 }
 
+void RankingPopupUI::AppendRows(std::vector<stRankData>& list, const std::vector<stRankData>& rows)
+{
+    // A list keeps the bound of one reply also when more replies arrive.
+    const std::size_t room =
+        CRankingReply::kMaxRowsPerList - std::min(list.size(), CRankingReply::kMaxRowsPerList);
+    list.insert(list.end(), rows.begin(),
+                rows.begin() + static_cast<std::ptrdiff_t>(std::min(room, rows.size())));
+}
+
 void RankingPopupUI::ApplyReply(const CRankingReply& reply)
 {
-    thisWeekRankList.insert(thisWeekRankList.end(), reply.thisWeekRankList.begin(),
-                            reply.thisWeekRankList.end());
-    lastWeekRankList.insert(lastWeekRankList.end(), reply.lastWeekRankList.begin(),
-                            reply.lastWeekRankList.end());
-    allTimeRankList.insert(allTimeRankList.end(), reply.allTimeRankList.begin(), reply.allTimeRankList.end());
+    AppendRows(thisWeekRankList, reply.thisWeekRankList);
+    AppendRows(lastWeekRankList, reply.lastWeekRankList);
+    AppendRows(allTimeRankList, reply.allTimeRankList);
     if (reply.user)
     {
         allTimeUserData = UserLine(reply.user->FullBestRank, reply.user->FullBestPoint);
@@ -273,14 +281,14 @@ void RankingPopupUI::ShowTab(e_dateRange tab)
     const std::vector<stRankData>& rows = ListOf(tab);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        pv::SceneObject* row = GetEngine().Clone(rankRow, content);
+        pv::SceneObject* row = PooledRow(i, *content);
         if (row == nullptr)
             break;
-        row->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
         stRankData shown = rows[i];
         shown.iRanknum = static_cast<std::int32_t>(i + 1);
         if (RankingRow* ui = row->GetComponent<RankingRow>())
             ui->Init(shown);
+        row->SetActive(true);
         rowList.push_back(row->GetRef());
     }
     m_shownTab = tab;
@@ -296,11 +304,28 @@ void RankingPopupUI::ShowTab(e_dateRange tab)
     ColorTabs(tab);
 }
 
+pv::SceneObject* RankingPopupUI::PooledRow(std::size_t index, pv::SceneObject& content)
+{
+    if (index < m_rowPool.size())
+        if (pv::SceneObject* row = m_rowPool[index].Get())
+            return row;
+    pv::SceneObject* row = GetEngine().Clone(rankRow, &content);
+    if (row == nullptr)
+        return nullptr;
+    row->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    if (index < m_rowPool.size())
+        m_rowPool[index] = row->GetRef();
+    else
+        m_rowPool.push_back(row->GetRef());
+    return row;
+}
+
 void RankingPopupUI::rowListClear()
 {
+    // The rows are hidden, not destroyed: the next tab fills the same objects again.
     for (const pv::Ref<pv::SceneObject>& row : rowList)
         if (pv::SceneObject* object = row.Get())
-            object->Destroy();
+            object->SetActive(false);
     rowList.clear();
 }
 

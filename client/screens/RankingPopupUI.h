@@ -2,6 +2,8 @@
 // The ranking popup: one mode's weekly rankings over the lobby, in three tabs (This Week, Last Week, All
 // Time), with the player's own line, a medal for places 1 to 3 and a countdown to the weekly reset. It asks
 // the server with "inputrank" when it opens; from it a player without a nickname opens the nickname popup.
+// The lists hold at most CRankingReply::kMaxRowsPerList rows each, and the row objects are made once and
+// filled again by every tab, so neither a long reply nor tab switches cost more than one list of rows.
 
 #include "client/online/DateTime.h"
 #include "client/online/stRankData.h"
@@ -57,8 +59,8 @@ public:
     pv::Template rankRow;
     stRankData allTimeUserData, thisWeekUserData, lastWeekUserdata;
     std::vector<stRankData> allTimeRankList, lastWeekRankList, thisWeekRankList;
-    float deltaTimer = 0.0f; ///< real-time clock of the last countdown refresh
-    std::vector<pv::Ref<pv::SceneObject>> rowList;
+    float deltaTimer = 0.0f;                       ///< real-time clock of the last countdown refresh
+    std::vector<pv::Ref<pv::SceneObject>> rowList; ///< the rows shown now (a part of the row pool)
     pv::Ref<pv::UILabel> myRankNum, myName, myScore, myNation;
     pv::Ref<pv::UILabel> resetTimer;
     bool isChallengeMode = false, isTimeAttackMode = false;
@@ -103,7 +105,12 @@ private:
     void ColorTabs(e_dateRange shown) const;
     void RefreshCountdown();
     void ApplyReply(const CRankingReply& reply);
+    static void AppendRows(std::vector<stRankData>& list, const std::vector<stRankData>& rows);
+    /// The pool's row object at index, made under content when the pool has none there yet.
+    pv::SceneObject* PooledRow(std::size_t index, pv::SceneObject& content);
     pv::SceneObject* FindInPopup(std::string_view name) const;
 
     std::optional<e_dateRange> m_shownTab;
+    /// Every row object made so far, in list order: at most one list's bound of them, reused by each tab.
+    std::vector<pv::Ref<pv::SceneObject>> m_rowPool;
 };

@@ -12,6 +12,8 @@
 #include "client/online/CRankingReply.h"
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
+#include "client/online/PendingRankSubmissions.h"
+#include "client/online/RankSubmission.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/ScriptedPlugin.h"
 #include "client/scenes/GameRunner.h"
@@ -33,6 +35,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -41,29 +44,44 @@
 
 namespace
 {
-/// The project's account server, in process, on a free port with a fresh SQLite file.
+/// The project's account server, in process, on a free port with a fresh SQLite file. It can be stopped as
+/// a killed server stops, and started again on the same port and file.
 class AccountServer
 {
 public:
     explicit AccountServer(const std::filesystem::path& folder)
     {
-        pv::server::ServerConfig config;
-        config.http.port = 0;
-        config.http.threads = 8;
-        config.http.ipRate = 0.0;
-        config.http.keepAliveTimeoutSeconds = 1; // the client keeps its connection: do not hold the stop
-        config.commands.userRate = 0.0;
-        config.database = "sqlite:" + (folder / "server.db").string();
-        m_app = std::make_unique<pv::server::ServerApp>(config, m_clock);
-        m_port = m_app->Start();
+        m_config.http.port = 0;
+        m_config.http.threads = 8;
+        m_config.http.ipRate = 0.0;
+        m_config.http.keepAliveTimeoutSeconds = 1; // the client keeps its connection: do not hold the stop
+        m_config.commands.userRate = 0.0;
+        m_config.database = "sqlite:" + (folder / "server.db").string();
+        Start();
     }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    void Stop() { m_app.reset(); }
+    void Start()
+    {
+        m_config.http.port = m_port;
+        m_app = std::make_unique<pv::server::ServerApp>(m_config, m_clock);
+        m_port = m_app->Start();
+    }
 
 private:
+    pv::server::ServerConfig m_config;
     pv::server::SystemClock m_clock;
     std::unique_ptr<pv::server::ServerApp> m_app;
     int m_port = 0;
 };
+
+nlohmann::json ReadJson(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? nlohmann::json() : nlohmann::json::parse(text.str());
+}
 
 /// A loopback port nobody listens on.
 int UnusedPort()
@@ -107,6 +125,55 @@ protected:
         CDefine::TIME_URL13 = m_saved[4];
         CDefine::lUserSeq = 0;
         CRankingWeek::ResetRun();
+    }
+
+    /// A headless Time Attack game without drawing, declining the continue offer, reporting to `name`.json.
+    void OpenTimeAttack(const std::string& name)
+    {
+        RunOptions options;
+        options.app.headless = true;
+        options.app.dataDir = m_folder.GetPath() / "game";
+        options.app.seed = 3;
+        options.seconds = 1000.0;
+        options.noDraw = true;
+        options.scene = "GamePlayScene";
+        options.params["mode"] = "Time Attack";
+        options.continueAnswer = "decline";
+        options.report = m_folder.GetPath() / (name + ".json");
+        m_runner = std::make_unique<GameRunner>(options);
+        ASSERT_TRUE(m_runner->Init());
+    }
+    /// Logs in and takes the week key of a first board reply, with the game held still, as the lobby does
+    /// before a game.
+    void PrepareAsTheLobbyDoes()
+    {
+        Engine().GetClock().SetTimeScale(0.0f);
+        LogIn("endgame-e2e-device");
+        ASSERT_NE(CDefine::lUserSeq, 0);
+        const CRankingReply first = AskTheBoard();
+        ASSERT_TRUE(first.user);
+        ASSERT_EQ(CRankingWeek::Apply(first.user->strWeekly), CRankingWeek::EWeekCheck::NewWeek);
+        Engine().GetClock().SetTimeScale(1.0f);
+    }
+    /// Plays until game second `seconds`.
+    void PlayUntil(double seconds)
+    {
+        while (Engine().GetClock().GetTime() < seconds && m_runner->StepFrame())
+        {
+        }
+    }
+    /// Plays to the run's end; the report it writes.
+    nlohmann::json PlayToTheEnd()
+    {
+        while (m_runner->StepFrame())
+        {
+        }
+        EXPECT_TRUE(m_runner->Finish());
+        return ReadJson(m_runner->GetOptions().report);
+    }
+    const GameCore::ResultController* Result()
+    {
+        return Engine().FindObjectOfType<GameCore::ResultController>();
     }
 
     pv::Engine& Engine() { return m_runner->GetEngine(); }
@@ -165,48 +232,33 @@ protected:
 
 TEST_F(TimeAttackAgainstTheServer, AGamePlayedToItsEndPutsItsScoreOnThisWeeksBoard)
 {
-    RunOptions options;
-    options.app.headless = true;
-    options.app.dataDir = m_folder.GetPath() / "game";
-    options.app.seed = 3;
-    options.seconds = 1000.0;
-    options.noDraw = true;
-    options.scene = "GamePlayScene";
-    options.params["mode"] = "Time Attack";
-    options.continueAnswer = "decline";
-    m_runner = std::make_unique<GameRunner>(options);
-    ASSERT_TRUE(m_runner->Init());
-
-    // The lobby's part, with the game held still: the account, then the week key of the first board reply.
-    Engine().GetClock().SetTimeScale(0.0f);
-    LogIn("endgame-e2e-device");
-    ASSERT_NE(CDefine::lUserSeq, 0);
-    const CRankingReply first = AskTheBoard();
-    ASSERT_TRUE(first.user);
-    ASSERT_EQ(CRankingWeek::Apply(first.user->strWeekly), CRankingWeek::EWeekCheck::NewWeek);
+    OpenTimeAttack("board");
+    PrepareAsTheLobbyDoes();
     const std::int32_t week = CDefine::GetSettingInt(CDefine::KEY_WEEK);
-    Engine().GetClock().SetTimeScale(1.0f);
 
     // The game, to its end.
-    while (m_runner->StepFrame())
-    {
-    }
+    const nlohmann::json report = PlayToTheEnd();
     ASSERT_EQ(RunReport::GameState(Engine()), RunReport::kStateGameOver);
     const std::int32_t best = CDefine::GetSettingInt(CDefine::KEY_TIMEATTACK_BEST);
     ASSERT_GT(best, 0);
     ASSERT_EQ(BigIntToInt32(ScoreManager::totalScore), best);
     EXPECT_EQ(ScoreManager::iRankSubmissions, 1);
 
-    // The submission's reply arrives: the result popup (shown by the decline) shows the weekly rank and its
-    // gold medal; the reply names the same week, so the stored best stays.
-    const GameCore::ResultController* result = Engine().FindObjectOfType<GameCore::ResultController>();
+    // The run has waited for the submission's answer: the result popup (shown by the decline) shows the
+    // weekly rank and its gold medal, and the report tells it; the reply names the same week, so the stored
+    // best stays.
+    const GameCore::ResultController* result = Result();
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->globalRankingValue->GetText(), GameCore::ResultController::kRankPending);
-    ASSERT_TRUE(FramesUntil([&] { return result->Rank() == 1; }));
+    EXPECT_EQ(result->Rank(), 1);
     EXPECT_EQ(result->globalRankingValue->GetText(), "1");
     EXPECT_EQ(result->myRankObj->GetComponent<pv::UIImage>()->GetColor(), GameCore::ResultController::kGold);
+    EXPECT_EQ(report["inputrank_sent"], true);
+    EXPECT_EQ(report["inputrank_answered"], true);
+    EXPECT_EQ(report["inputrank_rank"], 1);
+    EXPECT_EQ(report["screens"]["weekly_rank"], 1);
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_WEEK), week);
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_TIMEATTACK_BEST), best);
+    EXPECT_FALSE(Web().PendingRanks().Kept(CRankingCommand::kModeTimeAttack)) << "nothing left to send";
 
     // The board holds the score for this week.
     const CRankingReply board = AskTheBoard();
@@ -216,6 +268,66 @@ TEST_F(TimeAttackAgainstTheServer, AGamePlayedToItsEndPutsItsScoreOnThisWeeksBoa
     ASSERT_FALSE(board.thisWeekRankList.empty());
     EXPECT_EQ(board.thisWeekRankList.front().lUserSeq, CDefine::lUserSeq);
     EXPECT_EQ(board.thisWeekRankList.front().iScore, best);
+}
+
+TEST_F(TimeAttackAgainstTheServer, ABestMadeWhileTheServerIsAwayReachesTheBoardOnceItIsBack)
+{
+    OpenTimeAttack("away");
+    PrepareAsTheLobbyDoes();
+    PlayUntil(5.0);
+    m_server.Stop(); // killed during the game
+
+    const nlohmann::json report = PlayToTheEnd();
+    ASSERT_EQ(RunReport::GameState(Engine()), RunReport::kStateGameOver);
+    const std::int32_t best = CDefine::GetSettingInt(CDefine::KEY_TIMEATTACK_BEST);
+    ASSERT_GT(best, 0);
+    EXPECT_EQ(report["inputrank_sent"], true);
+    EXPECT_EQ(report["inputrank_answered"], false) << "no answer came";
+    EXPECT_TRUE(report["inputrank_rank"].is_null());
+    const GameCore::ResultController* result = Result();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->globalRankingValue->GetText(), GameCore::ResultController::kRankPending);
+    // Kept in the settings store, so a restart would keep it too.
+    const std::optional<RankSubmission> kept = Web().PendingRanks().Kept(CRankingCommand::kModeTimeAttack);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->score, best);
+    EXPECT_EQ(RankSubmission::Parse(CDefine::GetSettingText(CDefine::KEY_PENDING_RANK_TIMEATTACK)), kept);
+
+    // The server comes back while the result screen shows: the game notices, sends the kept submission once,
+    // and the result screen shows the rank the answer gives.
+    m_server.Start();
+    ASSERT_TRUE(FramesUntil([&] { return result->Rank().has_value(); })) << "the submission never went again";
+    EXPECT_EQ(result->globalRankingValue->GetText(), "1");
+    EXPECT_FALSE(Web().PendingRanks().Kept(CRankingCommand::kModeTimeAttack));
+    EXPECT_EQ(CDefine::GetSettingText(CDefine::KEY_PENDING_RANK_TIMEATTACK), "");
+    const CRankingReply board = AskTheBoard();
+    ASSERT_TRUE(board.user);
+    EXPECT_EQ(board.user->ThisWeekPoint, best);
+    const std::vector<std::string> lines = pv::Log::GetRecentLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return line.find("goes once more") != std::string::npos; }),
+              1)
+        << "sent once";
+}
+
+TEST_F(TimeAttackAgainstTheServer, AServerClockThatFirstAnswersDuringTheGameLeavesTheGamesOwnSpan)
+{
+    OpenTimeAttack("clock");
+    PrepareAsTheLobbyDoes();
+    PlayUntil(10.0);
+    ASSERT_FALSE(Web().HasServerTime()) << "the play scene opened directly asks for no time";
+    Web().TimeServer();
+    ASSERT_TRUE(FramesUntil([&] { return Web().HasServerTime(); }));
+    ASSERT_GE(Web().GetServerTime().Year(), 2020) << "the server clock jumped from the least date";
+
+    PlayToTheEnd();
+    const std::string span = CDefine::GetSettingText(CDefine::KEY_TIMEATTACK_SERVER_TIMER);
+    const std::int32_t realSeconds = CDefine::GetSettingInt(CDefine::KEY_TIMEATTACK_SCALED_TIMER);
+    ASSERT_GT(realSeconds, 10);
+    ASSERT_TRUE(span.starts_with("0001-01-01 00:")) << span;
+    const int seconds = std::stoi(span.substr(14, 2)) * 60 + std::stoi(span.substr(17, 2));
+    EXPECT_LE(std::abs(seconds - realSeconds), 1) << span << " against " << realSeconds << " s of real time";
 }
 
 // ---- the runner as a process
@@ -235,10 +347,7 @@ nlohmann::json RunGame(const std::filesystem::path& folder, const std::string& a
         report.string() + "' " + arguments + " >'" + (folder / (name + ".log")).string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-    std::ifstream in(report, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().empty() ? nlohmann::json() : nlohmann::json::parse(text.str());
+    return ReadJson(report);
 }
 } // namespace
 
@@ -256,6 +365,7 @@ TEST(EndOfGameRunnerTest, TheContinueAnswerDecidesHowATimeAttackRunEnds)
     EXPECT_TRUE(declined["game_over_reason"] == "time" || declined["game_over_reason"] == "line");
     EXPECT_EQ(declined["continues"], 0);
     EXPECT_EQ(declined["inputrank_sent"], true);
+    EXPECT_EQ(declined["inputrank_answered"], false) << "nobody answers on that port";
     EXPECT_EQ(declined["best_stored"], declined["score"]);
     EXPECT_EQ(declined["score"], offered["score"]);
 

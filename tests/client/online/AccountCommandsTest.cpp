@@ -2,7 +2,10 @@
 // (through a peer that records what was sent) and, for the replies that server never gives, a scripted one.
 #include "client/core/CDefine.h"
 #include "client/core/CSingleton.h"
+#include "client/online/AccountSecret.h"
+#include "client/online/CRankingCommand.h"
 #include "client/online/CWebManager.h"
+#include "client/online/NameBound.h"
 #include "client/tables/CLanguageControl.h"
 #include "engine/core/Log.h"
 #include "tests/client/online/OnlinePeers.h"
@@ -215,6 +218,9 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
         const char* countryAfter;
         const char* storedName; // "-" when nothing is stored
     };
+    const std::string longNickReply = R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":")" +
+                                      std::string(100000, 'n') + R"(","strCountry":"KR","bUserBlock":"0"}]])";
+    const std::string cutNick(NameBound::kMaxUnits, 'n');
     const Case cases[] = {
         {"a nickname and a country",
          R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":"\ubbfc\uc218","strCountry":"TH","bUserBlock":"0"}]])",
@@ -229,6 +235,7 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
          R"([[{"iResultCode":"1"}],[{"strSection":"USER_INFO","strNick":"B","strCountry":"US","bUserBlock":"1"}]])",
          "Old", "JP", "-"},
         {"no record", "[[]]", "Old", "JP", "-"},
+        {"a nickname of 100,000 characters", longNickReply.c_str(), cutNick.c_str(), "KR", cutNick.c_str()},
     };
     for (const Case& c : cases)
     {
@@ -245,6 +252,18 @@ TEST_F(AccountCommandsTest, UserInfoRepliesKeepWhatTheyCannotUse)
         const bool stored = m_client.harness.GetEngine().GetSettings().HasKey("r_strName");
         EXPECT_EQ(stored ? CDefine::GetSettingText(CDefine::KEY_NAME) : "-", c.storedName) << c.what;
     }
+}
+
+TEST_F(AccountCommandsTest, AStoredNicknameOfAnyLengthIsCutWhenRead)
+{
+    RecordingPeer scripted("");
+    m_client.PointCommandsAt(scripted.CommandUrl());
+    CDefine::SetSettingText(CDefine::KEY_USER_SEQ, "9");
+    CDefine::SetSettingText(CDefine::KEY_NAME, std::string(std::size_t{1} << 20, 'm'));
+    m_client.web->CheckLogin();
+    EXPECT_EQ(CDefine::strName, std::string(NameBound::kMaxUnits, 'm'));
+    EXPECT_TRUE(pv::Log::Contains("stored nickname: a name of 1048576 bytes is cut to 64 characters"));
+    ASSERT_TRUE(m_client.Settle());
 }
 
 TEST_F(AccountCommandsTest, UserInfoWithoutSuccessIsResentABoundedNumberOfTimesWithADelay)
@@ -358,6 +377,75 @@ TEST_F(AccountCommandsTest, PeriodicLoggerWaitsForTheServerTimeAndResultTwoStick
     ASSERT_TRUE(m_client.Settle());
     EXPECT_EQ(scripted.FormsOf("logger2").size(), 2u);
     EXPECT_EQ(CDefine::m_iLoggerResultCode, 2) << "once 2, it stays 2";
+}
+
+/// The value of the form field "secret" of each form, in order.
+std::vector<std::string> SecretsOf(const std::vector<FormFields>& forms)
+{
+    std::vector<std::string> secrets;
+    for (const FormFields& form : forms)
+        secrets.push_back(FieldOf(form, AccountSecret::kFormField));
+    return secrets;
+}
+
+TEST_F(AccountCommandsTest, ARefusedSecretBringsOneNewLoginAndTheRefusedCommandsGoThroughSignedAnew)
+{
+    m_client.PointCommandsAt(m_peer.CommandUrl());
+    OpenLobby();
+    const std::string first = AccountSecret::Get();
+    const std::int64_t userSeq = CDefine::lUserSeq;
+    ASSERT_FALSE(first.empty());
+    // Four logins of the same device elsewhere: the server no longer knows the secret kept here.
+    for (int i = 0; i < 4; ++i)
+        m_server.AddAccount("device-A");
+    m_peer.ClearRecord();
+
+    std::vector<std::string> replies(2);
+    for (std::int32_t mode : {0, 1})
+        CRankingCommand::Send(*m_client.web, mode,
+                              [&replies, mode](const std::string& text) { replies[mode] = text; });
+    ASSERT_TRUE(m_client.StepUntil([&] { return !replies[0].empty() && !replies[1].empty(); }));
+    ASSERT_TRUE(m_client.Settle());
+    for (const std::string& reply : replies)
+        EXPECT_NE(reply.find("USERRANKDATA"), std::string::npos) << reply;
+
+    const std::string renewed = AccountSecret::Get();
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(CDefine::lUserSeq, userSeq) << "the same account";
+    EXPECT_EQ(m_peer.FormsOf("login").size(), 1u) << "one login serves both refused commands";
+    EXPECT_EQ(SecretsOf(m_peer.FormsOf("inputrank")),
+              (std::vector<std::string>{first, first, renewed, renewed}));
+    EXPECT_FALSE(pv::Log::Contains(first) || pv::Log::Contains(renewed)) << "no secret in the log";
+}
+
+TEST_F(AccountCommandsTest, ARefusalThatANewLoginDoesNotCureEndsAfterOneMoreTry)
+{
+    m_client.PointCommandsAt(m_peer.CommandUrl());
+    OpenLobby();
+    m_peer.Script("inputrank", {{403, ""}});
+    m_peer.ClearRecord();
+    bool answered = false;
+    const auto submit = [&]
+    { CRankingCommand::Send(*m_client.web, 0, [&](const std::string&) { answered = true; }); };
+    submit();
+    ASSERT_TRUE(m_client.Settle());
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(m_peer.FormsOf("inputrank").size(), 2u) << "the refused command goes once more, not again";
+    EXPECT_EQ(m_peer.FormsOf("login").size(), 1u);
+
+    // Another refusal right after asks for no other login; one after the pause does.
+    m_peer.ClearRecord();
+    submit();
+    ASSERT_TRUE(m_client.Settle());
+    EXPECT_EQ(m_peer.FormsOf("inputrank").size(), 1u);
+    EXPECT_TRUE(m_peer.FormsOf("login").empty());
+    m_client.harness.StepRealSeconds(CWebManager::kReloginPause);
+    m_peer.ClearRecord();
+    submit();
+    ASSERT_TRUE(m_client.Settle());
+    EXPECT_EQ(m_peer.FormsOf("inputrank").size(), 2u);
+    EXPECT_EQ(m_peer.FormsOf("login").size(), 1u);
+    EXPECT_FALSE(answered);
 }
 
 TEST(GuidToIntTest, StaysBelowTwoToTheTwentyFourAndVaries)

@@ -188,12 +188,19 @@ TEST_F(AccountSecretTest, CommandsWithoutTheSecretAreRefusedAndNotResent)
         EXPECT_FALSE(reply.called) << form.Fields().front().second;
         EXPECT_TRUE(pv::Log::Contains("failed: HTTP status 403")) << form.Fields().front().second;
     }
-    // A wrong secret is refused the same way.
+    // A wrong secret is refused the same way; the game then signs the command once with the secret it keeps.
     auto commands = AccountCommands(userSeq, "Wrong");
     WebForm& nickname = commands[2].first;
     nickname.AddField(AccountSecret::kFormField, std::string(64, '0'));
     EXPECT_FALSE(Exchange(nickname, 32002).called);
-    // Nothing of it reached the account: the name is still free for the owner.
+    EXPECT_TRUE(pv::Log::Contains("failed: HTTP status 403"));
+    for (int frame = 0; frame < 2000 && m_harness.GetEngine().GetSequences().GetRunningCount() > 0; ++frame)
+    {
+        m_harness.StepFrames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(pv::Log::Contains("process 32002 goes once more, signed anew"));
+    // The owner's own signed command goes through.
     auto signedCommands = AccountCommands(userSeq, "Owner");
     const Delivery named = Exchange(AccountSecret::AddTo(signedCommands[2].first), 32002);
     ASSERT_TRUE(named.called);

@@ -31,6 +31,7 @@ struct TestLimits
 {
     const char* connect = "2";
     const char* total = "4";
+    const char* header = "4";
     const char* lowSpeedTime = "3";
     const char* maxBytes = "262144";
     const char* maxInflated = "1048576";
@@ -57,6 +58,7 @@ protected:
         ClientConfig config;
         ASSERT_TRUE(config.Set("http_connect_timeout", limits.connect));
         ASSERT_TRUE(config.Set("http_total_timeout", limits.total));
+        ASSERT_TRUE(config.Set("http_header_timeout", limits.header));
         ASSERT_TRUE(config.Set("http_low_speed_limit", "100"));
         ASSERT_TRUE(config.Set("http_low_speed_time", limits.lowSpeedTime));
         ASSERT_TRUE(config.Set("reply_max_bytes", limits.maxBytes));
@@ -164,6 +166,47 @@ TEST_F(HostileReplyTest, StalledPeersEndAtTheirTimeOutAndDoNotHoldBackANewComman
     EXPECT_EQ(LogLines({"process 10700", "failed"}), static_cast<std::size_t>(kStalled));
     StepGameSeconds(3.0);
     EXPECT_EQ(peer.Requests("/stall"), static_cast<std::size_t>(kStalled)) << "no resend for 10700";
+    EXPECT_TRUE(StepUntil([&] { return m_web->GetOpenRequestCount() == 0; }));
+}
+
+TEST_F(HostileReplyTest, SlowButSteadyPeersNeitherStarveANewCommandNorUseUpItsTimeOut)
+{
+    // Peers that keep every connection slot of the host busy until their own time-outs: four send the body
+    // a few bytes at a time (above the low-speed limit), four send header lines that never end (header bytes
+    // do not count for the low-speed check, whose time is long here).
+    Configure({.total = "7", .header = "3.5", .lowSpeedTime = "20"});
+    HostileServer peer;
+    peer.Set("/drip", hostile::Trickle(100000, 4ms));
+    peer.Set("/headers", hostile::HeaderDrip(100ms));
+    peer.Set("/ok", hostile::GzipReply("fine"));
+    constexpr int kEach = 4;
+    for (int i = 0; i < kEach; ++i)
+    {
+        Send(peer.Url("/drip"), 10700, nullptr);
+        Send(peer.Url("/headers"), 10601, nullptr);
+    }
+    ASSERT_TRUE(StepUntil([&] { return peer.Requests("/drip") + peer.Requests("/headers") == 2 * kEach; }));
+
+    // The command gets a slot while all eight still run, and its own time-out is whole when it does.
+    std::vector<std::string> texts;
+    std::size_t openWhenAnswered = 0;
+    m_web->StartSend(
+        peer.Url("/ok"), WebForm().AddField("cmd", "version"),
+        [&](const std::string& text)
+        {
+            texts.push_back(text);
+            openWhenAnswered = m_web->GetOpenRequestCount();
+        },
+        false, 10900, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return !texts.empty() || m_web->GetRetryCount(10900) > 0; }));
+    EXPECT_EQ(texts, std::vector<std::string>{"fine"}) << "the command failed behind the slow peers";
+    EXPECT_EQ(openWhenAnswered, static_cast<std::size_t>(2 * kEach + 1))
+        << "the command waited until the slow peers ended";
+
+    // Each slow peer ends at its own limit: the header phase, or the exchange's total time-out.
+    ASSERT_TRUE(StepUntil([&] { return m_web->GetRetryCount(10700) == kEach; }));
+    EXPECT_EQ(LogLines({"process 10601", "no complete reply header"}), static_cast<std::size_t>(kEach));
+    EXPECT_EQ(LogLines({"process 10700", "timed out"}), static_cast<std::size_t>(kEach));
     EXPECT_TRUE(StepUntil([&] { return m_web->GetOpenRequestCount() == 0; }));
 }
 

@@ -75,6 +75,18 @@ Script Trickle(std::size_t length, std::chrono::milliseconds every)
     return script;
 }
 
+Script HeaderDrip(std::chrono::milliseconds every)
+{
+    Script script;
+    script.writes.push_back({"HTTP/1.1 200 Scripted\r\n", every});
+    for (int i = 0; i < 10000; ++i)
+    {
+        script.writes.push_back({"X-Drip: " + std::to_string(i) + "\r\n", every});
+    }
+    script.holdOpen = true;
+    return script;
+}
+
 HostileServer::HostileServer()
 {
     if (::pipe(m_stopPipe) != 0)

@@ -44,6 +44,8 @@ Script Stall();
 /// A 200 reply whose head goes at once and whose body (declared as `length` bytes) then trickles out one
 /// byte every `every` and never completes.
 Script Trickle(std::size_t length, std::chrono::milliseconds every);
+/// A 200 status line, then one header line every `every`, and the header block never ends.
+Script HeaderDrip(std::chrono::milliseconds every);
 
 class HostileServer
 {

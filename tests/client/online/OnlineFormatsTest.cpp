@@ -2,9 +2,11 @@
 #include "client/online/DateTimeParser.h"
 #include "client/online/GzipDecoder.h"
 #include "client/online/GzipInflater.h"
+#include "client/online/NameBound.h"
 #include "client/online/ReplyDecoder.h"
 #include "client/online/ReplyReader.h"
 #include "client/online/WebForm.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -337,4 +339,33 @@ TEST(WebForm, EncodesFieldsInOrderAsTheMediaTypeDefines)
     EXPECT_EQ(form.Encode(), "cmd=login&id=a+b%26c%3Dd&n=-12&name=%ED%95%9C");
     EXPECT_EQ(WebForm().Encode(), "");
     EXPECT_EQ(WebForm::EncodeComponent("A-z0_9.*~+%"), "A-z0_9.*%7E%2B%25");
+}
+
+TEST(NameBound, CutsAfterTheUnitBoundAtACharacterBoundaryAndSaysSo)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::size_t maxUnits;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"ASCII", "abcdef", 4, 4},
+        {"shorter than the bound", "ab", 4, 2},
+        {"two-byte characters count one unit", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, 4},
+        {"three-byte characters count one unit", "\xEB\xAF\xBC\xEC\x88\x98", 1, 3},
+        {"a surrogate pair is never split", "a\xF0\x9F\x98\x80", 2, 1},
+        {"a surrogate pair that fits", "a\xF0\x9F\x98\x80\x62", 3, 5},        // \x62: b
+        {"stray continuation bytes count nothing", "\x80\x80\x61\x62", 1, 3}, // \x61\x62: ab
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameBound::PrefixBytes(c.text, c.maxUnits), c.bytes) << c.what;
+
+    pv::Log::ClearRecentLines();
+    EXPECT_EQ(NameBound::Cut(std::string(NameBound::kMaxUnits, 'x'), "test"),
+              std::string(NameBound::kMaxUnits, 'x'));
+    EXPECT_FALSE(pv::Log::Contains("test:")) << "a name within the bound says nothing";
+    EXPECT_EQ(NameBound::Cut(std::string(900000, 'x'), "test"), std::string(NameBound::kMaxUnits, 'x'));
+    EXPECT_TRUE(pv::Log::Contains("test: a name of 900000 bytes is cut to 64 characters"));
 }

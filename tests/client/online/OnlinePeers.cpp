@@ -25,6 +25,21 @@ std::string DecodeComponent(std::string_view text)
 }
 } // namespace
 
+std::string CompactRankingReply(std::size_t rows, const std::string& firstNick, const std::string& weekly)
+{
+    std::string text = R"([[{"strSection":"MODETYPE","iModeType":"0"}],[)";
+    for (std::size_t i = 0; i < rows; ++i)
+    {
+        text += i == 0 ? "" : ",";
+        text += R"({"strSection":"THISWEEK","strNick":")" + (i == 0 ? firstNick : std::string()) +
+                R"(","lValue":"9","strCountry":"","lUserSeq":")" + std::to_string(i % 10) + R"("})";
+    }
+    return text +
+           R"(],[{"strSection":"USERRANKDATA","ThisWeekRank":"4","ThisWeekPoint":"10","LastWeekRank":"0",)"
+           R"("LastWeekPoint":"0","FullBestRank":"0","FullBestPoint":"0","Weekly":")" +
+           weekly + R"("}]])";
+}
+
 std::string FieldOf(const FormFields& form, const std::string& name)
 {
     const auto it =

@@ -37,6 +37,10 @@ std::vector<std::string> FieldNames(const FormFields& form);
 /// Decodes an application/x-www-form-urlencoded body.
 FormFields DecodeForm(const std::string& body);
 
+/// A valid "inputrank" reply of mode 0: `rows` compact rows this week (the first named `firstNick`), then
+/// the player's line (4th this week with 10 points) with the week key `weekly`.
+std::string CompactRankingReply(std::size_t rows, const std::string& firstNick, const std::string& weekly);
+
 /// An account made on the server for a test, with the secret its commands carry.
 struct TestAccount
 {

@@ -2,11 +2,14 @@
 // edit button, the weekly reset countdown, and replies that arrive late.
 #include "client/core/CDefine.h"
 #include "client/core/CSingletonScene.h"
+#include "client/online/CRankingReply.h"
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
+#include "client/online/NameBound.h"
 #include "client/screens/RankingPopupUI.h"
 #include "client/screens/RankingRow.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
@@ -14,6 +17,8 @@
 #include "tests/client/screens/LobbyFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -73,7 +78,7 @@ protected:
         Content().ForEachChild(
             [&](pv::SceneObject& row)
             {
-                if (!row.IsDestroying())
+                if (!row.IsDestroying() && row.IsActiveSelf())
                     rows.push_back(row.GetComponent<RankingRow>());
             });
         return rows;
@@ -157,7 +162,8 @@ TEST_F(RankingPopupTest, TabsShowTheirRowsAndThePlayersLineWithMedals)
     popup.AllTime();
     m_lobby.harness->StepFrames(1);
     EXPECT_EQ(Rows().size(), 2u) << "two switches leave one set of rows";
-    EXPECT_EQ(Content().GetChildCount(), 2u);
+    EXPECT_EQ(Content().GetChildCount(), 4u) << "no row object beyond those of the longest list shown";
+    EXPECT_EQ(Rows(), std::vector<RankingRow*>(rows.begin(), rows.begin() + 2)) << "the same objects again";
     EXPECT_EQ(popup.myRankNum->GetText(), "");
     EXPECT_EQ(popup.myRankObj->GetSpriteName(), "medal_2");
     EXPECT_FLOAT_EQ(popup.myRankObj->GetColor().r, 192.0f / 255.0f);
@@ -208,6 +214,74 @@ TEST_F(RankingPopupTest, TheCountdownWaitsForTheServerClockThenCountsToMonday)
     m_lobby.harness->StepRealSeconds(1.1);
     const std::string shown = popup.resetTimer->GetText();
     EXPECT_TRUE(shown.starts_with("Reset : -17") && shown.ends_with(" SECOND(S)")) << shown;
+}
+
+/// Lines of the recent log that hold the fragment.
+std::size_t LogLinesWith(const std::string& fragment)
+{
+    const std::vector<std::string> lines = pv::Log::GetRecentLines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                  [&](const std::string& line)
+                                                  { return line.find(fragment) != std::string::npos; }));
+}
+
+TEST_F(RankingPopupTest, AHugeReplyGivesTheLobbyAndThePopupBoundedListsOfReusedRowsAndCutNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t rows;
+        std::size_t nickLength;
+        std::size_t dropped; // rows a reader skips
+        std::size_t cut;     // names a reader cuts
+    };
+    const std::size_t bound = CRankingReply::kMaxRowsPerList;
+    const Case cases[] = {{"100,000 rows", 100000, 2, 100000 - bound, 0},
+                          {"a rival's name of 900,000 characters", 60, 900000, 0, 1}};
+    for (const Case& c : cases)
+    {
+        const std::string reply =
+            pv::test::CompactRankingReply(c.rows, std::string(c.nickLength, 'x'), "202652");
+        ASSERT_LT(reply.size(), std::size_t{8} << 20) << c.what << ": the reply fits the caps";
+        m_peer.Script("inputrank", {{200, reply}});
+        pv::Log::ClearRecentLines();
+
+        // The lobby's board takes the first five rows, the long name cut.
+        MenuController& lobby = *m_lobby.Lobby();
+        lobby.m_bReceiveRankingDataMode0 = false;
+        lobby.GetMainRank(0);
+        ASSERT_TRUE(m_lobby.StepUntil([&] { return lobby.m_bReceiveRankingDataMode0; })) << c.what;
+        EXPECT_EQ(m_lobby.Text("Challenge_name_0"),
+                  std::string(std::min(c.nickLength, NameBound::kMaxUnits), 'x'))
+            << c.what;
+        EXPECT_EQ(m_lobby.Text("Challenge_score_4"), "9") << c.what;
+
+        // The popup shows at most a list's bound of rows and makes no row object beyond them, however
+        // often the tabs change.
+        RankingPopupUI& popup = Open("Challenge Mode");
+        const std::size_t shown = std::min(c.rows, bound);
+        const std::vector<RankingRow*> rows = Rows();
+        ASSERT_EQ(rows.size(), shown) << c.what;
+        EXPECT_EQ(popup.thisWeekRankList.size(), shown) << c.what;
+        EXPECT_EQ(rows[0]->myName->GetText().size(), std::min(c.nickLength, NameBound::kMaxUnits)) << c.what;
+        EXPECT_EQ(rows.back()->myRankNum->GetText(), std::to_string(shown)) << c.what;
+        for (int round = 0; round < 3; ++round)
+        {
+            popup.AllTime();
+            popup.LastWeek();
+            popup.ThisWeek();
+        }
+        m_lobby.harness->StepFrames(1);
+        EXPECT_EQ(Rows(), rows) << c.what << ": the same row objects";
+        EXPECT_EQ(Content().GetChildCount(), shown) << c.what;
+
+        // One line per reader (the lobby, the popup) tells what the bounds left out.
+        const std::string told = std::to_string(c.dropped) + " rows past " + std::to_string(bound) +
+                                 " a list skipped, " + std::to_string(c.cut) + " names cut";
+        EXPECT_EQ(LogLinesWith(told), 2u) << c.what;
+        popup.close();
+        m_lobby.harness->StepFrames(1);
+    }
 }
 
 TEST_F(RankingPopupTest, ALateReplyStillMovesTheWeekAndAStaleOneIsIgnored)
