@@ -513,9 +513,30 @@ TEST(LobbySliderTest, TheBoardsSlideBetweenTwoPositionsAndRememberTheOneShown)
     EXPECT_TRUE(slider.leftArrowButton->GetObject().IsActiveSelf());
     EXPECT_FALSE(slider.rightArrowButton->GetObject().IsActiveSelf());
 
+    // The slide swings past its end and settles on it: the board stands where it stood before.
+    const auto boardCentre = [&]
+    {
+        return lobby.harness->GetEngine()
+            .Find("Challenge_Ranking Button")
+            ->GetComponent<pv::UIImage>()
+            ->GetDesignRect()
+            .Center()
+            .x;
+    };
+    slider.MoveToLeft(0.0f);
+    const float centred = boardCentre();
+    slider.MoveToRight(0.0f);
     slider.MoveToLeft(0.3f);
-    lobby.harness->StepSeconds(0.5);
-    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionLeftX * 1.1f) << "the overshoot stays";
+    float furthest = at.GetLocalPosition().x;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        lobby.harness->StepFrames(1);
+        furthest = std::max(furthest, at.GetLocalPosition().x);
+    }
+    EXPECT_GT(furthest, slider.myPositionLeftX + 5.0f) << "it swings past the end";
+    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionLeftX);
+    EXPECT_NEAR(boardCentre(), centred, 0.01f);
+    EXPECT_NEAR(centred, 0.0f, 0.01f) << "the board's button sits on the screen's middle";
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_SCROLLVIEW), 0);
     EXPECT_TRUE(slider.rightArrowButton->GetObject().IsActiveSelf());
     EXPECT_FALSE(slider.leftArrowButton->GetObject().IsActiveSelf());
