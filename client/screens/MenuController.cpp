@@ -238,7 +238,8 @@ void MenuController::UpdateRankingRefresh()
 
 void MenuController::UpdateBoardStatus(std::size_t slot, bool received)
 {
-    if (received || m_bBoardOffline[slot] || m_rankingRequests[slot].IsRunning() || !IsShown(TopRankingObj))
+    if (received || m_bBoardOffline[slot] || m_bRankingAnswered[slot] ||
+        m_rankingRequests[slot].IsRunning() || !IsShown(TopRankingObj))
         return;
     m_bBoardOffline[slot] = true;
     SetLabel(GetEngine(), slot == 0 ? "Challenge_Status" : "Time_Status",
@@ -299,6 +300,18 @@ bool MenuController::HandleBackKey()
             return true;
         }
     }
+    // The review and update popups have no close button of their own kind: the back key sets them aside
+    // (the review comes back at a later opening, the update at the next start).
+    for (const pv::Ref<pv::SceneObject>* popup : {&ReviewPopupObj, &UpdateObj})
+    {
+        if (IsShown(*popup))
+        {
+            PlayClickSound();
+            SetShown(*popup, false);
+            TurnOnOffMainScreenObj(true);
+            return true;
+        }
+    }
     MakeExitPopup();
     return true;
 }
@@ -350,10 +363,15 @@ void MenuController::GetMainRank(std::int32_t iModeType)
     CWebManager* web = CSingletonScene<CWebManager>::newInstance();
     if (!IsShown(TopRankingObj) || web == nullptr || m_rankingRequests[slot].IsRunning())
         return;
+    m_bRankingAnswered[slot] = false;
     m_rankingRequests[slot] =
         CRankingCommand::Send(*web, static_cast<std::int32_t>(slot),
-                              [lobby = pv::Ref<MenuController>(this)](const std::string& data)
-                              { HandleRankingReply(lobby, data); });
+                              [lobby = pv::Ref<MenuController>(this), slot](const std::string& data)
+                              {
+                                  if (MenuController* menu = lobby.Get())
+                                      menu->m_bRankingAnswered[slot] = true;
+                                  HandleRankingReply(lobby, data);
+                              });
 }
 
 void MenuController::ResponseRankingData(const std::string& data)

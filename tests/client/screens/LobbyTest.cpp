@@ -333,6 +333,30 @@ TEST(LobbyTest, RankingRequestsRepeatEveryThreeSecondsButNeverWhileOneIsInFlight
     }
 }
 
+TEST(LobbyTest, AReplyDroppedWhileAPopupHidTheBoardIsNoFailure)
+{
+    // The second opening shows the review popup over the boards; the server answers the requests sent just
+    // before it, and those replies are dropped. Closing the popup brings back a board that waits for its next
+    // request, not one that says the network is gone.
+    pv::test::RecordingPeer peer("");
+    peer.Script("inputrank", {{200, RankReply(0, {{"Kim", 9, "KR", 3}}, 1, 9)}});
+    LobbyFixture lobby;
+    LobbyFixture::PointAt(peer.Url(""));
+    lobby.render->SetDrawEnabled(false);
+    CDefine::iEnterMainMenuCount = 1;
+    MenuController& menu = lobby.OpenLobby();
+    ASSERT_TRUE(lobby.Exists("Review Popup"));
+    ASSERT_TRUE(lobby.StepUntil([&] { return peer.FormsOf("inputrank").size() >= 2; }));
+    lobby.harness->StepSeconds(1.0); // the replies are in, and dropped
+    EXPECT_FALSE(menu.m_bReceiveRankingDataMode0);
+    lobby.Back();
+    ASSERT_FALSE(lobby.Exists("Review Popup")) << "the back key closes the review popup";
+    lobby.harness->StepFrames(3);
+    EXPECT_NE(lobby.Text("Challenge_Status"), "No network connection");
+    EXPECT_TRUE(lobby.StepUntil([&] { return menu.m_bReceiveRankingDataMode0; }))
+        << "the next request shows it";
+}
+
 TEST(LobbyTest, TheModeSelectionStartsTheChosenGameOnce)
 {
     LobbyFixture lobby;
