@@ -5,6 +5,7 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/effects/AudioPlayer.h"
+#include "client/game/AutoPlayer.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CRankingReply.h"
 #include "client/online/CRankingWeek.h"
@@ -169,11 +170,14 @@ void MenuController::OnStart()
         StartSequence(CoverFade());
     }
 
+    // The lobby a demo game hands back to is the same opening going on: no interstitial, no review, and the
+    // count of openings stays.
+    const bool demoReturn = AutoPlayer::TakeDemoReturn();
     const std::int32_t opening = CDefine::iEnterMainMenuCount;
-    if (opening != 0 && opening % 2 == 0)
+    if (!demoReturn && opening != 0 && opening % 2 == 0)
         if (AdManager* ads = CSingletonScene<AdManager>::newInstance())
             ads->ShowInterstitial();
-    if (reviewOpenNumber == 0 && (opening == 1 || opening == 5) &&
+    if (!demoReturn && reviewOpenNumber == 0 && (opening == 1 || opening == 5) &&
         AndroidManager::Instance().requestDirectCheckNetworkState())
     {
         SetShown(ReviewPopupObj, true);
@@ -184,7 +188,8 @@ void MenuController::OnStart()
         SetShown(ReviewPopupObj, false);
         RefreshMyName();
     }
-    ++CDefine::iEnterMainMenuCount;
+    if (!demoReturn)
+        ++CDefine::iEnterMainMenuCount;
     if (LoginManager* login = CSingletonScene<LoginManager>::newInstance())
         login->EH_btn_Login_GooglePlay(e_GoogleLogin::patch);
 }
