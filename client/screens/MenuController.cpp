@@ -147,6 +147,7 @@ void MenuController::OnStart()
 
     if (CDefine::GetSettingInt(CDefine::KEY_VIBRATION) != 0)
         AndroidManager::Instance().requestVibrate(0);
+    RefreshVibrationIcon();
 
     const auto now = static_cast<float>(engine.GetClock().GetTime());
     GetMainRank(0);
@@ -352,7 +353,13 @@ void MenuController::TurnOnOffMainScreenObj(bool value)
 
 void MenuController::RefreshMyName() const
 {
-    SetLabel(GetEngine(), "Myname", DisplayName(CDefine::strName, CDefine::lUserSeq));
+    const std::string name = DisplayName(CDefine::strName, CDefine::lUserSeq);
+    SetLabel(GetEngine(), "Myname", name);
+    // The player's own line of a board already shown follows a nickname chosen since.
+    if (m_bReceiveRankingDataMode0)
+        SetLabel(GetEngine(), "Challenge_Myname", name);
+    if (m_bReceiveRankingDataMode1)
+        SetLabel(GetEngine(), "Time_Myname", name);
 }
 
 std::string MenuController::DisplayName(const std::string& nick, std::int64_t userSeq)
@@ -655,6 +662,14 @@ void MenuController::RefreshVibrationCaption()
 {
     if (pv::UILabel* caption = VibrationText.Get())
         ScreenText::SetText(*caption, VibrationCaption(CDefine::GetSettingInt(CDefine::KEY_VIBRATION)));
+    RefreshVibrationIcon();
+}
+
+void MenuController::RefreshVibrationIcon()
+{
+    if (pv::UIImage* icon = VibrationIcon.Get())
+        icon->SetSprite(CDefine::GetSettingInt(CDefine::KEY_VIBRATION) != 0 ? VibrationOnSprite
+                                                                            : VibrationOffSprite);
 }
 
 void MenuController::PlayClickSound()

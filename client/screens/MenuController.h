@@ -78,6 +78,10 @@ public:
     pv::Ref<pv::UIImage> LoadingBlackImg;
     pv::Ref<pv::UILabel> LoadingText;
     pv::Ref<pv::UILabel> VibrationText;
+    /// The vibration switch's icon and its two pictures (on, off); refreshed with the caption.
+    pv::Ref<pv::UIImage> VibrationIcon;
+    std::string VibrationOnSprite = "art/icon_vibration";
+    std::string VibrationOffSprite = "art/icon_vibration_off";
     std::shared_ptr<const pv::AudioClip> clickSound;
     std::string myRankImage01 = "medal_1", myRankImage02 = "medal_2", myRankImage03 = "medal_3";
     pv::Ref<pv::UIButton> ShowAdButton, ShowAdImage;
@@ -159,6 +163,7 @@ private:
     static bool IsVideoReady();
     static bool IsShown(const pv::Ref<pv::SceneObject>& object);
     void RefreshVibrationCaption();
+    void RefreshVibrationIcon();
     void RefreshMyName() const;
     void UpdateVideoButton();
     void UpdateRankingRefresh();

@@ -451,18 +451,22 @@ TEST(LobbyTest, TheVibrationSwitchShowsItsStateAndLogsTheChange)
     EXPECT_EQ(std::get<std::int64_t>(lobby.plugin->CallsOf("requestVibrate")[0].args[0]), 0);
     menu.SettingButton();
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration On");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration");
     menu.VibrationOnOff();
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_VIBRATION), 0);
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration Off");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration_off") << "the icon follows the switch";
     EXPECT_TRUE(lobby.analytics->Logged("Vibration|Off|1"));
     menu.VibrationOnOff();
     EXPECT_TRUE(lobby.analytics->Logged("Vibration|On|1"));
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration On");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration");
 
     CDefine::SetSettingInt(CDefine::KEY_VIBRATION, 0);
     lobby.plugin->ClearCalls();
-    lobby.OpenLobby();
+    MenuController& again = lobby.OpenLobby();
     EXPECT_TRUE(lobby.plugin->CallsOf("requestVibrate").empty());
+    EXPECT_EQ(again.VibrationIcon->GetSpriteName(), "art/icon_vibration_off") << "a lobby opens with it off";
 }
 
 TEST(LobbyTest, LinksExitAndTheAchievementsButton)
