@@ -5,6 +5,7 @@
 #include "client/effects/CameraControl.h"
 #include "client/effects/CameraShake.h"
 #include "client/effects/ExplosionEffect.h"
+#include "client/effects/GuideTextController.h"
 #include "client/game/AutoPlayer.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/ControlStick.h"
@@ -296,6 +297,16 @@ Hud AddHud(pv::Scene& scene)
     return hud;
 }
 
+/// The start hint steps aside for the slow-motion guide: both tell how to move the bar.
+void YieldStartHintTo(pv::Scene& scene, pv::SceneObject& guide)
+{
+    pv::SceneObject* canvas = scene.FindRootObject("Canvas");
+    pv::SceneObject* hint = canvas != nullptr ? canvas->FindChild("GuideText") : nullptr;
+    if (GuideTextController* controller =
+            hint != nullptr ? hint->GetComponent<GuideTextController>() : nullptr)
+        controller->yieldTo = guide.GetRef();
+}
+
 pv::SceneObject& AddGameController(pv::Scene& scene, const PlayTemplates& templates, const Hud& hud)
 {
     pv::SceneObject& object = scene.CreateObject("GameController");
@@ -323,6 +334,7 @@ void GamePlayScene::Build(pv::Scene& scene)
     pv::SceneObject& camera = AddCamera(scene);
     const Hud hud = AddHud(scene);
     PlayEffects::Build(scene, camera);
+    YieldStartHintTo(scene, *hud.guide);
     // Everything on the field hangs under one root at the field's top edge, so the screen adaption shrinks
     // it as a whole, towards the score strip, on screens taller than the design.
     pv::SceneObject& field = scene.CreateObject("Field");
