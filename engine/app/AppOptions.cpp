@@ -35,6 +35,22 @@ bool ParseSize(std::string_view text, int& width, int& height)
     return true;
 }
 
+/// "T,R,B,L", each 0 to 16384.
+bool ParseInsets(std::string_view text, AppOptions& o)
+{
+    int* const fields[] = {&o.safeTop, &o.safeRight, &o.safeBottom, &o.safeLeft};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const std::size_t comma = i < 3 ? text.find(',') : text.size();
+        long long v = 0;
+        if (comma == std::string_view::npos || !ParseInt(text.substr(0, comma), 0, 16384, v))
+            return false;
+        *fields[i] = static_cast<int>(v);
+        text = i < 3 ? text.substr(comma + 1) : std::string_view{};
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>& args, std::string& error)
@@ -135,6 +151,18 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
                 return std::nullopt;
             }
         }
+        else if (arg == "--safe-area")
+        {
+            if (!value(v))
+            {
+                return std::nullopt;
+            }
+            if (!ParseInsets(v, o))
+            {
+                error = "--safe-area: expected TOP,RIGHT,BOTTOM,LEFT in pixels, got " + std::string(v);
+                return std::nullopt;
+            }
+        }
         else
         {
             error = "unknown option: " + std::string(arg);
@@ -158,7 +186,8 @@ std::string AppOptions::Usage(std::string_view program)
 {
     return "usage: " + std::string(program) +
            " [--headless] [--frames N] [--capture FILE.png] [--data-dir DIR] [--assets-dir DIR]\n"
-           "       [--size WxH] [--fps N] [--never-sleep] [--show-fps] [--software | --gl] [--time-startup]\n"
+           "       [--size WxH] [--safe-area T,R,B,L] [--fps N] [--never-sleep] [--show-fps] [--software | "
+           "--gl] [--time-startup]\n"
            "       [--seed N]\n";
 }
 

@@ -6,6 +6,7 @@
 //   --data-dir DIR        data folder (settings, log, captures)
 //   --assets-dir DIR      folder of the shipped tables and texts
 //   --size WxH            output size in pixels (450x800 by default)
+//   --safe-area T,R,B,L   insets of the screen's safe area in pixels (a phone's notch and home indicator)
 //   --fps N               target frame rate of the window (60; 0 = as fast as possible)
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
@@ -35,6 +36,8 @@ struct AppOptions
     std::filesystem::path assetsDir;
     int width = 450;
     int height = 800;
+    /// Safe-area insets top, right, bottom, left in pixels (all 0: the whole screen is safe).
+    int safeTop = 0, safeRight = 0, safeBottom = 0, safeLeft = 0;
     int targetFrameRate = 60;
     bool neverSleep = false;
     bool showFps = false;

@@ -9,6 +9,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISafeAreaFit.h"
 
 #include <algorithm>
 #include <string>
@@ -82,6 +83,7 @@ void DesktopGameServiceView::OnCreate()
 {
     pv::SceneObject& root = GetObject();
     root.AddComponent<pv::UICanvas>().SetSortOrder(kCanvasOrder);
+    root.AddComponent<pv::UISafeAreaFit>();
 
     pv::SceneObject& toast = AddChild(root, "Toast", 0.0f, kToastY);
     auto& toastBack = toast.AddComponent<pv::UIImage>();
