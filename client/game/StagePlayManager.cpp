@@ -15,11 +15,13 @@
 #include "client/game/StageTable.h"
 #include "client/game/SwipeBarController.h"
 #include "client/game/TurretLaserController.h"
+#include "client/platform/AdServices.h"
 #include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 
@@ -119,7 +121,13 @@ void StagePlayManager::OnStart()
 void StagePlayManager::OnUpdate()
 {
     if (m_ended)
+    {
+        // Over the result panel the back key goes where the panel's "Stages" button goes.
+        const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
+        if (input != nullptr && input->GetInput().ScreenBackPressed() && !AdServices::IsCoveringScreen())
+            ToStageList();
         return;
+    }
     if (m_stage == nullptr)
         return Finish(EStageResult::Missing);
     if (ScoreManager::bFinalScoreSaved)

@@ -82,7 +82,8 @@ public:
     /// True once the stage has begun to close in.
     bool IsClosingIn() const { return m_closingIn; }
 
-    /// The result panel's buttons: this stage again, the next stage, the stage list.
+    /// The result panel's buttons: this stage again, the next stage, the stage list (also the back key while
+    /// the panel shows).
     void Retry();
     void NextStage();
     void ToStageList();

@@ -7,7 +7,7 @@
 void BackKeyAction::OnUpdate()
 {
     const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
-    if (action && input != nullptr && input->GetInput().BackPressedThisFrame() &&
+    if (action && input != nullptr && input->GetInput().ScreenBackPressed() &&
         !AdServices::IsCoveringScreen())
         action();
 }

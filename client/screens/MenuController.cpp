@@ -221,7 +221,7 @@ void MenuController::OnUpdate()
     UpdateVideoButton();
     // While a full-screen ad covers the lobby the back key belongs to the ad.
     const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
-    if (input != nullptr && input->GetInput().BackPressedThisFrame() && !AdServices::IsCoveringScreen())
+    if (input != nullptr && input->GetInput().ScreenBackPressed() && !AdServices::IsCoveringScreen())
         HandleBackKey();
 }
 

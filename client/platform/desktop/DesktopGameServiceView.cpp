@@ -167,6 +167,26 @@ void DesktopGameServiceView::OnUpdate()
             m_overlayBody->SetText(JoinLines(overlay->lines));
         }
     }
+    HoldBackWhileShown();
+}
+
+void DesktopGameServiceView::HoldBackWhileShown()
+{
+    // While the overlay covers the screens, the back key is the overlay's alone.
+    const bool shown = IsOverlayShown() && IsActiveAndEnabled();
+    if (shown == m_holdingBack)
+        return;
+    m_holdingBack = shown;
+    pv::InputSystem::Of(GetEngine()).GetInput().HoldBack(shown);
+}
+
+void DesktopGameServiceView::OnDisable()
+{
+    if (m_holdingBack)
+    {
+        m_holdingBack = false;
+        pv::InputSystem::Of(GetEngine()).GetInput().HoldBack(false);
+    }
 }
 
 std::string DesktopGameServiceView::ShownToast() const
@@ -185,4 +205,5 @@ void DesktopGameServiceView::CloseOverlay()
         service->CloseOverlay();
     if (m_overlay)
         m_overlay->SetActive(false);
+    HoldBackWhileShown();
 }
