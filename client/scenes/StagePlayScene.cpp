@@ -70,8 +70,8 @@ void AddClosingHint(pv::SceneObject& canvas, StagePlayManager& manager)
                          .size = {kHintSize.x - 20.0f, kHintSize.y - 8.0f},
                          .fontSize = kHintFontSize,
                          .color = ScreenStyle::kWarning,
-                         .minFontSize = kHintFontSize * 0.6f,
-                         .maxLines = 2});
+                         .minFontSize = kHintFontSize * 0.5f,
+                         .maxLines = 1});
     hint.SetActive(false);
     manager.closingHint = hint.GetRef();
 }
