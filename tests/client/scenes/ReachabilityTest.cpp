@@ -37,13 +37,7 @@ using scenes_test::SceneRun;
 
 namespace
 {
-struct Shape
-{
-    const char* name;
-    int width;
-    int height;
-    pv::SafeInsets insets;
-};
+using Shape = scenes_test::ScreenShape;
 constexpr Shape kShapes[] = {
     {"design size", 450, 800, {}}, {"tall phone", 1080, 2340, {132, 0, 92, 0}}, {"tablet", 1536, 2048, {}}};
 

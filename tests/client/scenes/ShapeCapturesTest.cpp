@@ -22,13 +22,7 @@ using scenes_test::SceneRun;
 
 namespace
 {
-struct Shape
-{
-    const char* name;
-    int width;
-    int height;
-    pv::SafeInsets insets;
-};
+using Shape = scenes_test::ScreenShape;
 constexpr Shape kShapes[] = {
     {"design", 450, 800, {}}, {"tall-phone", 540, 1170, {66, 0, 46, 0}}, {"tablet", 768, 1024, {}}};
 
