@@ -33,10 +33,10 @@ namespace
 {
 /// Row interval of a stage the table does not hold (nothing spawns; the timer only idles).
 constexpr float kIdleInterval = 6.0f;
-/// Tags of what breaks bricks besides the lasers of the pool and the turret beams: module shots, a bomb
-/// blast, and falling items (one may bring the shooting modules or more lasers). The child of a brick that
-/// carries its turret beam.
+/// The child of a brick that carries its turret beam.
 constexpr std::string_view kTurretName = "Turret";
+/// Tags of what breaks bricks besides the lasers of the pool and the turret beams: module shots, a bomb
+/// blast, and falling items (one may bring the shooting modules or more lasers).
 constexpr std::array<std::string_view, 5> kBreakingTags = {
     "LaserModule", "Bomb", SwipeBarController::kTwoLasersTag, SwipeBarController::kShootingModuleTag,
     SwipeBarController::kExtendBarTag};
