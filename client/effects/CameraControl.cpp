@@ -4,7 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UISafeAreaFit.h"
 
 #include <algorithm>
 
@@ -36,5 +38,30 @@ void CameraControl::OnStart()
         const pv::Vector3 scale = flexible->GetTransform().GetLocalScale();
         const float shrink = 1.0f - GameManager::fScale;
         flexible->GetTransform().SetLocalScale({scale.x + shrink, scale.y + shrink, scale.z});
+    }
+    FitToSafeArea(width, height);
+}
+
+void CameraControl::FitToSafeArea(int width, int height) const
+{
+    const pv::Camera* camera = GetObject().GetComponent<pv::Camera>();
+    if (camera == nullptr || width <= 0 || height <= 0)
+        return;
+    // The camera looks at the world's origin: a design unit of the canvas is viewHeight / 800 world units.
+    const pv::DesignRect safe = pv::UISafeAreaFit::SafeRect(width, height);
+    const float unit = camera->GetViewHeight() / pv::DesignCanvas::kHeight;
+    const float squeeze = safe.height / pv::DesignCanvas::kHeight;
+    const float centre = GetTransform().GetPosition().y;
+    if (pv::SceneObject* flexible = flexibleObject.Get(); flexible != nullptr && flexibleTopMargin >= 0.0f)
+    {
+        pv::Vector3 at = flexible->GetTransform().GetPosition();
+        at.y = centre + (safe.y + safe.height) * unit - flexibleTopMargin * squeeze;
+        flexible->GetTransform().SetPosition(at);
+    }
+    if (pv::SceneObject* bottom = bottomObject.Get())
+    {
+        pv::Vector3 at = bottom->GetTransform().GetPosition();
+        at.y = centre + safe.y * unit + bottomMargin;
+        bottom->GetTransform().SetPosition(at);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/ColorTarget.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -22,6 +23,18 @@ pv::Sequence GuideTextController::Timeline()
     timeToStartAppear = true;
     co_await pv::WaitSeconds(kShownSeconds);
     timeToStartDisappear = true;
+}
+
+void GuideTextController::OnLateUpdate()
+{
+    // Late in the frame, so the hint goes in the very frame the other one shows.
+    if (const pv::SceneObject* other = yieldTo.Get(); other != nullptr && other->IsActiveInHierarchy())
+    {
+        timeToStartAppear = false;
+        timeToStartDisappear = false;
+        StopAllSequences();
+        GetObject().SetActive(false);
+    }
 }
 
 void GuideTextController::OnUpdate()

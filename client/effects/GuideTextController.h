@@ -1,10 +1,17 @@
 #pragma once
 // A white hint text shown for a few seconds after its scene starts, on the game clock: it fades in from
 // 0.5 s to 1.5 s, stays, fades out from 3.5 s to 4.5 s, and its object is switched off. The fades stand
-// still in frames whose time is 0, so a pause freezes the hint.
+// still in frames whose time is 0, so a pause freezes the hint. A hint given another to yield to switches
+// itself off for good as soon as that one shows, so two hints never stand on the screen at once.
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
+
+namespace pv
+{
+class SceneObject;
+}
 
 class GuideTextController : public pv::Component
 {
@@ -22,10 +29,13 @@ public:
     bool timeToStartAppear = false;
     /// Fade-out running.
     bool timeToStartDisappear = false;
+    /// Another hint that takes this one's place when it shows (none: this one runs its whole course).
+    pv::Ref<pv::SceneObject> yieldTo;
 
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnLateUpdate() override;
 
 private:
     pv::Sequence Timeline();

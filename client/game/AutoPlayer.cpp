@@ -132,7 +132,15 @@ void AutoPlayer::EndDemo(pv::Engine& engine)
 {
     requested = false;
     attract = false;
+    demoReturned = true;
     engine.LoadScene(kDemoReturnScene);
+}
+
+bool AutoPlayer::TakeDemoReturn()
+{
+    const bool returned = demoReturned;
+    demoReturned = false;
+    return returned;
 }
 
 void AutoPlayer::OnEnable()

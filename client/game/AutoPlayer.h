@@ -39,6 +39,11 @@ public:
     static constexpr float kDemoEndSeconds = 3.0f;
     /// Scene a demo game returns to.
     static constexpr const char* kDemoReturnScene = "LobyScene";
+    /// Set when a demo game hands back to the lobby; the lobby that opens then takes it (TakeDemoReturn) and
+    /// does not count that opening as one of the player's.
+    static inline bool demoReturned = false;
+    /// True once after a demo game ended: clears the mark.
+    static bool TakeDemoReturn();
     /// Ends a demo game: no more autoplay, back to the lobby.
     static void EndDemo(pv::Engine& engine);
 

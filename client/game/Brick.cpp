@@ -144,6 +144,15 @@ pv::Sequence Brick::Steps(float firstWait)
     }
 }
 
+void Brick::HurryDown(float interval)
+{
+    if (m_broken || !GetObject().IsActiveInHierarchy())
+        return;
+    movingTimer = interval;
+    StopSequence(movingSequence);
+    movingSequence = StartSequence(Steps(interval));
+}
+
 bool Brick::IsLaserItem() const
 {
     const pv::SceneObject* arrow = ChildAt(GetObject(), kArrowChild);

@@ -80,6 +80,9 @@ public:
     bool IsBroken() const { return m_broken; }
     /// True while the brick is a laser item whose arrow shows.
     bool IsLaserItem() const;
+    /// Steps down every `interval` seconds from now on, the first step after one interval (a stage whose
+    /// lasers are gone closes in). Nothing once the brick has broken.
+    void HurryDown(float interval);
 
     void OnCreate() override;
     void OnEnable() override;

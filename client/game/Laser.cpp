@@ -11,8 +11,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -20,6 +25,52 @@ constexpr float kLevelUpGrowth = 1.1f;
 constexpr float kLevelUpTweenSeconds = 0.1f;
 constexpr float kTrailGrowthPerLevel = 0.015f;
 constexpr pv::Color kLevel5Sparks{0.75f, 0.59f, 1.0f, 1.0f};
+
+/// A horizontal capsule in world units, grown by the radius of what meets it.
+struct BarShape
+{
+    pv::Vector2 centre;
+    float halfCore = 0.0f; ///< half the length of the straight part
+    float reach = 0.0f;    ///< the capsule's radius plus the laser's
+};
+
+/// The earliest time in [0, limit] at which a point moving from `from` with `velocity` comes within the
+/// capsule's reach, or none (also when it starts inside).
+std::optional<float> FirstTouch(const BarShape& bar, pv::Vector2 from, pv::Vector2 velocity, float limit)
+{
+    const pv::Vector2 rel = from - bar.centre;
+    const bool inSlab = std::abs(rel.x) <= bar.halfCore && std::abs(rel.y) <= bar.reach;
+    if (inSlab || velocity == pv::Vector2{})
+        return std::nullopt;
+    std::optional<float> best;
+    const auto consider = [&](float t)
+    {
+        if (t >= 0.0f && t <= limit && (!best || t < *best))
+            best = t;
+    };
+    if (velocity.y != 0.0f)
+    {
+        for (const float face : {bar.reach, -bar.reach})
+        {
+            const float t = (face - rel.y) / velocity.y;
+            if (std::abs(rel.x + velocity.x * t) <= bar.halfCore)
+                consider(t);
+        }
+    }
+    for (const float end : {bar.halfCore, -bar.halfCore})
+    {
+        const pv::Vector2 d{rel.x - end, rel.y};
+        const float a = pv::Vector2::Dot(velocity, velocity);
+        const float b = 2.0f * pv::Vector2::Dot(d, velocity);
+        const float c = pv::Vector2::Dot(d, d) - bar.reach * bar.reach;
+        const float disc = b * b - 4.0f * a * c;
+        if (c < 0.0f)
+            return std::nullopt; // already inside the rounded end
+        if (disc >= 0.0f)
+            consider((-b - std::sqrt(disc)) / (2.0f * a));
+    }
+    return best;
+}
 } // namespace
 
 // ---- level table ---------------------------------------------------------------------------------------
@@ -93,6 +144,7 @@ void Laser::OnCreate()
     myTrailRender = object.GetComponent<pv::TrailRenderer>();
     m_sprite = object.GetComponent<pv::SpriteRenderer>();
     m_body = object.GetComponent<pv::Body>();
+    m_collider = object.GetComponent<pv::CircleCollider>();
     myLocalScale = GetTransform().GetLocalScale();
     if (const pv::TrailRenderer* trail = myTrailRender.Get())
         trailLength = trail->GetTime();
@@ -159,6 +211,8 @@ void Laser::OnPhysicsStep()
     }
     if (velocity.Length() != prevSpeed)
         body->SetVelocity(velocity.Normalized() * prevSpeed);
+    m_stepFrom = body->GetPosition();
+    m_stepVelocity = body->GetVelocity();
 }
 
 void Laser::OnCollisionEnter(const pv::Collision& collision)
@@ -181,7 +235,7 @@ void Laser::OnCollisionEnter(const pv::Collision& collision)
         if (myLevel != LaserLevels::Level00)
             ScoreManager::AddScore("Laser", LevelValue(myLevel));
         ++GameStats::laserBarContacts;
-        BounceOffBar(*other);
+        BounceOffBar(*other, ContactX(*other, collision));
     }
 }
 
@@ -219,16 +273,44 @@ void Laser::LevelUp()
     SetTrailColours(LevelColour(myLevel));
 }
 
-void Laser::BounceOffBar(const pv::SceneObject& bar)
+float Laser::ContactX(const pv::SceneObject& bar, const pv::Collision& collision) const
+{
+    // The laser's own position has moved on by the rest of the step that made the contact, and the physics
+    // engine reports the contact a little inside the bar's skin: the laser's path of that step meets the
+    // bar's capsule, grown by the laser's radius, where the laser first touched it.
+    const pv::CapsuleCollider* capsule = bar.GetComponent<pv::CapsuleCollider>();
+    const pv::CircleCollider* own = m_collider.Get();
+    if (capsule != nullptr && own != nullptr)
+    {
+        const pv::Vector3 scale = bar.GetTransform().GetLossyScale();
+        const pv::Vector3 at = bar.GetTransform().GetPosition();
+        const float halfHeight = capsule->GetSize().y * 0.5f * std::abs(scale.y);
+        const BarShape shape{
+            .centre = pv::Vector2{at.x, at.y} +
+                      pv::Vector2{capsule->GetOffset().x * scale.x, capsule->GetOffset().y * scale.y},
+            .halfCore = std::max(0.0f, capsule->GetSize().x * 0.5f * std::abs(scale.x) - halfHeight),
+            .reach = halfHeight + own->GetRadius() * std::abs(GetTransform().GetLossyScale().x)};
+        const float step = GetEngine().GetClock().GetFixedDeltaTime();
+        if (const std::optional<float> t = FirstTouch(shape, m_stepFrom, m_stepVelocity, 2.0f * step))
+            return m_stepFrom.x + m_stepVelocity.x * *t;
+    }
+    if (collision.pointCount <= 0)
+        return GetTransform().GetPosition().x;
+    float sum = 0.0f;
+    for (int i = 0; i < collision.pointCount; ++i)
+        sum += collision.points[i].x;
+    return sum / static_cast<float>(collision.pointCount);
+}
+
+void Laser::BounceOffBar(const pv::SceneObject& bar, float contactX)
 {
     const pv::CapsuleCollider* capsule = bar.GetComponent<pv::CapsuleCollider>();
     const float width = capsule != nullptr ? capsule->GetSize().x : 1.0f;
-    const pv::Vector3 own = GetTransform().GetPosition();
     const pv::Vector3 barAt = bar.GetTransform().GetPosition();
     GetObject().SetTag(kBouncedTag);
     GetObject().SetLayer(GameLayers::kBouncedLaser);
     const pv::Vector2 direction =
-        pv::Vector2{HitFactor({own.x, own.y}, {barAt.x, barAt.y}, width), 1.0f}.Normalized();
+        pv::Vector2{HitFactor({contactX, barAt.y}, {barAt.x, barAt.y}, width), 1.0f}.Normalized();
     storedVelocity = direction * speed;
     if (pv::Body* body = m_body.Get())
         body->SetVelocity(storedVelocity);

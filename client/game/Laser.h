@@ -20,6 +20,7 @@ class ExplosionEffect;
 namespace pv
 {
 class Body;
+class CircleCollider;
 class SceneObject;
 class SpriteRenderer;
 class TrailRenderer;
@@ -82,11 +83,19 @@ private:
     void Launch();
     void LevelUp();
     void RecordHit(const std::string& otherTag);
-    void BounceOffBar(const pv::SceneObject& bar);
+    /// Aims the laser by where it met the bar: contactX is the x of the contact point.
+    void BounceOffBar(const pv::SceneObject& bar, float contactX);
+    /// The x where the laser met the bar in this contact: where its path of the step that made the contact
+    /// first touched the bar's capsule, else the contact's point.
+    float ContactX(const pv::SceneObject& bar, const pv::Collision& collision) const;
     void SetTrailColours(const pv::Color& colour);
     bool SpriteVisible() const;
 
     pv::Ref<pv::Body> m_body;
     pv::Ref<pv::SpriteRenderer> m_sprite;
+    pv::Ref<pv::CircleCollider> m_collider;
+    /// Where the laser stood and how it flew at the start of the current physics step.
+    pv::Vector2 m_stepFrom;
+    pv::Vector2 m_stepVelocity;
     bool m_givingBack = false;
 };

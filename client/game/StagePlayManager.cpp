@@ -3,28 +3,43 @@
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
 #include "client/game/Brick.h"
+#include "client/game/CObjectPoolingManager.h"
 #include "client/game/Enemy.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameOverChecker.h"
+#include "client/game/Laser.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/StageBatch.h"
 #include "client/game/StageManager.h"
 #include "client/game/StageRecords.h"
 #include "client/game/StageTable.h"
+#include "client/game/SwipeBarController.h"
+#include "client/game/TurretLaserController.h"
+#include "client/platform/AdServices.h"
 #include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace
 {
 /// Row interval of a stage the table does not hold (nothing spawns; the timer only idles).
 constexpr float kIdleInterval = 6.0f;
+/// The child of a brick that carries its turret beam.
+constexpr std::string_view kTurretName = "Turret";
+/// Tags of what breaks bricks besides the lasers of the pool and the turret beams: module shots, a bomb
+/// blast, and falling items (one may bring the shooting modules or more lasers).
+constexpr std::array<std::string_view, 5> kBreakingTags = {
+    "LaserModule", "Bomb", SwipeBarController::kTwoLasersTag, SwipeBarController::kShootingModuleTag,
+    SwipeBarController::kExtendBarTag};
 
 std::string Text(std::int32_t code)
 {
@@ -93,6 +108,8 @@ void StagePlayManager::OnStart()
         checker->gameOverMenu = nullptr;
     if (pv::SceneObject* panel = resultPanel.Get())
         panel->SetActive(false);
+    if (pv::SceneObject* hint = closingHint.Get())
+        hint->SetActive(false);
     // The best to beat is the stage's own (the score keeper found no mode best to read).
     ScoreManager::savedHighScore = StageRecords::Read(iPlayingStage).value_or(stStageRecord{}).iBestScore;
     if (const ScoreManager* score = GetObject().GetComponent<ScoreManager>())
@@ -104,7 +121,13 @@ void StagePlayManager::OnStart()
 void StagePlayManager::OnUpdate()
 {
     if (m_ended)
+    {
+        // Over the result panel the back key goes where the panel's "Stages" button goes.
+        const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
+        if (input != nullptr && input->GetInput().ScreenBackPressed() && !AdServices::IsCoveringScreen())
+            ToStageList();
         return;
+    }
     if (m_stage == nullptr)
         return Finish(EStageResult::Missing);
     if (ScoreManager::bFinalScoreSaved)
@@ -118,8 +141,74 @@ void StagePlayManager::OnUpdate()
             manager->StopAllSequences();
         m_allSpawned = true;
     }
-    if (m_allSpawned && !IsEndUnderWay() && IsFieldClear())
+    if (!m_allSpawned || IsEndUnderWay())
+        return;
+    if (IsFieldClear())
         Finish(EStageResult::Cleared);
+    else
+        WatchForStranded();
+}
+
+bool StagePlayManager::CanBricksStillBreak(const pv::Engine& engine)
+{
+    for (const pv::Ref<Enemy>& enemy : GameManager::EnemyMoves)
+    {
+        if (enemy && !enemy->IsDead())
+            return true;
+    }
+    for (const pv::Ref<Brick>& brick : GameManager::BrickMoves)
+    {
+        const pv::SceneObject* turret = brick ? brick->GetObject().FindChild(kTurretName) : nullptr;
+        const TurretLaserController* beam =
+            turret != nullptr ? turret->GetComponent<TurretLaserController>() : nullptr;
+        if (beam != nullptr && beam->IsShowing())
+            return true;
+    }
+    if (const CObjectPoolingManager* pool = CObjectPoolingManager::instance())
+    {
+        for (const pv::Ref<pv::SceneObject>& laser : pool->poolingObjectsList)
+        {
+            if (laser && laser->IsActiveInHierarchy())
+                return true;
+        }
+    }
+    for (const std::string_view tag : kBreakingTags)
+    {
+        if (engine.FindWithTag(tag) != nullptr)
+            return true;
+    }
+    const pv::SceneObject* bar = engine.FindWithTag(Laser::kBarTag);
+    const SwipeBarController* controller = bar != nullptr ? bar->GetComponent<SwipeBarController>() : nullptr;
+    return controller != nullptr && controller->isShootingModule;
+}
+
+void StagePlayManager::WatchForStranded()
+{
+    if (m_closingIn)
+        return;
+    if (CanBricksStillBreak(GetEngine()))
+    {
+        m_strandedSeconds = 0.0f;
+        return;
+    }
+    m_strandedSeconds += GetEngine().GetClock().GetDeltaTime();
+    if (m_strandedSeconds >= kStrandedSeconds)
+        CloseIn();
+}
+
+void StagePlayManager::CloseIn()
+{
+    m_closingIn = true;
+    pv::Log::Info("StagePlayManager: stage " + std::to_string(iPlayingStage) +
+                  " has bricks left and nothing to break them: the rows close in");
+    if (pv::SceneObject* hint = closingHint.Get())
+        hint->SetActive(true);
+    const std::vector<pv::Ref<Brick>> bricks = GameManager::BrickMoves;
+    for (const pv::Ref<Brick>& brick : bricks)
+    {
+        if (Brick* target = brick.Get())
+            target->HurryDown(kClosingStepSeconds);
+    }
 }
 
 bool StagePlayManager::IsEndUnderWay() const
@@ -146,6 +235,8 @@ void StagePlayManager::ShowRows()
 void StagePlayManager::Finish(EStageResult result)
 {
     m_ended = true;
+    if (pv::SceneObject* hint = closingHint.Get())
+        hint->SetActive(false);
     eResult = result;
     GetEngine().GetClock().SetTimeScale(0.0f);
     ScoreManager::ShowFinalScore();

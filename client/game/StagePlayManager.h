@@ -2,8 +2,10 @@
 // Plays the chosen stage of the stage mode in the stage play scene. It sits beside the scene's GameManager
 // and hands it the stage's rows and interval in place of a mode's pattern table; once the last row has
 // spawned it stops the row timer, and the stage is cleared when no brick or enemy is left. A block at the
-// line ends the stage as it ends any game. A stage game is of neither mode: it stores no mode best, no totals
-// and sends nothing to the ranking; its result goes to the stage's record instead.
+// line ends the stage as it ends any game. Once the last row is out, a stage left with bricks and nothing
+// that can break them (no enemy to fire a laser, no laser, shot, beam, blast or item under way) closes in: a
+// hint says so and the bricks step down quickly to the line. A stage game is of neither mode: it stores no
+// mode best, no totals and sends nothing to the ranking; its result goes to the stage's record instead.
 
 #include "client/game/stStageRecord.h"
 #include "engine/core/Component.h"
@@ -17,6 +19,7 @@ struct stStage;
 
 namespace pv
 {
+class Engine;
 class SceneObject;
 class UIButton;
 class UILabel;
@@ -53,6 +56,13 @@ public:
     pv::Ref<pv::UIButton> nextButton;
     /// Shown except for a missing stage.
     pv::Ref<pv::UIButton> retryButton;
+    /// The hint shown while the stage closes in; may be absent.
+    pv::Ref<pv::SceneObject> closingHint;
+
+    /// Game seconds with nothing that can break a brick before the stage closes in.
+    static constexpr float kStrandedSeconds = 1.0f;
+    /// Seconds between the bricks' steps while the stage closes in.
+    static constexpr float kClosingStepSeconds = 0.3f;
 
     // ---- class-wide ---------------------------------------------------------------------------------
     /// The stage of the current (or last) stage game, and where it stands.
@@ -66,8 +76,14 @@ public:
     static std::int32_t ChosenStage();
     /// True when no brick that is not broken and no enemy that is not dead is left.
     static bool IsFieldClear();
+    /// True while something can still break a brick: an enemy that can fire, a laser, a shot, a turret beam,
+    /// a bomb blast or a falling item of the loaded scenes, or the bar's shooting modules.
+    static bool CanBricksStillBreak(const pv::Engine& engine);
+    /// True once the stage has begun to close in.
+    bool IsClosingIn() const { return m_closingIn; }
 
-    /// The result panel's buttons: this stage again, the next stage, the stage list.
+    /// The result panel's buttons: this stage again, the next stage, the stage list (also the back key while
+    /// the panel shows).
     void Retry();
     void NextStage();
     void ToStageList();
@@ -79,6 +95,8 @@ public:
 private:
     bool IsEndUnderWay() const;
     void ShowRows();
+    void WatchForStranded();
+    void CloseIn();
     void Finish(EStageResult result);
     void ShowResult(const stStageRecord& record) const;
     void OpenStage(std::int32_t stage);
@@ -86,5 +104,7 @@ private:
     const stStage* m_stage = nullptr;
     bool m_allSpawned = false;
     bool m_ended = false;
+    bool m_closingIn = false;
+    float m_strandedSeconds = 0.0f;
     std::int32_t m_shownRows = -1;
 };

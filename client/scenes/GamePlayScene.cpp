@@ -5,6 +5,7 @@
 #include "client/effects/CameraControl.h"
 #include "client/effects/CameraShake.h"
 #include "client/effects/ExplosionEffect.h"
+#include "client/effects/GuideTextController.h"
 #include "client/game/AutoPlayer.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/ControlStick.h"
@@ -35,6 +36,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISafeAreaFit.h"
 
 #include <string>
 
@@ -84,6 +86,19 @@ pv::SceneObject& AddChild(pv::SceneObject& parent, const char* name, pv::Vector2
 pv::SceneObject& AddToField(pv::SceneObject& field, const char* name, pv::Vector2 at)
 {
     return AddChild(field, name, {at.x, at.y - kFieldAnchorY});
+}
+
+/// The bar's group under the field root: the bar, its stick and the catch area under it, placed from the bar's
+/// height (the screen adaption keeps the group low on tall screens).
+pv::SceneObject& AddBottom(pv::SceneObject& field)
+{
+    return AddToField(field, "Bottom", {0.0f, kBarY});
+}
+
+/// A child of the bar's group at a point of the design field.
+pv::SceneObject& AddToBottom(pv::SceneObject& bottom, const char* name, pv::Vector2 at)
+{
+    return AddChild(bottom, name, {at.x, at.y - kBarY});
 }
 
 void AddWall(pv::SceneObject& field, const char* name, pv::Vector2 centre, pv::Vector2 size)
@@ -164,9 +179,9 @@ void AddBarLooks(pv::SceneObject& bar)
         });
 }
 
-pv::SceneObject& AddBar(pv::SceneObject& field, const PlayTemplates& templates, const PlaySounds& sounds)
+pv::SceneObject& AddBar(pv::SceneObject& bottom, const PlayTemplates& templates, const PlaySounds& sounds)
 {
-    pv::SceneObject& bar = AddToField(field, "SwipeBar", {0.0f, kBarY});
+    pv::SceneObject& bar = AddToBottom(bottom, "SwipeBar", {0.0f, kBarY});
     bar.SetTag(Laser::kBarTag);
     bar.SetLayer(GameLayers::kBar);
     bar.AddComponent<pv::CapsuleCollider>(pv::Vector2{kBarWidth, kBarHeight},
@@ -186,9 +201,9 @@ pv::SceneObject& AddBar(pv::SceneObject& field, const PlayTemplates& templates, 
     return bar;
 }
 
-void AddControlStick(pv::SceneObject& field, pv::SceneObject& bar, pv::SceneObject& guide)
+void AddControlStick(pv::SceneObject& bottom, pv::SceneObject& bar, pv::SceneObject& guide)
 {
-    pv::SceneObject& stick = AddToField(field, "ControlStick", {0.0f, kStickY});
+    pv::SceneObject& stick = AddToBottom(bottom, "ControlStick", {0.0f, kStickY});
     auto& sprite = stick.AddComponent<pv::SpriteRenderer>();
     sprite.SetSprite("art/stick", "ring");
     sprite.SetSize({0.5f, 0.2f});
@@ -220,9 +235,9 @@ void AddGameOverLine(pv::SceneObject& field)
     line.AddComponent<pv::BoxCollider>(size).SetTrigger(true);
 }
 
-void AddCatchArea(pv::SceneObject& field)
+void AddCatchArea(pv::SceneObject& bottom)
 {
-    pv::SceneObject& area = AddToField(field, "CatchArea", {0.0f, kCatchAreaY});
+    pv::SceneObject& area = AddToBottom(bottom, "CatchArea", {0.0f, kCatchAreaY});
     area.SetLayer(GameLayers::kCatchArea);
     area.AddComponent<pv::BoxCollider>(pv::Vector2{2.0f * kFieldHalfWidth + 1.0f, kCatchAreaHeight})
         .SetTrigger(true);
@@ -268,6 +283,7 @@ Hud AddHud(pv::Scene& scene)
 {
     pv::SceneObject& canvasObject = scene.CreateObject("Canvas");
     canvasObject.AddComponent<pv::UICanvas>();
+    canvasObject.AddComponent<pv::UISafeAreaFit>();
     auto& strip = AddUi(canvasObject, "HudStrip", {0.0f, 376.0f}).AddComponent<pv::UIImage>();
     strip.SetSize({450.0f, 48.0f});
     strip.SetColor({0.02f, 0.04f, 0.12f, 0.85f});
@@ -294,6 +310,16 @@ Hud AddHud(pv::Scene& scene)
         .SetText(text.empty() ? "Drag to move the bar" : text);
     hud.guide = &guide;
     return hud;
+}
+
+/// The start hint steps aside for the slow-motion guide: both tell how to move the bar.
+void YieldStartHintTo(pv::Scene& scene, pv::SceneObject& guide)
+{
+    pv::SceneObject* canvas = scene.FindRootObject("Canvas");
+    pv::SceneObject* hint = canvas != nullptr ? canvas->FindChild("GuideText") : nullptr;
+    if (GuideTextController* controller =
+            hint != nullptr ? hint->GetComponent<GuideTextController>() : nullptr)
+        controller->yieldTo = guide.GetRef();
 }
 
 pv::SceneObject& AddGameController(pv::Scene& scene, const PlayTemplates& templates, const Hud& hud)
@@ -323,17 +349,25 @@ void GamePlayScene::Build(pv::Scene& scene)
     pv::SceneObject& camera = AddCamera(scene);
     const Hud hud = AddHud(scene);
     PlayEffects::Build(scene, camera);
+    YieldStartHintTo(scene, *hud.guide);
     // Everything on the field hangs under one root at the field's top edge, so the screen adaption shrinks
-    // it as a whole, towards the score strip, on screens taller than the design.
+    // it as a whole, towards the score strip, on screens taller than the design; the bar's group under it is
+    // kept low on the screen, so a tall screen's extra height goes to the bar's side of the game-over line (the
+    // rows to the line stay as many as at the design size).
     pv::SceneObject& field = scene.CreateObject("Field");
     field.GetTransform().SetPosition({0.0f, kFieldAnchorY, 0.0f});
-    camera.AddComponent<CameraControl>().flexibleObject = field.GetRef();
+    pv::SceneObject& bottom = AddBottom(field);
+    CameraControl& adaption = camera.AddComponent<CameraControl>();
+    adaption.flexibleObject = field.GetRef();
+    adaption.flexibleTopMargin = kViewHeight * 0.5f - kFieldAnchorY;
+    adaption.bottomObject = bottom.GetRef();
+    adaption.bottomMargin = kBarY + kViewHeight * 0.5f;
     AddWalls(field);
     AddSpawnGrid(field);
-    pv::SceneObject& bar = AddBar(field, templates, sounds);
-    AddControlStick(field, bar, *hud.guide);
+    pv::SceneObject& bar = AddBar(bottom, templates, sounds);
+    AddControlStick(bottom, bar, *hud.guide);
     AddGameOverLine(field);
-    AddCatchArea(field);
+    AddCatchArea(bottom);
     AddLaserPool(scene, templates);
     AddGameController(scene, templates, hud);
     const PlayScreens::Parts screens = PlayScreens::Build(scene);

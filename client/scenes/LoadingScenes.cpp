@@ -2,8 +2,10 @@
 
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
+#include "client/game/AutoPlayer.h"
 #include "client/game/Brick.h"
 #include "client/game/Laser.h"
+#include "client/screens/BackKeyAction.h"
 #include "client/screens/LoadingController.h"
 #include "client/screens/LoadingTextChanger.h"
 #include "client/screens/ScreenKit.h"
@@ -155,6 +157,21 @@ void AddTip(pv::Scene& scene, pv::SceneObject& canvas)
                          .color = ScreenStyle::kTextDim});
 }
 
+/// The back key gives up the start: back to the lobby (a demo game that has not begun ends as a demo does).
+void AddBackKey(pv::SceneObject& canvas)
+{
+    canvas.AddComponent<BackKeyAction>().action = [self = canvas.GetRef()]
+    {
+        pv::SceneObject* object = self.Get();
+        if (object == nullptr)
+            return;
+        if (AutoPlayer::attract)
+            AutoPlayer::EndDemo(object->GetEngine());
+        else
+            object->GetEngine().LoadScene(LoadingController::kLobbyScene);
+    };
+}
+
 void Build(pv::Scene& scene, const LoadingMode& mode)
 {
     CSingleton<CLanguageControl>::Instance().LoadFromFile();
@@ -166,6 +183,7 @@ void Build(pv::Scene& scene, const LoadingMode& mode)
     AddIcons(canvas);
     AddProgress(canvas, mode);
     AddTip(scene, canvas);
+    AddBackKey(canvas);
 }
 } // namespace
 

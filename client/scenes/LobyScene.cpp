@@ -387,8 +387,9 @@ pv::SceneObject& AddSettingPopup(pv::SceneObject& canvas, MenuController& contro
     pv::UIButton& vibration = ScreenKit::AddButton(
         panel, "Vibration Button",
         {.caption = "Vibration On", .position = {0, -14}, .size = {300, 52}, .kind = ButtonKind::Secondary});
-    ScreenKit::AddImage(vibration.GetObject(), "Icon",
-                        {.sprite = "art/icon_vibration", .position = {-122, 0}, .size = {36, 36}});
+    controller.VibrationIcon =
+        &ScreenKit::AddImage(vibration.GetObject(), "Icon",
+                             {.sprite = "art/icon_vibration", .position = {-122, 0}, .size = {36, 36}});
     vibration.AddClickListener(OnLobby(lobby,
                                        [](MenuController& m)
                                        {

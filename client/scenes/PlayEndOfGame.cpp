@@ -194,7 +194,7 @@ void PlayEndOfGame::Build(pv::Scene& scene, pv::SceneObject& field, const PlaySc
     const PlaySounds sounds = PlaySounds::Load(scene.GetEngine());
     pv::SceneObject* canvas = scene.FindRootObject("Canvas");
     pv::SceneObject* line = field.FindChild("GameOverLine");
-    pv::SceneObject* barObject = field.FindChild("SwipeBar");
+    pv::SceneObject* barObject = field.FindChild("Bottom/SwipeBar");
     SwipeBarController* bar = barObject != nullptr ? barObject->GetComponent<SwipeBarController>() : nullptr;
     if (canvas == nullptr || line == nullptr || bar == nullptr)
     {

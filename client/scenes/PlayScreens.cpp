@@ -4,6 +4,7 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/effects/WarpingGrid.h"
+#include "client/game/AutoPlayer.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/StagePlayScene.h"
 #include "client/scenes/StartButtonPause.h"
@@ -71,6 +72,11 @@ struct ResultRows
 constexpr ResultRows kResultRows{};
 constexpr float kRowTextSize = 17.0f;
 constexpr float kScoreSize = 46.0f;
+
+/// The mark of a demo game, just under the HUD strip.
+constexpr pv::Vector2 kDemoMarkAt{0.0f, 322.0f};
+constexpr pv::Vector2 kDemoMarkSize{160.0f, 44.0f};
+constexpr float kDemoMarkTextSize = 30.0f;
 
 /// Right-to-left languages lay a row out from the right.
 bool RightToLeft()
@@ -328,6 +334,20 @@ void AddResultPopup(pv::SceneObject& canvas, PauseController& pause, PlayScreens
     parts.resultPopup = popup.root;
     parts.result = &result;
 }
+
+/// A demo game of the lobby's attract mode says so while it plays.
+void AddDemoMark(pv::SceneObject& canvas)
+{
+    pv::SceneObject& mark = ScreenKit::AddNode(canvas, "Demo Mark", kDemoMarkAt);
+    ScreenKit::AddImage(
+        mark, "Plate", {.position = {}, .size = kDemoMarkSize, .color = ScreenStyle::kShade.WithAlpha(0.5f)});
+    ScreenKit::AddLabel(mark, "Text",
+                        {.text = "DEMO",
+                         .size = kDemoMarkSize,
+                         .fontSize = kDemoMarkTextSize,
+                         .color = ScreenStyle::kGold,
+                         .wrap = false});
+}
 } // namespace
 
 PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
@@ -337,6 +357,8 @@ PlayScreens::Parts PlayScreens::Build(pv::Scene& scene)
     PauseController& pause = canvas.AddComponent<PauseController>();
     pause.clickSound = PlaySounds::Load(scene.GetEngine()).click;
     AddPauseButton(canvas, pause);
+    if (AutoPlayer::attract)
+        AddDemoMark(canvas);
     // Drawn in this order: the continue popup covers the pause menu, the result popup both.
     parts.pauseMenu = &AddPauseMenu(canvas, pause);
     AddContinuePopup(canvas, pause, parts);

@@ -38,6 +38,10 @@ constexpr pv::Vector2 kRetryAt{-80.0f, -112.0f};
 constexpr pv::Vector2 kListAt{80.0f, -112.0f};
 /// The result panel's canvas draws over the play screens (the pause button and menu, the modes' popups).
 constexpr int kResultCanvasOrder = PlayScreens::kCanvasOrder + 10;
+/// The closing-in hint, over the middle of the field.
+constexpr pv::Vector2 kHintAt{0.0f, 40.0f};
+constexpr pv::Vector2 kHintSize{380.0f, 64.0f};
+constexpr float kHintFontSize = 20.0f;
 
 /// A click that plays the click sound, then runs an operation of the scene's StagePlayManager.
 std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager,
@@ -56,9 +60,26 @@ std::function<void()> OnManager(pv::Scene& scene, StagePlayManager& manager,
     };
 }
 
+void AddClosingHint(pv::SceneObject& canvas, StagePlayManager& manager)
+{
+    pv::SceneObject& hint = ScreenKit::AddNode(canvas, "StageClosingHint", kHintAt);
+    ScreenKit::AddImage(hint, "Plate", {.size = kHintSize, .color = ScreenStyle::kShade});
+    ScreenKit::AddLabel(hint, "Text",
+                        {.text = "No lasers left: the rows close in",
+                         .textCode = TextCode::kStageClosingIn,
+                         .size = {kHintSize.x - 20.0f, kHintSize.y - 8.0f},
+                         .fontSize = kHintFontSize,
+                         .color = ScreenStyle::kWarning,
+                         .minFontSize = kHintFontSize * 0.5f,
+                         .maxLines = 1});
+    hint.SetActive(false);
+    manager.closingHint = hint.GetRef();
+}
+
 void AddResultPanel(pv::Scene& scene, StagePlayManager& manager)
 {
     pv::SceneObject& canvas = ScreenKit::AddCanvas(scene, "StageResultCanvas", kResultCanvasOrder);
+    AddClosingHint(canvas, manager);
     const PopupParts popup =
         ScreenKit::AddPopup(canvas, StagePlayScene::kResultPopupName,
                             {.size = kPanelSize, .title = " ", .rim = ScreenStyle::kGold});

@@ -46,8 +46,9 @@ void MainGridViewScroller::MoveTo(float x, float movingTimer)
         slider.GetTransform().SetLocalPosition(target);
         return;
     }
-    target.x = x * 1.1f;
-    GetEngine().GetTweens().MoveLocalTo(slider, target, movingTimer).SetRealTime();
+    // The slide swings a little past its end and settles there, so the board it brings stands centred.
+    target.x = x;
+    GetEngine().GetTweens().MoveLocalTo(slider, target, movingTimer).SetEase(pv::Ease::OutBack).SetRealTime();
 }
 
 void MainGridViewScroller::Remember(std::int32_t value)

@@ -5,6 +5,7 @@
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
 #include "client/effects/AudioPlayer.h"
+#include "client/game/AutoPlayer.h"
 #include "client/online/CRankingCommand.h"
 #include "client/online/CRankingReply.h"
 #include "client/online/CRankingWeek.h"
@@ -146,6 +147,7 @@ void MenuController::OnStart()
 
     if (CDefine::GetSettingInt(CDefine::KEY_VIBRATION) != 0)
         AndroidManager::Instance().requestVibrate(0);
+    RefreshVibrationIcon();
 
     const auto now = static_cast<float>(engine.GetClock().GetTime());
     GetMainRank(0);
@@ -169,11 +171,14 @@ void MenuController::OnStart()
         StartSequence(CoverFade());
     }
 
+    // The lobby a demo game hands back to is the same opening going on: no interstitial, no review, and the
+    // count of openings stays.
+    const bool demoReturn = AutoPlayer::TakeDemoReturn();
     const std::int32_t opening = CDefine::iEnterMainMenuCount;
-    if (opening != 0 && opening % 2 == 0)
+    if (!demoReturn && opening != 0 && opening % 2 == 0)
         if (AdManager* ads = CSingletonScene<AdManager>::newInstance())
             ads->ShowInterstitial();
-    if (reviewOpenNumber == 0 && (opening == 1 || opening == 5) &&
+    if (!demoReturn && reviewOpenNumber == 0 && (opening == 1 || opening == 5) &&
         AndroidManager::Instance().requestDirectCheckNetworkState())
     {
         SetShown(ReviewPopupObj, true);
@@ -184,7 +189,8 @@ void MenuController::OnStart()
         SetShown(ReviewPopupObj, false);
         RefreshMyName();
     }
-    ++CDefine::iEnterMainMenuCount;
+    if (!demoReturn)
+        ++CDefine::iEnterMainMenuCount;
     if (LoginManager* login = CSingletonScene<LoginManager>::newInstance())
         login->EH_btn_Login_GooglePlay(e_GoogleLogin::patch);
 }
@@ -215,7 +221,7 @@ void MenuController::OnUpdate()
     UpdateVideoButton();
     // While a full-screen ad covers the lobby the back key belongs to the ad.
     const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
-    if (input != nullptr && input->GetInput().BackPressedThisFrame() && !AdServices::IsCoveringScreen())
+    if (input != nullptr && input->GetInput().ScreenBackPressed() && !AdServices::IsCoveringScreen())
         HandleBackKey();
 }
 
@@ -238,7 +244,8 @@ void MenuController::UpdateRankingRefresh()
 
 void MenuController::UpdateBoardStatus(std::size_t slot, bool received)
 {
-    if (received || m_bBoardOffline[slot] || m_rankingRequests[slot].IsRunning() || !IsShown(TopRankingObj))
+    if (received || m_bBoardOffline[slot] || m_bRankingAnswered[slot] ||
+        m_rankingRequests[slot].IsRunning() || !IsShown(TopRankingObj))
         return;
     m_bBoardOffline[slot] = true;
     SetLabel(GetEngine(), slot == 0 ? "Challenge_Status" : "Time_Status",
@@ -299,6 +306,18 @@ bool MenuController::HandleBackKey()
             return true;
         }
     }
+    // The review and update popups have no close button of their own kind: the back key sets them aside
+    // (the review comes back at a later opening, the update at the next start).
+    for (const pv::Ref<pv::SceneObject>* popup : {&ReviewPopupObj, &UpdateObj})
+    {
+        if (IsShown(*popup))
+        {
+            PlayClickSound();
+            SetShown(*popup, false);
+            TurnOnOffMainScreenObj(true);
+            return true;
+        }
+    }
     MakeExitPopup();
     return true;
 }
@@ -334,7 +353,13 @@ void MenuController::TurnOnOffMainScreenObj(bool value)
 
 void MenuController::RefreshMyName() const
 {
-    SetLabel(GetEngine(), "Myname", DisplayName(CDefine::strName, CDefine::lUserSeq));
+    const std::string name = DisplayName(CDefine::strName, CDefine::lUserSeq);
+    SetLabel(GetEngine(), "Myname", name);
+    // The player's own line of a board already shown follows a nickname chosen since.
+    if (m_bReceiveRankingDataMode0)
+        SetLabel(GetEngine(), "Challenge_Myname", name);
+    if (m_bReceiveRankingDataMode1)
+        SetLabel(GetEngine(), "Time_Myname", name);
 }
 
 std::string MenuController::DisplayName(const std::string& nick, std::int64_t userSeq)
@@ -350,10 +375,15 @@ void MenuController::GetMainRank(std::int32_t iModeType)
     CWebManager* web = CSingletonScene<CWebManager>::newInstance();
     if (!IsShown(TopRankingObj) || web == nullptr || m_rankingRequests[slot].IsRunning())
         return;
+    m_bRankingAnswered[slot] = false;
     m_rankingRequests[slot] =
         CRankingCommand::Send(*web, static_cast<std::int32_t>(slot),
-                              [lobby = pv::Ref<MenuController>(this)](const std::string& data)
-                              { HandleRankingReply(lobby, data); });
+                              [lobby = pv::Ref<MenuController>(this), slot](const std::string& data)
+                              {
+                                  if (MenuController* menu = lobby.Get())
+                                      menu->m_bRankingAnswered[slot] = true;
+                                  HandleRankingReply(lobby, data);
+                              });
 }
 
 void MenuController::ResponseRankingData(const std::string& data)
@@ -632,6 +662,14 @@ void MenuController::RefreshVibrationCaption()
 {
     if (pv::UILabel* caption = VibrationText.Get())
         ScreenText::SetText(*caption, VibrationCaption(CDefine::GetSettingInt(CDefine::KEY_VIBRATION)));
+    RefreshVibrationIcon();
+}
+
+void MenuController::RefreshVibrationIcon()
+{
+    if (pv::UIImage* icon = VibrationIcon.Get())
+        icon->SetSprite(CDefine::GetSettingInt(CDefine::KEY_VIBRATION) != 0 ? VibrationOnSprite
+                                                                            : VibrationOffSprite);
 }
 
 void MenuController::PlayClickSound()

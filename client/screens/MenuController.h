@@ -78,6 +78,10 @@ public:
     pv::Ref<pv::UIImage> LoadingBlackImg;
     pv::Ref<pv::UILabel> LoadingText;
     pv::Ref<pv::UILabel> VibrationText;
+    /// The vibration switch's icon and its two pictures (on, off); refreshed with the caption.
+    pv::Ref<pv::UIImage> VibrationIcon;
+    std::string VibrationOnSprite = "art/icon_vibration";
+    std::string VibrationOffSprite = "art/icon_vibration_off";
     std::shared_ptr<const pv::AudioClip> clickSound;
     std::string myRankImage01 = "medal_1", myRankImage02 = "medal_2", myRankImage03 = "medal_3";
     pv::Ref<pv::UIButton> ShowAdButton, ShowAdImage;
@@ -159,10 +163,12 @@ private:
     static bool IsVideoReady();
     static bool IsShown(const pv::Ref<pv::SceneObject>& object);
     void RefreshVibrationCaption();
+    void RefreshVibrationIcon();
     void RefreshMyName() const;
     void UpdateVideoButton();
     void UpdateRankingRefresh();
-    /// A board whose request ended without a reply says so until a reply is shown.
+    /// A board whose exchange ended without a reply (it failed) says so until a reply is shown; a reply that
+    /// came while the main screen was hidden is no failure.
     void UpdateBoardStatus(std::size_t slot, bool received);
     bool HandleBackKey();
     void ShowWeeklyBoard(const CRankingReply& reply, std::int32_t iModeType) const;
@@ -173,6 +179,7 @@ private:
     std::unique_ptr<pv::LinkOpener> m_links = std::make_unique<pv::LinkOpener>();
     std::array<pv::SequenceHandle, 2> m_rankingRequests; // the weekly request of each mode in flight
     std::array<bool, 2> m_bBoardOffline{};               // a board says that the server was not reached
+    std::array<bool, 2> m_bRankingAnswered{true, true};  // the last weekly exchange of each board got a reply
     bool m_bStartingGame = false;                        // a game has been asked for: one load only
 };
 

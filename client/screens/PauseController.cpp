@@ -84,7 +84,7 @@ void PauseController::OnUpdate()
     if (IsShown(resultPopup))
         isResultPopedup = true;
     const pv::InputSystem* input = GetEngine().GetSystem<pv::InputSystem>();
-    if (input && input->GetInput().BackPressedThisFrame() && !AdServices::IsCoveringScreen())
+    if (input && input->GetInput().ScreenBackPressed() && !AdServices::IsCoveringScreen())
         HandleBack();
 }
 

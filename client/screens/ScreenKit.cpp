@@ -11,6 +11,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISafeAreaFit.h"
 #include "engine/ui/UITextInput.h"
 
 #include <vector>
@@ -41,6 +42,7 @@ pv::SceneObject& ScreenKit::AddCanvas(pv::Scene& scene, std::string name, int so
 void ScreenKit::MakeCanvas(pv::SceneObject& root, int sortOrder)
 {
     root.AddComponent<pv::UICanvas>().SetSortOrder(sortOrder);
+    root.AddComponent<pv::UISafeAreaFit>();
     root.AddComponent<LocalizedText>();
 }
 
@@ -187,9 +189,10 @@ pv::SceneObject& ScreenKit::AddPanel(pv::SceneObject& parent, std::string name, 
 
 pv::UIImage& ScreenKit::AddShade(pv::SceneObject& parent, std::string name, float alpha)
 {
+    // Twice the design each way: also where a canvas kept to a phone's safe area leaves the edges free.
     return AddImage(parent, std::move(name),
                     {.sprite = "",
-                     .size = {pv::DesignCanvas::kWidth, pv::DesignCanvas::kHeight},
+                     .size = {2.0f * pv::DesignCanvas::kWidth, 2.0f * pv::DesignCanvas::kHeight},
                      .color = ScreenStyle::kShade.WithAlpha(alpha),
                      .takesTouches = true});
 }

@@ -256,6 +256,8 @@ inline constexpr std::int32_t kStageNext = 10006006;
 inline constexpr std::int32_t kStageList = 10006007;
 /// Stage list scene: the mark of a stage cleared at least once.
 inline constexpr std::int32_t kStageCleared = 10006008;
+/// Stage play scene: the hint shown when no laser is left and none can come, as the rows close in.
+inline constexpr std::int32_t kStageClosingIn = 10006009;
 
 // Achievements: the three totals, the name of each step and its goal
 /// Achievements overlay: heading of the lasers bounced off the bar goals.
@@ -416,7 +418,7 @@ constexpr std::int32_t AchieveGoal(std::int32_t eType, std::int32_t iStep)
 inline constexpr std::int32_t kAchieveStepCount = 8;
 
 /// Every code above, ascending; each language of the table holds each of them.
-inline constexpr std::array<std::int32_t, 179> kAllCodes = {
+inline constexpr std::array<std::int32_t, 180> kAllCodes = {
     kGameTitle,
     kGameSubtitle,
     kModeTitleChallenge,
@@ -528,6 +530,7 @@ inline constexpr std::array<std::int32_t, 179> kAllCodes = {
     kStageNext,
     kStageList,
     kStageCleared,
+    kStageClosingIn,
     kAchieveKindLaser,
     kAchieveKindEnemies,
     kAchieveKindBricks,

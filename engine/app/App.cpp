@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/HapticsSystem.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/SafeArea.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FpsOverlay.h"
 #include "engine/render/RenderDevice.h"
@@ -90,6 +91,11 @@ bool App::Init()
     m_input = &InputSystem::Of(*m_engine);
     m_input->GetInput().SetPollSdl(!m_options.headless);
     m_input->GetInput().SetScreenSize(m_device->Width(), m_device->Height());
+    const SafeInsets insets{m_options.safeTop, m_options.safeRight, m_options.safeBottom, m_options.safeLeft};
+    if (insets != SafeInsets{})
+    {
+        SafeArea::Report(insets); // else what the platform reported stands
+    }
 #ifndef __EMSCRIPTEN__
     if (!m_device->IsHeadless())
     {
@@ -196,6 +202,14 @@ bool g_pageAskedToStop = false;
 extern "C" EMSCRIPTEN_KEEPALIVE void pv_stop()
 {
     g_pageAskedToStop = true;
+}
+
+/// The page's way to report the screen's safe area (CSS env(safe-area-inset-*) times the device pixel ratio),
+/// in canvas pixels: Module._pv_set_safe_area(top, right, bottom, left). It may come before the first frame
+/// or at any later one (a rotation); the screens follow it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void pv_set_safe_area(int top, int right, int bottom, int left)
+{
+    SafeArea::Report({top, right, bottom, left});
 }
 
 void App::BrowserFrame()

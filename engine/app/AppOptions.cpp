@@ -36,6 +36,22 @@ bool ParseSize(std::string_view text, int& width, int& height)
     return true;
 }
 
+/// "T,R,B,L", each 0 to 16384.
+bool ParseInsets(std::string_view text, AppOptions& o)
+{
+    int* const fields[] = {&o.safeTop, &o.safeRight, &o.safeBottom, &o.safeLeft};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const std::size_t comma = i < 3 ? text.find(',') : text.size();
+        long long v = 0;
+        if (comma == std::string_view::npos || !ParseInt(text.substr(0, comma), 0, 16384, v))
+            return false;
+        *fields[i] = static_cast<int>(v);
+        text = i < 3 ? text.substr(comma + 1) : std::string_view{};
+    }
+    return true;
+}
+
 } // namespace
 
 bool AppOptions::IsTargetSizeAllowed(long long width, long long height)
@@ -150,6 +166,18 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>&
             }
             o.sizeGiven = true;
         }
+        else if (arg == "--safe-area")
+        {
+            if (!value(v))
+            {
+                return std::nullopt;
+            }
+            if (!ParseInsets(v, o))
+            {
+                error = "--safe-area: expected TOP,RIGHT,BOTTOM,LEFT in pixels, got " + std::string(v);
+                return std::nullopt;
+            }
+        }
         else
         {
             error = "unknown option: " + std::string(arg);
@@ -183,6 +211,7 @@ std::string AppOptions::Help()
            "  --assets-dir DIR      folder of the shipped tables, texts and art\n"
            "  --size WxH            picture size in pixels (default 450x800); a window opens at that size\n"
            "                        instead of its remembered one, and keeps its shape when resized\n"
+           "  --safe-area T,R,B,L   insets of the screen's safe area in pixels (a phone's notch and home bar)\n"
            "  --fps N               target frame rate of the window (default 60; 0 = as fast as possible)\n"
            "  --never-sleep         keep the display awake\n"
            "  --show-fps            draw the frames-per-second read-out\n"

@@ -7,6 +7,7 @@
 //   --assets-dir DIR      folder of the shipped tables and texts
 //   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed); its shape is the
 //                         picture's shape in a window of any size (a window otherwise opens at its remembered size)
+//   --safe-area T,R,B,L   insets of the screen's safe area in pixels (a phone's notch and home indicator)
 //   --fps N               target frame rate of the window (60; 0 = as fast as possible)
 //   --never-sleep         keep the display awake
 //   --show-fps            draw the frames-per-second read-out
@@ -37,6 +38,8 @@ struct AppOptions
     int width = 450;
     int height = 800;
     bool sizeGiven = false; ///< --size was given: a window opens at that size, not at the remembered one
+    /// Safe-area insets top, right, bottom, left in pixels (all 0: the whole screen is safe).
+    int safeTop = 0, safeRight = 0, safeBottom = 0, safeLeft = 0;
     int targetFrameRate = 60;
     bool neverSleep = false;
     bool showFps = false;

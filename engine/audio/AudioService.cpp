@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,32 +19,26 @@ namespace pv
 namespace
 {
 
-constexpr int kMusicChannel = 0;
+/// Frames of one device buffer.
+constexpr int kBufferFrames = 1024;
+/// Real seconds the main thread waits at most for a recording device to catch up with the clock.
+constexpr auto kStepWaitLimit = std::chrono::seconds(2);
 
-int MixVolume(float volume)
-{
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
-
-bool DummyDriverRequested()
+bool DriverRequested(const char* name)
 {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return driver != nullptr && std::strcmp(driver, "dummy") == 0;
+    return driver != nullptr && std::strcmp(driver, name) == 0;
 }
 
 } // namespace
 
-void AudioService::ChunkDeleter::operator()(Mix_Chunk* chunk) const
-{
-    Mix_FreeChunk(chunk);
-}
-
-AudioService::AudioService(const AudioSettings& settings)
+AudioService::AudioService(const AudioSettings& settings) : m_mixer(settings.channels)
 {
     m_history.resize(kHistory);
-    if (!settings.headless && !DummyDriverRequested())
+    m_lockstep = settings.headless && DriverRequested("disk");
+    if ((!settings.headless || m_lockstep) && !DriverRequested("dummy"))
     {
-        OpenDevice(settings);
+        OpenDevice();
     }
     if (settings.buildDefaultClips)
     {
@@ -59,27 +54,25 @@ AudioService::AudioService(const AudioSettings& settings)
 
 AudioService::~AudioService()
 {
-    if (m_device)
-    {
-        Mix_HaltChannel(-1);
-    }
+    CloseDevice(); // the device stops reading the voices before the clips go
     if (m_synth.joinable())
     {
         m_synth.join();
     }
-    m_clips.clear(); // chunks go before the mixer closes
-    if (m_device)
-    {
-        Mix_CloseAudio();
-    }
+    m_clips.clear();
     if (m_sdlAudio)
     {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
-void AudioService::OpenDevice(const AudioSettings& settings)
+void AudioService::OpenDevice()
 {
+    if (m_lockstep)
+    {
+        SDL_setenv("SDL_DISKAUDIODELAY", "0",
+                   0); // a recording goes as fast as it mixes, in step with the clock
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         Log::Warning(std::string("audio: no audio subsystem (") + SDL_GetError() +
@@ -87,15 +80,85 @@ void AudioService::OpenDevice(const AudioSettings& settings)
         return;
     }
     m_sdlAudio = true;
-    if (Mix_OpenAudio(AudioClip::kSampleRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    // 16-bit samples are asked for and kept (SDL converts for the hardware), so the mix is written as is.
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, 0) != 0)
     {
         Log::Warning(std::string("audio: no audio device (") + Mix_GetError() +
                      "); sounds are recorded only");
         return;
     }
+    int frequency = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &m_deviceChannels);
     m_device = true;
-    Mix_AllocateChannels(std::max(1, settings.channels) + 1);
-    Mix_ReserveChannels(1); // channel 0 carries the music loop
+    Mix_AllocateChannels(0); // nothing plays on SDL_mixer's own channels
+    Mix_HookMusic(&AudioService::MixHook, this);
+}
+
+void AudioService::CloseDevice()
+{
+    if (!m_device)
+    {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_closing = true;
+    }
+    m_stepChanged.notify_all();
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_CloseAudio();
+    m_device = false;
+}
+
+void AudioService::MixHook(void* self, std::uint8_t* stream, int len)
+{
+    static_cast<AudioService*>(self)->MixInto(stream, len);
+}
+
+void AudioService::MixInto(std::uint8_t* stream, int len)
+{
+    const int channels = std::max(1, m_deviceChannels);
+    const int frames = len / static_cast<int>(sizeof(std::int16_t)) / channels;
+    if (m_lockstep)
+    {
+        // A recording mixes a buffer once the clock has passed its end (or the service closes).
+        std::unique_lock lock(m_stepMutex);
+        m_stepChanged.wait(lock,
+                           [&]
+                           {
+                               return m_closing ||
+                                      m_clockSeconds * AudioClip::kSampleRate >=
+                                          static_cast<double>(m_mixedFrames +
+                                                              static_cast<std::uint64_t>(frames));
+                           });
+    }
+    m_mixer.Mix(reinterpret_cast<std::int16_t*>(stream), frames, channels);
+    {
+        const std::lock_guard lock(m_stepMutex);
+        m_mixedFrames += static_cast<std::uint64_t>(frames);
+    }
+    m_stepChanged.notify_all();
+}
+
+void AudioService::FollowClock(double seconds)
+{
+    if (!m_lockstep || !m_device)
+    {
+        return;
+    }
+    std::unique_lock lock(m_stepMutex);
+    m_clockSeconds = seconds;
+    m_stepChanged.notify_all();
+    const double behind = seconds * AudioClip::kSampleRate - kBufferFrames;
+    m_stepChanged.wait_for(lock, kStepWaitLimit,
+                           [&] { return m_closing || static_cast<double>(m_mixedFrames) >= behind; });
+}
+
+double AudioService::MixedSeconds() const
+{
+    const std::lock_guard lock(m_stepMutex);
+    return static_cast<double>(m_mixedFrames) / AudioClip::kSampleRate;
 }
 
 std::shared_ptr<const AudioClip> AudioService::AddClip(AudioClip clip)
@@ -125,11 +188,14 @@ void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
         return;
     }
     const ClipTable& clips = Clips();
-    // A clip that replaces the running music stops it.
-    if (m_device && m_music && m_music->Name() == shared->Name() && clips.contains(shared->Name()))
+    // A clip that is replaced stops wherever it plays (the running music too).
+    if (const auto found = clips.find(shared->Name()); found != clips.end() && found->second.clip != shared)
     {
-        Mix_HaltChannel(kMusicChannel);
-        m_music = nullptr;
+        m_mixer.Stop(*found->second.clip);
+        if (m_music == found->second.clip)
+        {
+            m_music = nullptr;
+        }
     }
     AddClipNow(shared);
 }
@@ -142,16 +208,6 @@ void AudioService::AddClipNow(const std::shared_ptr<const AudioClip>& shared) co
     }
     Entry entry;
     entry.clip = shared;
-    if (m_device && !shared->Samples().empty())
-    {
-        const std::vector<std::uint8_t> wav = shared->ToWav();
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        entry.chunk.reset(rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr);
-        if (!entry.chunk)
-        {
-            Log::Warning("audio: clip \"" + shared->Name() + "\" not uploaded (" + Mix_GetError() + ")");
-        }
-    }
     const auto found = m_clips.find(shared->Name());
     if (found != m_clips.end())
     {
@@ -196,20 +252,11 @@ bool AudioService::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, flo
         entry = &m_clips.find(clip->Name())->second;
     }
     ++entry->plays;
-    const int mixVolume = MixVolume(volume * m_soundVolume);
-    bool audible = mixVolume > 0;
+    const float gain = std::clamp(volume, 0.0f, 1.0f) * m_soundVolume;
+    bool audible = gain > 0.0f;
     if (m_device && audible)
     {
-        audible = false;
-        if (entry->chunk)
-        {
-            const int channel = Mix_PlayChannel(-1, entry->chunk.get(), 0);
-            if (channel >= 0)
-            {
-                Mix_Volume(channel, mixVolume);
-                audible = true;
-            }
-        }
+        audible = m_mixer.Play(*entry->clip, gain); // false when every voice is busy
     }
     Record(entry->clip, volume, false, audible);
     return true;
@@ -236,22 +283,17 @@ void AudioService::PlayMusic(const std::shared_ptr<const AudioClip>& clip)
     }
     ++entry->plays;
     m_music = entry->clip;
-    bool audible = EffectiveMusicVolume() > 0.0f;
+    const bool audible = EffectiveMusicVolume() > 0.0f && !m_music->Samples().empty();
     if (m_device)
     {
-        Mix_HaltChannel(kMusicChannel);
-        audible = audible && entry->chunk && Mix_PlayChannel(kMusicChannel, entry->chunk.get(), -1) >= 0;
-        ApplyMusicVolume();
+        m_mixer.SetMusic(m_music.get(), EffectiveMusicVolume());
     }
     Record(m_music, m_musicVolume, true, audible);
 }
 
 void AudioService::StopMusic()
 {
-    if (m_device)
-    {
-        Mix_HaltChannel(kMusicChannel);
-    }
+    m_mixer.SetMusic(nullptr, 0.0f);
     m_music = nullptr;
 }
 
@@ -272,12 +314,9 @@ void AudioService::SetSoundVolume(float volume)
     m_soundVolume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-void AudioService::ApplyMusicVolume() const
+void AudioService::ApplyMusicVolume()
 {
-    if (m_device)
-    {
-        Mix_Volume(kMusicChannel, MixVolume(EffectiveMusicVolume()));
-    }
+    m_mixer.SetMusicGain(EffectiveMusicVolume());
 }
 
 void AudioService::Record(const std::shared_ptr<const AudioClip>& clip, float volume, bool music,

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-struct Mix_Chunk;
 
 namespace pv
 {
@@ -18,8 +19,10 @@ namespace pv
 /// How the audio service starts.
 struct AudioSettings
 {
-    /// Never open a device (tests, headless runs). A device is also skipped when SDL_AUDIODRIVER is "dummy"
-    /// or when opening one fails; the API then works the same and only records.
+    /// Open no device (tests, headless runs), unless SDL_AUDIODRIVER names SDL's "disk" driver: a headless
+    /// run then writes its mix to that driver's file in step with the engine's clock (FollowClock), as fast
+    /// as it can be mixed. A device is also skipped when SDL_AUDIODRIVER is "dummy" or when opening one
+    /// fails; the API then works the same and only records.
     bool headless = false;
     /// Mixer channels for overlapping one-shots (one more is reserved for music).
     int channels = 32;
@@ -37,9 +40,12 @@ struct AudioPlayRecord
     bool audible = true;                   ///< false when the mixer had no free channel or volume was 0
 };
 
-/// Sound effects and music over SDL2_mixer. One-shots overlap on a pool of channels; the music loops on a
-/// reserved channel whose volume and mute change without restarting it. Everything played is recorded
-/// (the last kHistory entries plus per-clip counts), with or without a device, so tests can see it.
+/// Sound effects and music over SDL2_mixer's device. SDL_mixer's own channels add their sounds with
+/// saturation, which clips when many play at once; the service therefore mixes in SDL_mixer's music hook
+/// itself (AudioMixer): one-shots overlap on a pool of voices, the music loops on a voice of its own whose
+/// volume and mute change without restarting it, and the sum goes through a limiter with headroom. Everything
+/// played is recorded (the last kHistory entries plus per-clip counts), with or without a device, so tests
+/// can see it.
 class AudioService
 {
 public:
@@ -98,31 +104,47 @@ public:
     /// Forgets the recorded plays.
     void ClearHistory();
 
+    /// The mix as the device plays it (voices, the music's position, the limiter).
+    const AudioMixer& Mixer() const { return m_mixer; }
+    /// A headless run recording its mix: the engine's clock stands at `seconds`; the device mixes up to
+    /// there before the next frame (and waits for the clock to reach the end of a buffer before mixing it).
+    /// Nothing in any other run.
+    void FollowClock(double seconds);
+    /// Seconds of sound the device has mixed.
+    double MixedSeconds() const;
+
 private:
-    struct ChunkDeleter
-    {
-        void operator()(Mix_Chunk* chunk) const;
-    };
-    using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
     struct Entry
     {
         std::shared_ptr<const AudioClip> clip;
-        ChunkPtr chunk;
         int plays = 0;
     };
 
     using ClipTable = std::map<std::string, Entry, std::less<>>;
 
-    void OpenDevice(const AudioSettings& settings);
+    void OpenDevice();
+    void CloseDevice();
+    /// The device's callback (through SDL_mixer's music hook): mixes len bytes into stream.
+    static void MixHook(void* self, std::uint8_t* stream, int len);
+    void MixInto(std::uint8_t* stream, int len);
     /// The clip table, once the synthesised clips are in it (waits for the worker the first time).
     ClipTable& Clips() const;
     void AddClipNow(const std::shared_ptr<const AudioClip>& clip) const;
     void Record(const std::shared_ptr<const AudioClip>& clip, float volume, bool music, bool audible);
     Entry* FindEntry(const AudioClip& clip);
-    void ApplyMusicVolume() const;
+    void ApplyMusicVolume();
 
     bool m_device = false;
     bool m_sdlAudio = false;
+    int m_deviceChannels = 2;
+    AudioMixer m_mixer;
+    // Step with the clock (a headless recording): the clock's time, the frames mixed, closing.
+    bool m_lockstep = false;
+    mutable std::mutex m_stepMutex;
+    std::condition_variable m_stepChanged;
+    double m_clockSeconds = 0.0;
+    std::uint64_t m_mixedFrames = 0;
+    bool m_closing = false;
     // Filled lazily: the synthesised clips join the table on its first use, also from const calls.
     mutable ClipTable m_clips;
     mutable std::thread m_synth;

@@ -15,6 +15,14 @@ AudioSystem& AudioSystem::Of(Engine& engine)
     return engine.AddSystem<AudioSystem>();
 }
 
+void AudioSystem::OnEndOfFrame()
+{
+    if (m_engine != nullptr)
+    {
+        m_service.FollowClock(m_engine->GetClock().GetRealTime());
+    }
+}
+
 AudioSource* AudioSystem::GetMusicOwner() const
 {
     return m_musicOwner.Get();

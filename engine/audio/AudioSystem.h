@@ -29,9 +29,13 @@ public:
     /// Makes a source the owner of the music track (null: nobody).
     void SetMusicOwner(AudioSource* source);
 
+    void OnAttach(Engine& engine) override { m_engine = &engine; }
+    /// A headless recording of the mix keeps in step with the engine's clock (see AudioService::FollowClock).
+    void OnEndOfFrame() override;
     void OnShutdown() override { m_service.StopMusic(); }
 
 private:
+    Engine* m_engine = nullptr;
     AudioService m_service;
     Ref<AudioSource> m_musicOwner;
 };

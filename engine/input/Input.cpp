@@ -144,9 +144,15 @@ void Input::BeginFrame()
     }
     m_keyCount = 0;
     m_back = false;
+    m_backHeldAtPoll = m_backHolds > 0;
     m_wheel = 0.0f;
     m_text.clear();
     m_gamepads.BeginFrame();
+}
+
+void Input::HoldBack(bool hold)
+{
+    m_backHolds = std::max(0, m_backHolds + (hold ? 1 : -1));
 }
 
 void Input::ShowRecordListeners(std::size_t firstNew)

@@ -131,6 +131,12 @@ public:
     // ---- keys and text -------------------------------------------------------------------------------
     /// The back key (Escape, the Android back key, or a game controller's B) went down this frame.
     bool BackPressedThisFrame() const { return m_back; }
+    /// A cover over every screen (a platform's own overlay) takes the back key while it shows: it holds the
+    /// key (HoldBack(true) once when it shows, HoldBack(false) when it goes); the screens below it read
+    /// ScreenBackPressed, false through every frame that began with a cover held, also the one it closes in.
+    void HoldBack(bool hold);
+    /// The back key went down this frame and no cover holds it: the key for the game's own screens.
+    bool ScreenBackPressed() const { return m_back && m_backHolds == 0 && !m_backHeldAtPoll; }
     /// The key went down (or repeated) this frame.
     bool KeyPressedThisFrame(SDL_Keycode key) const;
     /// True while the key is held (from its press to its release; every key is released when the
@@ -305,6 +311,8 @@ private:
     std::array<SDL_Keycode, kMaxHeldKeys> m_held{};
     int m_heldCount = 0;
     bool m_back = false;
+    int m_backHolds = 0;
+    bool m_backHeldAtPoll = false;
     bool m_textInput = false;
     std::string m_text;
     std::string m_composition;

@@ -7,6 +7,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISafeAreaFit.h"
 
 #include <cmath>
 #include <string>
@@ -79,6 +80,7 @@ void DesktopAdView::OnCreate()
 {
     pv::SceneObject& root = GetObject();
     root.AddComponent<pv::UICanvas>().SetSortOrder(kCanvasOrder);
+    root.AddComponent<pv::UISafeAreaFit>(); // a phone's ads keep clear of its notch and home indicator
     m_banner = BuildBanner(root, false);
     m_rectangle = BuildBanner(root, true);
     BuildPanel(root);

@@ -9,6 +9,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISafeAreaFit.h"
 
 #include <algorithm>
 #include <string>
@@ -82,6 +83,7 @@ void DesktopGameServiceView::OnCreate()
 {
     pv::SceneObject& root = GetObject();
     root.AddComponent<pv::UICanvas>().SetSortOrder(kCanvasOrder);
+    root.AddComponent<pv::UISafeAreaFit>();
 
     pv::SceneObject& toast = AddChild(root, "Toast", 0.0f, kToastY);
     auto& toastBack = toast.AddComponent<pv::UIImage>();
@@ -165,6 +167,26 @@ void DesktopGameServiceView::OnUpdate()
             m_overlayBody->SetText(JoinLines(overlay->lines));
         }
     }
+    HoldBackWhileShown();
+}
+
+void DesktopGameServiceView::HoldBackWhileShown()
+{
+    // While the overlay covers the screens, the back key is the overlay's alone.
+    const bool shown = IsOverlayShown() && IsActiveAndEnabled();
+    if (shown == m_holdingBack)
+        return;
+    m_holdingBack = shown;
+    pv::InputSystem::Of(GetEngine()).GetInput().HoldBack(shown);
+}
+
+void DesktopGameServiceView::OnDisable()
+{
+    if (m_holdingBack)
+    {
+        m_holdingBack = false;
+        pv::InputSystem::Of(GetEngine()).GetInput().HoldBack(false);
+    }
 }
 
 std::string DesktopGameServiceView::ShownToast() const
@@ -183,4 +205,5 @@ void DesktopGameServiceView::CloseOverlay()
         service->CloseOverlay();
     if (m_overlay)
         m_overlay->SetActive(false);
+    HoldBackWhileShown();
 }

@@ -47,7 +47,12 @@ public:
     /// Whether the overlay is shown now.
     bool IsOverlayShown() const;
 
+    /// Lets go of the back key it holds while the overlay shows.
+    void OnDisable() override;
+
 private:
+    void HoldBackWhileShown();
+
     pv::Sequence SignInAfter(float delaySeconds);
     pv::SceneObject& AddChild(pv::SceneObject& parent, const char* name, float x, float y);
     void CloseOverlay();
@@ -58,4 +63,5 @@ private:
     pv::Ref<pv::SceneObject> m_overlay;
     pv::Ref<pv::UILabel> m_overlayTitle;
     pv::Ref<pv::UILabel> m_overlayBody;
+    bool m_holdingBack = false;
 };

@@ -8,8 +8,10 @@
 #include "client/game/AutoPlayer.h"
 #include "client/game/GameManager.h"
 #include "client/game/ScoreManager.h"
+#include "client/platform/desktop/DesktopAdView.h"
 #include "client/screens/AttractMode.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/UILabel.h"
 
 using namespace game_test;
 
@@ -28,6 +30,7 @@ protected:
         runner.reset();
         AutoPlayer::requested = false;
         AutoPlayer::attract = false;
+        AutoPlayer::demoReturned = false;
         ResetRoundState();
     }
 
@@ -93,6 +96,10 @@ TEST_F(AttractTest, AnIdleLobbyPlaysADemoUntilSomebodyTouchesTheScreen)
     ASSERT_EQ(Scene(), "GamePlayScene");
     EXPECT_TRUE(AutoPlayer::attract);
     EXPECT_NE(runner->GetEngine().FindObjectOfType<AutoPlayer>(), nullptr);
+    pv::SceneObject* mark = runner->GetEngine().Find("Demo Mark");
+    ASSERT_NE(mark, nullptr) << "a demo says it is one";
+    ASSERT_NE(mark->FindChild("Text"), nullptr);
+    EXPECT_EQ(mark->FindChild("Text")->GetComponent<pv::UILabel>()->GetText(), "DEMO");
     RealSeconds(5.0);
     EXPECT_GT(GameStats::rowsSpawned, 0);
 
@@ -114,4 +121,34 @@ TEST_F(AttractTest, TouchingTheLobbyKeepsItFromStartingTheDemo)
     RealSeconds(1.0);
     EXPECT_EQ(Scene(), "LobyScene");
     EXPECT_FALSE(AutoPlayer::attract);
+}
+
+TEST_F(AttractTest, ADemosReturnIsNoOpeningOfTheLobby)
+{
+    // A person who never plays: the first opening, then demo after demo. None of the returns counts as an
+    // opening, so neither the review popup (second opening) nor an interstitial (third) ever comes.
+    OpenLobby();
+    RealSeconds(0.1);
+    ASSERT_EQ(CDefine::iEnterMainMenuCount, 1);
+    for (int demo = 1; demo <= 3; ++demo)
+    {
+        SCOPED_TRACE(demo);
+        RealSeconds(AttractMode::kIdleSeconds + 7.0);
+        ASSERT_EQ(Scene(), "GamePlayScene");
+        EXPECT_NE(runner->GetEngine().Find("Demo Mark"), nullptr);
+        Input().InjectTouchDown({200.0f, 300.0f}, 1);
+        RealSeconds(0.2);
+        Input().InjectTouchUp({200.0f, 300.0f}, 1);
+        RealSeconds(1.5); // an interstitial would be up by now
+        ASSERT_EQ(Scene(), "LobyScene");
+        EXPECT_EQ(CDefine::iEnterMainMenuCount, 1);
+        const DesktopAdView* ads = runner->GetEngine().FindObjectOfType<DesktopAdView>();
+        EXPECT_TRUE(ads == nullptr || !ads->IsFullScreenShown()) << "no interstitial";
+        const pv::SceneObject* review = runner->GetEngine().Find("Review Popup");
+        EXPECT_TRUE(review == nullptr || !review->IsActiveInHierarchy()) << "no review popup";
+    }
+    // The player's own next opening counts again.
+    runner->GetEngine().LoadScene("LobyScene");
+    RealSeconds(0.2);
+    EXPECT_EQ(CDefine::iEnterMainMenuCount, 2);
 }

@@ -26,6 +26,7 @@ class BarTest : public PlayTest
 protected:
     float TimeScale() { return Engine().GetClock().GetTimeScale(); }
     bool GuideShown() { return Engine().Find("Canvas/SlowModeGuide") != nullptr; }
+    bool StartHintShown() { return Engine().Find("Canvas/GuideText") != nullptr; }
     float BarX() { return Bar().GetTransform().GetPosition().x; }
 
     /// The bar catching an item of the tag, as its trigger area reports it.
@@ -53,10 +54,12 @@ TEST_F(BarTest, LiftingTheFingerSlowsTheGameAndShowsTheGuideUntilTheLowerHalfIsT
     Frames(12);
     EXPECT_EQ(TimeScale(), 1.0f);
     EXPECT_NEAR(BarX(), 1.0f, 0.01f); // the bar followed within 0.1 s
+    EXPECT_TRUE(StartHintShown()) << "the start hint runs its course while the finger is down";
     Input().InjectTouchUp(Screen({1.0f, kLowerHalfY}));
     Frames(2);
     EXPECT_FLOAT_EQ(TimeScale(), ControlStick::kSlowMotionScale);
     EXPECT_TRUE(GuideShown());
+    EXPECT_FALSE(StartHintShown()) << "one drag hint at a time: the start hint steps aside";
 
     // A touch in the upper half neither moves the bar nor ends the slow motion.
     Input().InjectTouchDown(Screen({-1.0f, kUpperHalfY}));
@@ -70,6 +73,7 @@ TEST_F(BarTest, LiftingTheFingerSlowsTheGameAndShowsTheGuideUntilTheLowerHalfIsT
     Frames(2);
     EXPECT_EQ(TimeScale(), 1.0f);
     EXPECT_FALSE(GuideShown());
+    EXPECT_FALSE(StartHintShown()) << "and does not come back";
 }
 
 TEST_F(BarTest, AStationaryTouchKeepsFullSpeedWithoutMovingTheBar)

@@ -62,37 +62,34 @@ TEST_F(PlayTest, EachBarContactLevelsUpScoresAndHoldsThePreviousLevelsSpeed)
     EXPECT_EQ(ScoreManager::bouncedLaser, ScoreManager::totalScore);
 }
 
-TEST_F(PlayTest, TheBounceFollowsTheContactPointNotTheIncomingDirection)
+TEST_F(PlayTest, TheBounceAngleDependsOnlyOnWhereTheLaserMeetsTheBar)
 {
+    // Offsets from the bar's centre (world units, on the bar's flat top) against incoming angles from
+    // the vertical: the outgoing angle is atan(offset / width x 3) whatever the incoming direction.
+    constexpr float kPi = 3.14159265f;
+    constexpr float kContactAbove = 0.11f + 0.075f; // bar half height + laser radius
+    const float offsets[] = {0.0f, 0.15f, 0.3f, 0.45f};
+    const float incoming[] = {0.0f, 30.0f, 60.0f};
     OpenEmpty();
-    const float barX = Bar().GetTransform().GetPosition().x;
-    // Two lasers coming in at different angles that meet the bar at about the same point.
-    Laser& steep = FireLaser({barX + 0.3f, -1.0f}, {0.0f, -3.0f});
-    Laser& slanted = FireLaser({barX - 0.5f, -1.0f}, {0.8f * 3.0f / 2.97f, -3.0f});
-    pv::Vector2 out[2];
-    float hitX[2] = {0, 0};
-    int seen = 0;
-    for (int frame = 0; frame < 400 && seen < 2; ++frame)
+    const pv::Vector3 bar = Bar().GetTransform().GetPosition();
+    for (const float offset : offsets)
     {
-        Frames(1);
-        for (int i = 0; i < 2; ++i)
+        for (const float degrees : incoming)
         {
-            Laser& l = i == 0 ? steep : slanted;
-            if (out[i] == pv::Vector2{} && l.myLevel == LaserLevels::Level01)
-            {
-                out[i] = l.storedVelocity;
-                hitX[i] = l.GetTransform().GetPosition().x;
-                ++seen;
-            }
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", incoming " << degrees);
+            const float a = degrees * kPi / 180.0f;
+            const pv::Vector2 along{std::sin(a), -std::cos(a)};
+            const pv::Vector2 contact{bar.x + offset, bar.y + kContactAbove};
+            // Start 1.3 units back along the path; every laser meets the bar on its own.
+            const int contacts = GameStats::laserBarContacts;
+            Laser& laser = FireLaser(contact - along * 1.3f, along * Laser::kLaunchSpeed);
+            ASSERT_TRUE(Until([&] { return GameStats::laserBarContacts == contacts + 1; }, 600));
+            const float expected = std::atan(offset / 1.2f * 3.0f) * 180.0f / kPi;
+            const float got = std::atan2(laser.storedVelocity.x, laser.storedVelocity.y) * 180.0f / kPi;
+            EXPECT_NEAR(got, expected, 0.1f);
+            laser.InActiveGameObject();
+            Frames(1);
         }
-    }
-    ASSERT_EQ(seen, 2);
-    for (int i = 0; i < 2; ++i)
-    {
-        const float factor = Laser::HitFactor({hitX[i], 0.0f}, {barX, 0.0f}, 1.2f);
-        const pv::Vector2 direction = pv::Vector2{factor, 1.0f}.Normalized();
-        EXPECT_NEAR(out[i].x, direction.x * 4.0f, 1e-3f);
-        EXPECT_NEAR(out[i].y, direction.y * 4.0f, 1e-3f);
     }
 }
 

@@ -5,8 +5,10 @@
 #include "client/core/CDefine.h"
 #include "client/effects/CameraControl.h"
 #include "client/game/Brick.h"
+#include "client/scenes/PlayLayout.h"
 #include "engine/core/Log.h"
 #include "engine/input/HapticsSystem.h"
+#include "engine/input/SafeArea.h"
 #include "engine/ui/UILabel.h"
 
 #include <map>
@@ -201,4 +203,48 @@ TEST_F(PlayTest, ATallScreenShrinksTheField)
     const pv::Vector3 field = Engine().Find("Field")->GetTransform().GetLocalScale();
     EXPECT_FLOAT_EQ(field.x, 0.875f);
     EXPECT_FLOAT_EQ(field.y, 0.875f);
+}
+
+TEST_F(PlayTest, TheFieldFillsEveryScreenShapeWithAsManyRowsToTheLine)
+{
+    // Screen shapes with the insets a phone may report (top, right, bottom, left pixels). On each the bar
+    // stands as high above the safe area's bottom as at the design size, the field's top stays under the
+    // score strip, and the rows from the spawn row to the game-over line are as many as at the design size.
+    struct Case
+    {
+        const char* shape;
+        int width, height;
+        pv::SafeInsets insets;
+    };
+    const Case cases[] = {{"design", 450, 800, {}},
+                          {"tall phone", 1080, 2340, {}},
+                          {"tall phone with a notch", 1080, 2340, {132, 0, 92, 0}},
+                          {"tablet", 1536, 2048, {}}};
+    float designRows = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shape);
+        ResetRoundState();
+        pv::SafeArea::Report(c.insets);
+        Open("Challenge", c.width, c.height);
+        Frames(1);
+        const float h = static_cast<float>(c.height);
+        const float barFromBottom = Screen({0.0f, Bar().GetTransform().GetPosition().y}).y;
+        EXPECT_NEAR((barFromBottom - static_cast<float>(c.insets.bottom)) /
+                        (h - static_cast<float>(c.insets.top + c.insets.bottom)),
+                    (PlayLayout::kBarY + 5.0f) / 10.0f, 0.02f)
+            << "the bar sits low, as at the design size";
+        const float squeeze = (h - static_cast<float>(c.insets.top + c.insets.bottom)) / h;
+        const float stripBottom = h - static_cast<float>(c.insets.top) - 48.0f / 800.0f * h * squeeze;
+        const float fieldTop = Screen({0.0f, Engine().Find("Field")->GetTransform().GetPosition().y}).y;
+        EXPECT_NEAR(fieldTop, stripBottom, 1.0f) << "the field starts under the score strip";
+        const float line = Engine().Find("Field/GameOverLine")->GetTransform().GetPosition().y;
+        const float topRow = Engine().Find("Field/SpawnPosition/Slot0")->GetTransform().GetPosition().y;
+        const float rows = (topRow - line) / std::abs(GameManager::fDistanceY);
+        if (designRows == 0.0f)
+            designRows = rows;
+        EXPECT_NEAR(rows, designRows, 1e-3f) << "as many rows to the line";
+        runner.reset();
+    }
+    pv::SafeArea::Report({});
 }

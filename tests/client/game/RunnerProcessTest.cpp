@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -26,12 +29,13 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-GameRun RunGame(const std::filesystem::path& folder, const std::string& arguments, const std::string& name)
+GameRun RunGame(const std::filesystem::path& folder, const std::string& arguments, const std::string& name,
+                const std::string& audio = "SDL_AUDIODRIVER=dummy")
 {
     const std::filesystem::path report = folder / (name + ".json");
     // The game opens the lobby unless a scene is named: these runs play.
     const std::string scene = arguments.find("--scene") == std::string::npos ? "--scene GamePlayScene " : "";
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(PV_GAME_EXECUTABLE) +
+    const std::string command = "SDL_VIDEODRIVER=dummy " + audio + " " + Quote(PV_GAME_EXECUTABLE) +
                                 " --headless --data-dir " + Quote((folder / (name + "-data")).string()) +
                                 " --report " + Quote(report.string()) + " " + scene + arguments + " >" +
                                 Quote((folder / (name + ".log")).string()) + " 2>&1";
@@ -109,6 +113,32 @@ TEST(RunnerProcessTest, TenMinutesOfChallengeKeepTheNumberOfObjectsBounded)
     const int scene = start.json["live_objects"].get<int>();
     EXPECT_LT(longRun.json["max_live_objects"].get<int>(), scene + 800);
     EXPECT_LE(longRun.json["live_objects"].get<int>(), longRun.json["max_live_objects"].get<int>());
+}
+
+TEST(RunnerProcessTest, AnAutoplayGameRecordedByTheDiskDriverHasNoSampleAtFullScale)
+{
+    // SDL's disk driver writes the mix a headless run makes, in step with the game's clock: two minutes of
+    // busy autoplay (enough to clip some 2,000 samples without headroom) and not one sample at full scale.
+    pv::testing::TempDir folder;
+    const std::filesystem::path mix = folder.GetPath() / "mix.raw";
+    const GameRun run =
+        RunGame(folder.GetPath(),
+                "--param mode=Challenge --seed 7 --autoplay --continue decline --seconds 120 --no-draw",
+                "recorded", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quote(mix.string()));
+    ASSERT_EQ(run.exitCode, 0);
+    std::ifstream in(mix, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (std::int16_t sample = 0; in.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+        samples.push_back(sample);
+    const double seconds = static_cast<double>(samples.size()) / 2.0 / 44100.0;
+    EXPECT_NEAR(seconds, run.json["game_seconds"].get<double>(), 0.1) << "as long as the game it recorded";
+    const auto fullScale = std::count_if(samples.begin(), samples.end(),
+                                         [](std::int16_t s) { return s >= 32767 || s <= -32767; });
+    const int peak =
+        std::abs(*std::max_element(samples.begin(), samples.end(),
+                                   [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_EQ(fullScale, 0);
+    EXPECT_GT(peak, 8000) << "a loud game, not a silent file";
 }
 
 TEST(RunnerProcessTest, ABadArgumentIsRefusedWithUsage)

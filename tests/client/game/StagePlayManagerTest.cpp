@@ -6,6 +6,8 @@
 
 #include "client/core/CDefine.h"
 #include "client/core/CSingleton.h"
+#include "client/game/CObjectPoolingManager.h"
+#include "client/game/Laser.h"
 #include "client/game/StageBatch.h"
 #include "client/game/StageRecords.h"
 #include "client/game/StageTable.h"
@@ -106,6 +108,65 @@ TEST_F(StagePlayTest, AStageLostAtTheLineKeepsItsBestScoreUncleared)
     EXPECT_TRUE(Stage().retryButton->GetObject().IsActiveSelf());
     EXPECT_EQ(GameOverChecker::eEndReason, GameOverChecker::EEndReason::Line);
     EXPECT_EQ(ScoreManager::iRankSubmissions, 0);
+}
+
+TEST_F(StagePlayTest, AStageWhoseLastEnemyDiesFirstClosesInWithAHintAndEndsWithinSeconds)
+{
+    OpenStage(1, "decline");
+    const std::int32_t rows = Rows(1);
+    ASSERT_GT(TimeWhen([&] { return GameManager::blockMaxValue == rows; }), 0.0);
+    Frames(30); // the last row's blocks have started
+    // The last enemy dies; its lasers and drops are gone too: bricks are left and nothing can break them.
+    const std::vector<pv::Ref<Enemy>> enemies = GameManager::EnemyMoves;
+    for (const pv::Ref<Enemy>& enemy : enemies)
+    {
+        if (enemy && !enemy->IsDead())
+            enemy->DestoryEnemies();
+    }
+    Frames(1);
+    for (const char* item : {"Item_twoLasers", "Item_shootingModule", "Item_extendBar"})
+    {
+        while (pv::SceneObject* drop = Engine().FindWithTag(item))
+            drop->SetActive(false);
+    }
+    for (const pv::Ref<pv::SceneObject>& laser : Pool().poolingObjectsList)
+    {
+        if (laser && laser->IsActiveInHierarchy())
+            laser->GetComponent<Laser>()->InActiveGameObject();
+    }
+    ASSERT_FALSE(StagePlayManager::IsFieldClear()) << "bricks are left";
+    const double stranded = Now();
+    EXPECT_FALSE(Stage().closingHint->IsActiveSelf());
+
+    const double closing = TimeWhen([&] { return Stage().IsClosingIn(); });
+    ASSERT_GT(closing, 0.0);
+    EXPECT_LE(closing - stranded, StagePlayManager::kStrandedSeconds + 0.1);
+    EXPECT_TRUE(Stage().closingHint->IsActiveSelf()) << "a hint says what is happening";
+    const double ended = TimeWhen([&] { return Stage().IsEnded(); });
+    ASSERT_GT(ended, 0.0);
+    EXPECT_LT(ended - stranded, 6.0) << "the rows reach the line within a few seconds, not in 40";
+    EXPECT_EQ(StagePlayManager::eResult, StagePlayManager::EStageResult::Failed);
+    EXPECT_EQ(GameOverChecker::eEndReason, GameOverChecker::EEndReason::Line);
+    EXPECT_FALSE(Stage().closingHint->IsActiveSelf()) << "the result panel takes its place";
+}
+
+TEST_F(StagePlayTest, AStageWithALaserStillInFlightDoesNotCloseIn)
+{
+    OpenStage(1, "decline");
+    ASSERT_GT(TimeWhen([&] { return GameManager::blockMaxValue == Rows(1); }), 0.0);
+    const std::vector<pv::Ref<Enemy>> enemies = GameManager::EnemyMoves;
+    for (const pv::Ref<Enemy>& enemy : enemies)
+    {
+        if (enemy && !enemy->IsDead())
+            enemy->DestoryEnemies();
+    }
+    // A laser bouncing between the top wall and a block keeps the stage going.
+    Laser& laser = *Pool().UseAPooledObject({0.0f, 0.0f, 0.0f}, 0.0f)->GetComponent<Laser>();
+    laser.SetStartVelocity({0.0f, 3.0f});
+    Seconds(3.0 * StagePlayManager::kStrandedSeconds);
+    EXPECT_TRUE(laser.GetObject().IsActiveInHierarchy());
+    EXPECT_TRUE(StagePlayManager::CanBricksStillBreak(Engine()));
+    EXPECT_FALSE(Stage().IsClosingIn());
 }
 
 TEST_F(StagePlayTest, AStageTheTableDoesNotHoldEndsAtOnceWithTheComingSoonText)

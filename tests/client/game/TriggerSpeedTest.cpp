@@ -106,7 +106,7 @@ TEST_F(PlayTest, CollidersThatMustMeetATriggerStayUnderTheTriggerSpeedLimit)
         const float itemSpeed = item->GetComponent<ItemsController>()->speed;
         ASSERT_GT(itemRadius, 0.0f);
         const float barHalf = HalfHeight(Bar());
-        const float catchHalf = HalfHeight(*Engine().Find("Field/CatchArea"));
+        const float catchHalf = HalfHeight(*Engine().Find("Field/Bottom/CatchArea"));
         ASSERT_GT(barHalf, 0.0f);
         ASSERT_GT(catchHalf, 0.0f);
         EXPECT_LT(itemSpeed, limit(itemRadius, barHalf)) << "item against the bar";

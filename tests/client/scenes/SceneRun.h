@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/SafeArea.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TempDir.h"
@@ -27,6 +28,15 @@
 
 namespace scenes_test
 {
+
+/// A shape of screen: its size in pixels and the safe-area insets a phone of that shape reports.
+struct ScreenShape
+{
+    const char* name;
+    int width;
+    int height;
+    pv::SafeInsets insets;
+};
 
 struct RunSetup
 {

@@ -333,6 +333,30 @@ TEST(LobbyTest, RankingRequestsRepeatEveryThreeSecondsButNeverWhileOneIsInFlight
     }
 }
 
+TEST(LobbyTest, AReplyDroppedWhileAPopupHidTheBoardIsNoFailure)
+{
+    // The second opening shows the review popup over the boards; the server answers the requests sent just
+    // before it, and those replies are dropped. Closing the popup brings back a board that waits for its next
+    // request, not one that says the network is gone.
+    pv::test::RecordingPeer peer("");
+    peer.Script("inputrank", {{200, RankReply(0, {{"Kim", 9, "KR", 3}}, 1, 9)}});
+    LobbyFixture lobby;
+    LobbyFixture::PointAt(peer.Url(""));
+    lobby.render->SetDrawEnabled(false);
+    CDefine::iEnterMainMenuCount = 1;
+    MenuController& menu = lobby.OpenLobby();
+    ASSERT_TRUE(lobby.Exists("Review Popup"));
+    ASSERT_TRUE(lobby.StepUntil([&] { return peer.FormsOf("inputrank").size() >= 2; }));
+    lobby.harness->StepSeconds(1.0); // the replies are in, and dropped
+    EXPECT_FALSE(menu.m_bReceiveRankingDataMode0);
+    lobby.Back();
+    ASSERT_FALSE(lobby.Exists("Review Popup")) << "the back key closes the review popup";
+    lobby.harness->StepFrames(3);
+    EXPECT_NE(lobby.Text("Challenge_Status"), "No network connection");
+    EXPECT_TRUE(lobby.StepUntil([&] { return menu.m_bReceiveRankingDataMode0; }))
+        << "the next request shows it";
+}
+
 TEST(LobbyTest, TheModeSelectionStartsTheChosenGameOnce)
 {
     LobbyFixture lobby;
@@ -427,18 +451,22 @@ TEST(LobbyTest, TheVibrationSwitchShowsItsStateAndLogsTheChange)
     EXPECT_EQ(std::get<std::int64_t>(lobby.plugin->CallsOf("requestVibrate")[0].args[0]), 0);
     menu.SettingButton();
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration On");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration");
     menu.VibrationOnOff();
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_VIBRATION), 0);
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration Off");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration_off") << "the icon follows the switch";
     EXPECT_TRUE(lobby.analytics->Logged("Vibration|Off|1"));
     menu.VibrationOnOff();
     EXPECT_TRUE(lobby.analytics->Logged("Vibration|On|1"));
     EXPECT_EQ(menu.VibrationText->GetText(), "Vibration On");
+    EXPECT_EQ(menu.VibrationIcon->GetSpriteName(), "art/icon_vibration");
 
     CDefine::SetSettingInt(CDefine::KEY_VIBRATION, 0);
     lobby.plugin->ClearCalls();
-    lobby.OpenLobby();
+    MenuController& again = lobby.OpenLobby();
     EXPECT_TRUE(lobby.plugin->CallsOf("requestVibrate").empty());
+    EXPECT_EQ(again.VibrationIcon->GetSpriteName(), "art/icon_vibration_off") << "a lobby opens with it off";
 }
 
 TEST(LobbyTest, LinksExitAndTheAchievementsButton)
@@ -513,9 +541,30 @@ TEST(LobbySliderTest, TheBoardsSlideBetweenTwoPositionsAndRememberTheOneShown)
     EXPECT_TRUE(slider.leftArrowButton->GetObject().IsActiveSelf());
     EXPECT_FALSE(slider.rightArrowButton->GetObject().IsActiveSelf());
 
+    // The slide swings past its end and settles on it: the board stands where it stood before.
+    const auto boardCentre = [&]
+    {
+        return lobby.harness->GetEngine()
+            .Find("Challenge_Ranking Button")
+            ->GetComponent<pv::UIImage>()
+            ->GetDesignRect()
+            .Center()
+            .x;
+    };
+    slider.MoveToLeft(0.0f);
+    const float centred = boardCentre();
+    slider.MoveToRight(0.0f);
     slider.MoveToLeft(0.3f);
-    lobby.harness->StepSeconds(0.5);
-    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionLeftX * 1.1f) << "the overshoot stays";
+    float furthest = at.GetLocalPosition().x;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        lobby.harness->StepFrames(1);
+        furthest = std::max(furthest, at.GetLocalPosition().x);
+    }
+    EXPECT_GT(furthest, slider.myPositionLeftX + 5.0f) << "it swings past the end";
+    EXPECT_FLOAT_EQ(at.GetLocalPosition().x, slider.myPositionLeftX);
+    EXPECT_NEAR(boardCentre(), centred, 0.01f);
+    EXPECT_NEAR(centred, 0.0f, 0.01f) << "the board's button sits on the screen's middle";
     EXPECT_EQ(CDefine::GetSettingInt(CDefine::KEY_SCROLLVIEW), 0);
     EXPECT_TRUE(slider.rightArrowButton->GetObject().IsActiveSelf());
     EXPECT_FALSE(slider.leftArrowButton->GetObject().IsActiveSelf());

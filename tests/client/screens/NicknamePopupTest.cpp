@@ -152,6 +152,10 @@ TEST_F(NicknamePopupTest, AFirstStartLogsInTakesANameAndShowsItOnTheBoardAfterAG
     EXPECT_EQ(ranking->titleText->GetText(), " Ranking");
     EXPECT_FALSE(m_lobby.Exists("Edit Button"));
     ranking->close();
+    m_lobby.harness->StepFrames(1);
+    // The player's own lines of the boards shown before take the name at once, not at the next opening.
+    EXPECT_EQ(m_lobby.Text("Challenge_Myname"), "\xeb\xaf\xbc\xec\x88\x98 Fox");
+    EXPECT_EQ(m_lobby.Text("Time_Myname"), "\xeb\xaf\xbc\xec\x88\x98 Fox");
 
     // A game of the week, then back in the lobby: the board shows the name.
     CDefine::SetSettingInt(CDefine::KEY_BEST, 4200);

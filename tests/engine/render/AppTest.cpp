@@ -13,6 +13,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace pv
@@ -25,7 +26,7 @@ TEST(AppOptionsTest, ParsesTheCommonFlags)
     std::string error;
     const auto o = AppOptions::Parse({"--headless", "--frames", "120", "--capture", "out.png", "--data-dir",
                                       "/tmp/d", "--size", "1080x2400", "--fps", "30", "--never-sleep",
-                                      "--show-fps", "--seed", "7"},
+                                      "--show-fps", "--seed", "7", "--safe-area", "132,0,92,4"},
                                      error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_TRUE(o->headless);
@@ -38,6 +39,8 @@ TEST(AppOptionsTest, ParsesTheCommonFlags)
     EXPECT_TRUE(o->neverSleep);
     EXPECT_TRUE(o->showFps);
     EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ((std::array{o->safeTop, o->safeRight, o->safeBottom, o->safeLeft}),
+              (std::array{132, 0, 92, 4}));
 
     const auto defaults = AppOptions::Parse(std::vector<std::string_view>{}, error);
     ASSERT_TRUE(defaults.has_value());
@@ -80,6 +83,9 @@ TEST(AppOptionsTest, RejectsBadArgumentsWithAReason)
         {"--capture", ""},
         {"--what"},
         {"--fps", "-1"},
+        {"--safe-area", "1,2,3"},
+        {"--safe-area", "1,2,3,-4"},
+        {"--safe-area", "1,2,3,4,5"},
         // The target bound: a side past 8192, or more than 4096 x 4096 pixels in all.
         {"--size", "8193x100"},
         {"--size", "450x16384"},

@@ -1,3 +1,4 @@
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +169,104 @@ TEST(AudioServiceTest, RealMixerOverlapsOnItsChannelsAndKeepsOneForMusic)
         EXPECT_TRUE(history[6].audible); // the music has a channel of its own
         audio.SetMusicMuted(true);
         EXPECT_TRUE(audio.IsMusicPlaying());
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::remove(file.c_str());
+}
+
+/// Largest absolute sample of interleaved output.
+int PeakOf(const std::vector<std::int16_t>& out)
+{
+    int peak = 0;
+    for (const std::int16_t s : out)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+TEST(AudioMixerTest, ASumOfLoudSoundsNeverReachesFullScaleAndTheLimiterLetsGoAfterwards)
+{
+    // Thirty-two clips at full scale at once would sum to 32 times full scale.
+    const AudioClip loud("loud", std::vector<float>(AudioClip::kSampleRate / 4, 1.0f));
+    AudioMixer mixer(32);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(mixer.Play(loud, 1.0f));
+    std::vector<std::int16_t> out(2 * 4096);
+    mixer.Mix(out.data(), 4096, 2);
+    const int ceiling = static_cast<int>(std::lround(AudioMixer::kCeiling * 32767.0f));
+    EXPECT_LE(PeakOf(out), ceiling);
+    EXPECT_GE(PeakOf(out), ceiling - 1) << "limited to the ceiling, not silenced";
+    EXPECT_LT(mixer.LimiterGain(), 0.1f);
+    // Once they have ended, half a second of silence gives the gain back.
+    out.assign(2 * AudioClip::kSampleRate, 0);
+    mixer.Mix(out.data(), AudioClip::kSampleRate, 2);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+    EXPECT_GT(mixer.LimiterGain(), 0.99f);
+}
+
+TEST(AudioMixerTest, AQuietSoundPassesWithTheHeadroomAloneAndBusyVoicesRefuseMore)
+{
+    const AudioClip quiet("quiet", std::vector<float>(1000, 0.25f));
+    AudioMixer mixer(2);
+    ASSERT_TRUE(mixer.Play(quiet, 1.0f));
+    ASSERT_TRUE(mixer.Play(quiet, 0.5f));
+    EXPECT_FALSE(mixer.Play(quiet, 1.0f)) << "every voice busy";
+    std::vector<std::int16_t> out(2 * 1200);
+    mixer.Mix(out.data(), 1200, 2);
+    const float sum = (0.25f * 32767.0f / 32768.0f) * 1.5f * AudioMixer::kMasterGain;
+    EXPECT_EQ(out[0], static_cast<std::int16_t>(std::lround(sum * 32767.0f)));
+    EXPECT_EQ(out[0], out[1]) << "both channels carry the mix";
+    EXPECT_EQ(out[2 * 1100], 0) << "the clips have ended";
+    EXPECT_FLOAT_EQ(mixer.LimiterGain(), 1.0f);
+    EXPECT_TRUE(mixer.Play(quiet, 1.0f)) << "their voices are free again";
+    mixer.Stop(quiet);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+}
+
+TEST(AudioMixerTest, MutedMusicGoesOnAndPlaysOnFromThereWhenSwitchedBackOn)
+{
+    const AudioClip music = SoundSynth::BuildMusic();
+    AudioMixer mixer(4);
+    mixer.SetMusic(&music, 0.6f);
+    std::vector<std::int16_t> out(2 * AudioClip::kSampleRate);
+    mixer.Mix(out.data(), AudioClip::kSampleRate, 2); // a second of music
+    mixer.SetMusicGain(0.0f);                         // switched off
+    mixer.Mix(out.data(), AudioClip::kSampleRate, 2);
+    EXPECT_EQ(PeakOf(out), 0) << "silent while off";
+    mixer.SetMusicGain(0.6f); // and on again
+    EXPECT_EQ(mixer.MusicPosition(), static_cast<std::size_t>(2 * AudioClip::kSampleRate))
+        << "it went on while off: two seconds in, not back at the start";
+    mixer.Mix(out.data(), 1, 2);
+    const std::int16_t expected = static_cast<std::int16_t>(std::lround(
+        music.Samples()[2 * AudioClip::kSampleRate] / 32768.0f * 0.6f * AudioMixer::kMasterGain * 32767.0f));
+    EXPECT_EQ(out[0], expected);
+    // Past the end of the eight-second loop it starts over: nine seconds and a frame in, it is one second
+    // and a frame into its next round.
+    for (int second = 2; second < 9; ++second)
+        mixer.Mix(out.data(), AudioClip::kSampleRate, 2);
+    EXPECT_EQ(mixer.MusicPosition(), static_cast<std::size_t>(AudioClip::kSampleRate) + 1u);
+}
+
+TEST(AudioServiceTest, AHeadlessRecordingKeepsInStepWithTheClock)
+{
+    // SDL's disk driver with a headless service: the device mixes as the clock advances, as fast as it can.
+    const std::string file = ::testing::TempDir() + "pv-audio-step.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        AudioService audio(Headless());
+        ASSERT_TRUE(audio.HasDevice());
+        audio.PlayMusic(audio.GetClip(SoundSynth::kMusicName));
+        for (int frame = 1; frame <= 120; ++frame)
+            audio.FollowClock(frame / 60.0);
+        EXPECT_NEAR(audio.MixedSeconds(), 2.0, 0.05) << "two seconds of clock, two of sound";
+        EXPECT_NEAR(static_cast<double>(audio.Mixer().MusicPosition()) / AudioClip::kSampleRate,
+                    audio.MixedSeconds(), 1e-6);
+        audio.SetMusicMuted(true);
+        for (int frame = 121; frame <= 180; ++frame)
+            audio.FollowClock(frame / 60.0);
+        audio.SetMusicMuted(false);
+        EXPECT_NEAR(static_cast<double>(audio.Mixer().MusicPosition()) / AudioClip::kSampleRate, 3.0, 0.05)
+            << "the music went on while muted";
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::remove(file.c_str());

@@ -203,6 +203,29 @@ TEST_F(InputTest, BackKeyFromEscapeOrAndroidBackLastsOneFrame)
     EXPECT_TRUE(m_input.KeyPressedThisFrame(SDLK_a));
 }
 
+TEST_F(InputTest, ACoverHoldingTheBackKeyKeepsItFromTheScreensUntilTheFrameAfterItGoes)
+{
+    m_input.InjectBack();
+    m_input.Poll();
+    EXPECT_TRUE(m_input.ScreenBackPressed()) << "nothing holds it";
+
+    m_input.HoldBack(true); // an overlay shows
+    m_input.InjectBack();
+    m_input.Poll();
+    EXPECT_TRUE(m_input.BackPressedThisFrame()) << "the cover itself sees it";
+    EXPECT_FALSE(m_input.ScreenBackPressed());
+    m_input.HoldBack(false); // the cover closes on that key, in that frame
+    EXPECT_FALSE(m_input.ScreenBackPressed()) << "the screens do not take the same key";
+
+    m_input.InjectBack();
+    m_input.Poll();
+    EXPECT_TRUE(m_input.ScreenBackPressed()) << "the next one is theirs again";
+    m_input.HoldBack(false); // an extra release holds nothing back
+    m_input.InjectBack();
+    m_input.Poll();
+    EXPECT_TRUE(m_input.ScreenBackPressed());
+}
+
 TEST_F(InputTest, FocusLossAndMinimisingPauseAndCancelTheTouch)
 {
     std::vector<bool> pauses;

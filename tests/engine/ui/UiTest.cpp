@@ -8,6 +8,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UISafeAreaFit.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
@@ -207,6 +208,45 @@ TEST_F(UiTest, ButtonsFollowTheStretchedCanvasOnAnotherScreen)
     m_input->InjectTouchUp({10, 10});
     m_harness.StepFrames(1);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, ACanvasKeptToTheSafeAreaFitsTheDesignBetweenTheInsets)
+{
+    // A phone 1080 x 2340 with a notch (132 px) and a home indicator (92 px): the design's bottom edge sits
+    // on the indicator's top, its top edge under the notch; taps find the button there.
+    m_input->SetScreenSize(1080, 2340);
+    SafeArea::Report({132, 0, 92, 0});
+    m_canvas->AddComponent<UISafeAreaFit>();
+    int clicks = 0;
+    UIButton& bottom = AddButton("Bottom", {0, -375}, {450, 50}, clicks);
+    m_harness.StepFrames(1);
+    const DesignRect rect = bottom.GetObject().GetComponent<UIImage>()->GetDesignRect();
+    const DesignRect safe = UISafeAreaFit::SafeRect(1080, 2340);
+    EXPECT_NEAR(safe.y, -400.0f + 92.0f / 2340.0f * 800.0f, 1e-3f);
+    EXPECT_NEAR(safe.y + safe.height, 400.0f - 132.0f / 2340.0f * 800.0f, 1e-3f);
+    EXPECT_NEAR(rect.y, safe.y, 1e-3f) << "the design's bottom is the safe area's";
+    m_input->InjectTouchDown({540, 60}); // under the home indicator: nothing
+    m_harness.StepFrames(1);
+    m_input->InjectTouchUp({540, 60});
+    m_harness.StepFrames(1);
+    EXPECT_EQ(clicks, 0);
+    m_input->InjectTouchDown({540, 92 + 20});
+    m_harness.StepFrames(1);
+    m_input->InjectTouchUp({540, 92 + 20});
+    m_harness.StepFrames(1);
+    EXPECT_EQ(clicks, 1);
+
+    // A report that takes the insets away brings the whole screen back at the next frame; insets larger
+    // than the screen leave a sliver, never a negative size.
+    SafeArea::Report({});
+    m_harness.StepFrames(1);
+    EXPECT_NEAR(bottom.GetObject().GetComponent<UIImage>()->GetDesignRect().y, -400.0f, 1e-3f);
+    SafeArea::Report({5000, 0, 5000, -3});
+    const SafeInsets clamped = SafeArea::ClampedTo(1080, 2340);
+    EXPECT_EQ(clamped.top + clamped.bottom, 2339);
+    EXPECT_EQ(clamped.left, 0);
+    EXPECT_GT(UISafeAreaFit::SafeRect(1080, 2340).height, 0.0f);
+    SafeArea::Report({});
 }
 
 TEST_F(UiTest, TextInputTypesEditsAndReportsEveryChange)
