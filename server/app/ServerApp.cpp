@@ -54,6 +54,13 @@ ServerApp::ServerApp(const ServerConfig& config, const Clock& clock) : m_config(
                                                     return std::string("storage: ") + e.what();
                                                 }
                                             });
+    m_rankingsSource =
+        std::make_unique<RankingsSource>(*m_ranking, *m_storage, m_clock, config.pages.namesMaxAge);
+    RankingsPagesSettings pages = config.pages;
+    pages.rows = config.ranking.topN;
+    pages.playLink = !config.http.staticDir.empty();
+    m_rankingsPages = std::make_unique<RankingsPages>(*m_rankingsSource, m_clock, pages);
+    m_http->SetPages([this](const HttpRequest& request) { return m_rankingsPages->Handle(request); });
 }
 
 ServerApp::~ServerApp()

@@ -7,6 +7,8 @@
 #include "server/ranking/RankingService.h"
 #include "server/rules/ForbiddenNames.h"
 #include "server/storage/Storage.h"
+#include "server/web/RankingsPages.h"
+#include "server/web/RankingsSource.h"
 
 #include <condition_variable>
 #include <memory>
@@ -50,6 +52,8 @@ private:
     ForbiddenNames m_forbidden;
     std::unique_ptr<RankingService> m_ranking;
     std::unique_ptr<CommandHandler> m_handler;
+    std::unique_ptr<RankingsSource> m_rankingsSource;
+    std::unique_ptr<RankingsPages> m_rankingsPages;
     std::unique_ptr<HttpFrontend> m_http;
     std::thread m_watcher;
     std::mutex m_watchMutex;

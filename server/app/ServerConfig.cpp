@@ -104,6 +104,8 @@ flags:
   --forbidden-names PATH      forbidden-name table (default: the shipped assets/ForbiddenNames.xml)
   --cors-origin ORIGIN        answer CORS for this origin ("*" or e.g. https://play.example.com; default off)
   --static-dir DIR            serve the files of DIR to GET requests (the web build; default none)
+  --language-table PATH       the texts of the /rankings pages (default: the shipped assets/language_table.xml)
+  --flags-dir DIR             country flags of the /rankings pages (default /usr/share/flags/countries/16x11)
   --help                      this text
 )";
 }
@@ -202,6 +204,10 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
             config.http.corsOrigin = ParseOrigin(value);
         else if (flag == "--static-dir")
             config.http.staticDir = value;
+        else if (flag == "--language-table")
+            config.pages.languageTable = value;
+        else if (flag == "--flags-dir")
+            config.pages.flagsDir = value;
         else
             throw std::invalid_argument("unknown flag " + flag);
     }

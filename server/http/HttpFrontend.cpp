@@ -120,6 +120,9 @@ HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
     }
     if (request.path == kHealthPath && method == "GET")
         return Health();
+    if (m_pages)
+        if (std::optional<HttpReply> page = m_pages(request))
+            return std::move(*page);
     if (m_static)
     {
         if (method != "GET")

@@ -227,6 +227,13 @@ std::optional<RankBoard::Place> RankingService::PlaceOf(int mode, std::int32_t b
     return state->board.Find(userSeq);
 }
 
+std::vector<RankBoard::Row> RankingService::TopRows(int mode, std::int32_t board, std::size_t n)
+{
+    const auto state = Board(mode, board);
+    std::shared_lock lock(state->lock);
+    return state->board.Top(n);
+}
+
 void RankingService::OnAccountChanged(std::int64_t userSeq)
 {
     std::lock_guard userLock(UserLock(userSeq));

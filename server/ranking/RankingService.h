@@ -60,6 +60,8 @@ public:
     const RankingCalendar& Calendar() const { return m_calendar; }
     /// Place of a player on a board in memory (loading it when needed); empty when not ranked.
     std::optional<RankBoard::Place> PlaceOf(int mode, std::int32_t board, std::int64_t userSeq);
+    /// The first n rows of a board in memory (loading it when needed), best first.
+    std::vector<RankBoard::Row> TopRows(int mode, std::int32_t board, std::size_t n);
 
 private:
     enum Role
