@@ -1,5 +1,7 @@
 #include "client/platform/desktop/DataFolderFiles.h"
 
+#include "engine/core/Paths.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,6 +49,7 @@ bool WriteAtomically(const fs::path& file, std::string_view content)
         fs::remove(temporary, ec);
         return false;
     }
+    pv::Paths::PersistDataDir(); // in a web page the data folder lives on in IndexedDB
     return true;
 }
 
