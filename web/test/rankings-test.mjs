@@ -146,6 +146,16 @@ async function main() {
       "a refresh brings a new best to the top of the open page, the player still highlighted");
     await phone.page.close();
 
+    // Without script the server's page is whole: the rows, the highlight and the countdown are all there.
+    const plain = await browser.newPage();
+    await plain.setJavaScriptEnabled(false);
+    await plain.emulate(KnownDevices["Pixel 5"]);
+    await plain.goto(shared, { waitUntil: "networkidle0" });
+    const still = await readBoard(plain);
+    check(still.rows.length === after.rows.length && still.rows.some((r) => r.me) && /^Reset : -\d+/.test(still.countdown),
+      `without script the page still shows ${still.rows.length} rows, the player's highlight and the countdown`);
+    await plain.close();
+
     // An Arabic phone: the page is laid out right to left.
     const arabic = await openPage(browser, shared, { device: KnownDevices["Pixel 5"], language: "ar-SA,ar;q=0.9" });
     const layout = await arabic.page.evaluate(() => {
