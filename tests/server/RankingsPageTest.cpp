@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <thread>
 
 namespace pv::server::test
@@ -33,14 +33,40 @@ const PageTexts& ShippedTexts()
     return texts;
 }
 
-/// Every occurrence of pattern's first group in text, in order.
-std::vector<std::string> All(const std::string& text, const std::string& pattern)
+/// Every piece of text between `open` and the next `close`, in order.
+std::vector<std::string> Cells(const std::string& text, const std::string& open, const std::string& close)
 {
     std::vector<std::string> out;
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1].str());
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at))
+    {
+        at += open.size();
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos)
+            break;
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
     return out;
+}
+
+/// The text without its tags.
+std::string Untagged(const std::string& html)
+{
+    std::string out;
+    bool inTag = false;
+    for (const char c : html)
+    {
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (!inTag)
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::string> Names(const std::string& html)
+{
+    return Cells(html, "<bdi>", "</bdi>");
 }
 
 std::size_t Count(const std::string& text, const std::string& part)
@@ -113,8 +139,9 @@ TEST(RankingsPageTest, NamesAndCountriesFromOutsideNeverBecomeMarkup)
     EXPECT_NE(html.find("<bdi>&lt;/td&gt;&lt;b&gt;x</bdi>"), std::string::npos);
     EXPECT_NE(html.find("<bdi>a&amp;amp;b</bdi>"), std::string::npos);
     EXPECT_NE(html.find("src=\"/rankings/flags/kr.png\" alt=\"KR\""), std::string::npos);
-    EXPECT_EQ(All(html, R"(<td class="rank">(?:<span class="medal m\d">)?(\d+))"),
-              (std::vector<std::string>{"1", "2", "3", "4"}));
+    std::vector<std::string> ranks = Cells(html, "<td class=\"rank\">", "</td>");
+    std::transform(ranks.begin(), ranks.end(), ranks.begin(), Untagged);
+    EXPECT_EQ(ranks, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST(RankingsPageTest, HighlightsThePlayerAndShowsTheirPlaceBelowTheList)
@@ -300,10 +327,10 @@ TEST_F(RankingsServerTest, RowsInOrderNamesInEveryScriptEscapedRightToLeftForAra
     EXPECT_EQ(page.Field("Content-Language"), "ar");
     EXPECT_NE(page.Field("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
     EXPECT_NE(page.body.find("<html lang=\"ar\" dir=\"rtl\">"), std::string::npos);
-    EXPECT_EQ(All(page.body, R"(<bdi>([^<]*)</bdi>)"),
+    EXPECT_EQ(Names(page.body),
               (std::vector<std::string>{"محمد علي", "สมชาย", "王小明", "김민준", "&lt;script&gt;"}))
         << "the first five (--top), best first";
-    EXPECT_EQ(All(page.body, R"(<td class="score">(\d+)</td>)"),
+    EXPECT_EQ(Cells(page.body, "<td class=\"score\">", "</td>"),
               (std::vector<std::string>{"9100", "8800", "8700", "8600", "8500"}));
     EXPECT_EQ(Count(page.body, "<script"), 1u);
     EXPECT_NE(page.body.find("/rankings/flags/sa.png"), std::string::npos);
@@ -324,10 +351,13 @@ TEST_F(RankingsServerTest, ASharedWeekFindsItsListOnceTheWeekHasPassed)
     const std::string shared = "/rankings/time-attack?week=202652&me=" + std::to_string(players[0].userSeq);
     const auto selectedList = [&](const std::string& path)
     {
-        const std::vector<std::string> current = All(
-            Fetch(Port(), path).body,
-            R"(<nav class="lists">.*?<a href="/rankings/time-attack/([a-z-]+)[^"]*" aria-current="page")");
-        return current.empty() ? std::string() : current[0];
+        const std::vector<std::string> nav =
+            Cells(Fetch(Port(), path).body, "<nav class=\"lists\">", "</nav>");
+        const std::string link = "<a href=\"/rankings/time-attack/";
+        for (const std::string& tab : nav.empty() ? std::vector<std::string>() : Cells(nav[0], link, "</a>"))
+            if (tab.find("aria-current=\"page\"") != std::string::npos)
+                return tab.substr(0, tab.find_first_of("?\""));
+        return std::string();
     };
     EXPECT_EQ(selectedList(shared), "this-week");
     m_server->ClockRef().Set(Utc(2026, 12, 30, 6, 0, 0)); // week 202701
@@ -339,9 +369,9 @@ TEST_F(RankingsServerTest, ASharedWeekFindsItsListOnceTheWeekHasPassed)
     // Challenge scores of the first week: on last week's list once the week has moved on.
     m_server->ClockRef().Set(Utc(2026, 12, 30, 6, 0, 0));
     const RawResponse last = Fetch(Port(), "/rankings/challenge/last-week");
-    EXPECT_EQ(All(last.body, R"(<bdi>([^<]*)</bdi>)"), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(Names(last.body), (std::vector<std::string>{"Alpha", "Beta"}));
     const RawResponse now = Fetch(Port(), "/rankings/challenge/this-week");
-    EXPECT_TRUE(All(now.body, R"(<bdi>([^<]*)</bdi>)").empty());
+    EXPECT_TRUE(Names(now.body).empty());
     EXPECT_NE(now.body.find("<p class=\"empty\">No records yet</p>"), std::string::npos);
 }
 
@@ -349,8 +379,7 @@ TEST_F(RankingsServerTest, ANewBestShowsAtOnceANewNameWithinSeconds)
 {
     std::vector<Player> players = {{"d-1", "KR", "Alpha", 500}, {"d-2", "KR", "", 400}};
     Seed(players);
-    const auto names = [&]
-    { return All(Fetch(Port(), "/rankings/challenge").body, R"(<bdi>([^<]*)</bdi>)"); };
+    const auto names = [&] { return Names(Fetch(Port(), "/rankings/challenge").body); };
     const std::string unnamed = "Player" + std::to_string(players[1].userSeq);
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", unnamed}));
     m_server->InputRank(players[1].userSeq, 0, 600, m_server->App().Ranking().CurrentWeekKey());
