@@ -295,9 +295,10 @@ async function update(page, options) {
     (await workerState(page)).active === "activated" && !(await workerState(page)).installing, 30000);
   const stillOld = await page.evaluate(async () => (await (await fetch("page.js")).text()).includes("pvTestBuild"));
   const both = Object.keys(await cacheContents(page)).sort();
-  check(Boolean(activated) && !stillOld && (await page.evaluate(() => window.pvTestBuild)) === undefined &&
-    JSON.stringify(both) === JSON.stringify([v1, v2].sort()),
-    `the new version installs and takes over; the open page still gets its own version's files (caches ${both.join(" ")}; pages ${notes}; now ${await pageNotes(page)})`);
+  const kept = Boolean(activated) && !stillOld && (await page.evaluate(() => window.pvTestBuild)) === undefined &&
+    JSON.stringify(both) === JSON.stringify([v1, v2].sort());
+  check(kept, `the new version installs and takes over; the open page still gets its own version's files (caches ${both.join(" ")}` +
+    (kept ? ")" : `; pages before ${notes}, now ${await pageNotes(page)})`));
 
   const responses = recordResponses(page);
   await openGame(page, `${options.base}/index.html`);
