@@ -40,12 +40,16 @@ add_custom_target(pv_web_fonts DEPENDS ${PV_WEB_FONTS_DIR}/stamp)
 # The country flags of famfamfam-flag-png, bundled as the desktop build reads them from the system.
 set(PV_WEB_FLAGS_DIR /usr/share/flags/countries/16x11)
 
-# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text> [ACCOUNT_ON_ORIGIN] [DIR <folder>])
+include(${PV_WEB_DIR}/InstallableApp.cmake)
+
+# pv_add_web_page(TARGET <executable> PAGE <name.html> TITLE <text> [ACCOUNT_ON_ORIGIN] [INSTALLABLE]
+#                 [DIR <folder>])
 # Builds the executable as <target>.js + .wasm + .data (assets, fonts and flags preloaded) into DIR (www/)
 # and writes the page that starts it. Emscripten's own HTML output is not used (it breaks at -O1 and above).
 # ACCOUNT_ON_ORIGIN: the page tells the program that the account server is where the page came from.
+# INSTALLABLE: a phone can install the page as an app that plays offline (web/InstallableApp.cmake).
 function(pv_add_web_page)
-  cmake_parse_arguments(P "ACCOUNT_ON_ORIGIN" "TARGET;PAGE;TITLE;DIR" "" ${ARGN})
+  cmake_parse_arguments(P "ACCOUNT_ON_ORIGIN;INSTALLABLE" "TARGET;PAGE;TITLE;DIR" "" ${ARGN})
   if(NOT P_DIR)
     set(P_DIR ${PV_WWW_DIR})
   endif()
@@ -55,7 +59,7 @@ function(pv_add_web_page)
     -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -lidbfs.js
     # Address parsing (inet_pton) is JavaScript that calls these two back; emscripten 3.1.6 drops them.
     -sEXPORTED_FUNCTIONS=@${PV_WEB_DIR}/exported-functions.json
-    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"ccall\"]"
     "SHELL:--preload-file ${PV_ASSETS_DIR}@/assets"
     "SHELL:--preload-file ${PV_WEB_FONTS_DIR}@/fonts"
     "SHELL:--exclude-file ${PV_WEB_FONTS_DIR}/stamp"
@@ -69,8 +73,16 @@ function(pv_add_web_page)
   if(P_ACCOUNT_ON_ORIGIN)
     set(PAGE_ACCOUNT_ON_ORIGIN 1)
   endif()
+  set(PAGE_HEAD_LINKS "<link rel=\"icon\" href=\"data:,\">")
+  set(PAGE_SERVICE_WORKER "")
+  if(P_INSTALLABLE)
+    pv_installable_page_links(PAGE_HEAD_LINKS PAGE_SERVICE_WORKER)
+  endif()
   configure_file(${PV_WEB_DIR}/page.html.in ${P_DIR}/${P_PAGE} @ONLY)
   configure_file(${PV_WEB_DIR}/page.js ${P_DIR}/page.js COPYONLY)
+  if(P_INSTALLABLE)
+    pv_make_installable(${P_TARGET} ${P_DIR} ${P_PAGE})
+  endif()
 endfunction()
 
 # The engine tests that run under node (in a web build, `ctest` runs them as wasm) and the pages the

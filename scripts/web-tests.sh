@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The web part of `make test`: builds the web libraries (cached) and the web build, runs the engine's tests
-# as wasm under node, then the browser test: headless Chromium emulating a phone plays the game page served
-# by the account server, and its report is compared with the native runner's (web/test/browser-test.mjs).
+# as wasm under node, then the browser tests in headless Chromium emulating a phone: the game page served
+# by the account server, its report compared with the native runner's (web/test/browser-test.mjs); the
+# public rankings page with players named in several scripts (web/test/rankings-test.mjs); the installed
+# game offline and its update (web/test/offline-test.mjs, on a copy of the web build it can change).
 #   scripts/web-tests.sh [BUILD_DIR]     BUILD_DIR holds the native prismvolley and prismvolley-server
-# Writes the captures and reports of the browser test into build-web/browser-test/.
+# Writes the captures and reports of the browser test into build-web/browser-test/, and the captures of
+# the rankings page and the offline game into BUILD_DIR/captures/ for a person to look at.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 cd "$(dirname "$0")/.."
@@ -41,5 +44,15 @@ serve game build-web/www
 GAME_PORT="$PORT"
 serve checks build-web/test-www
 CHECKS_PORT="$PORT"
+# Every browser test runs; the script fails at the end when any of them did.
+status=0
 node web/test/browser-test.mjs --url "http://127.0.0.1:$GAME_PORT/" --checks-url "http://127.0.0.1:$CHECKS_PORT/" \
-  --server-log "$OUT/game.log" --game "$BUILD_DIR/bin/prismvolley" --out "$OUT"
+  --server-log "$OUT/game.log" --game "$BUILD_DIR/bin/prismvolley" --out "$OUT" || status=1
+
+echo "== rankings page and the installed game offline"
+cp -r build-web/www "$OUT/www"
+serve installed "$OUT/www"
+node web/test/rankings-test.mjs --url "http://127.0.0.1:$PORT/" --captures "$BUILD_DIR/captures" || status=1
+node web/test/offline-test.mjs --url "http://127.0.0.1:$PORT/" --www "$OUT/www" --server-log "$OUT/installed.log" \
+  --captures "$BUILD_DIR/captures" || status=1
+exit "$status"

@@ -16,7 +16,8 @@ std::string_view TrimSpaces(std::string_view s)
 
 bool IsUrlKey(std::string_view key)
 {
-    return key == "account_server" || key.starts_with("time_url") || key == "music_credit_url";
+    return key == "account_server" || key.starts_with("time_url") || key == "music_credit_url" ||
+           key == "rankings_page";
 }
 
 /// A port number 1 to 65535.
@@ -62,10 +63,10 @@ bool IsValidAuthority(std::string_view authority)
     return !host.empty() && host.size() <= 253 && (!port || IsValidPort(*port));
 }
 
-// Server and time addresses are plain HTTP (the server speaks plain HTTP); the credit page may be HTTPS.
+// Server and time addresses are plain HTTP (the server speaks plain HTTP); the web pages may be HTTPS.
 bool IsValidUrl(std::string_view key, std::string_view value)
 {
-    const bool httpOnly = key != "music_credit_url";
+    const bool httpOnly = key != "music_credit_url" && key != "rankings_page";
     const bool http = value.starts_with("http://") && value.size() > 7;
     const bool https = value.starts_with("https://") && value.size() > 8;
     if (!(http || (!httpOnly && https)))
@@ -149,6 +150,7 @@ const std::vector<ClientConfig::Entry>& ClientConfig::Entries()
         {"time_url12", "http://127.0.0.1:8080/prism_volley/servertime.php", "second fallback time source"},
         {"time_url13", "http://127.0.0.1:8080/prism_volley/servertime.php", "third fallback time source"},
         {"music_credit_url", "http://127.0.0.1:8080/credits", "music-credit web page opened from the lobby"},
+        {"rankings_page", "http://127.0.0.1:8080/rankings", "public rankings page, linked from every share"},
         {"ad_app_id", "desktop-app-prismvolley", "advertising service application identifier"},
         {"ad_banner_unit", "desktop-banner", "banner unit identifier (both banners)"},
         {"ad_interstitial_unit", "desktop-interstitial", "interstitial unit identifier"},
@@ -202,7 +204,7 @@ bool ClientConfig::Set(std::string_view key, std::string_view value)
         }
     }
     std::string v(value);
-    if (key == "account_server")
+    if (key == "account_server" || key == "rankings_page")
         while (v.size() > 7 && v.back() == '/')
             v.pop_back();
     it->second = std::move(v);

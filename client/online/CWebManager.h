@@ -237,6 +237,13 @@ public:
     static bool IsScreenshotFileName(std::string_view name);
     /// The store page of the game, sent with every share.
     static std::string StoreLink();
+    /// The page of the configured rankings address (`rankings_page`) for a game of `mode` ("Challenge" or
+    /// "Time Attack"; any other mode links the page of both) in the ranking week `weekKey` (0: none
+    /// known), with the player's row highlighted (userSeq 0: nobody).
+    static std::string RankingsLink(std::string_view mode, std::int32_t weekKey, std::int64_t userSeq);
+    /// The text of a share: the game's subtitle, then the rankings page of the game just played (its mode
+    /// from the scene parameter "mode", the stored week and the player) and the store page.
+    static std::string ShareText();
 
     /// The last captured picture, owned by the manager.
     pv::SurfacePtr m_texCapture;

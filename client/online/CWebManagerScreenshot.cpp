@@ -3,6 +3,7 @@
 // been written.
 
 #include "client/core/CDefine.h"
+#include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AndroidManager.h"
@@ -66,6 +67,31 @@ bool CWebManager::IsScreenshotFileName(std::string_view name)
 std::string CWebManager::StoreLink()
 {
     return std::string(kStorePage) + CDefine::APP_PACKAGE_NAME;
+}
+
+std::string CWebManager::RankingsLink(std::string_view mode, std::int32_t weekKey, std::int64_t userSeq)
+{
+    std::string link = CDefine::Config().Get("rankings_page");
+    if (mode == "Challenge")
+        link += "/challenge";
+    else if (mode == "Time Attack")
+        link += "/time-attack";
+    else
+        weekKey = 0; // the page of both modes shows this week
+    std::string query;
+    if (weekKey > 0)
+        query += "week=" + std::to_string(weekKey);
+    if (userSeq > 0)
+        query += (query.empty() ? "" : "&") + std::string("me=") + std::to_string(userSeq);
+    return query.empty() ? link : link + "?" + query;
+}
+
+std::string CWebManager::ShareText()
+{
+    const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
+    const std::string rankings =
+        RankingsLink(CScene::GetParam("mode"), CDefine::GetSettingInt(CDefine::KEY_WEEK), CDefine::lUserSeq);
+    return language.GetText(TextCode::kGameSubtitle) + "\n\n" + rankings + "\n" + StoreLink();
 }
 
 std::optional<std::string> CWebManager::GetScreenshotPath() const
@@ -191,7 +217,6 @@ void CWebManager::PopupShare()
 {
     const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
     const std::string& title = language.GetText(TextCode::kGameTitle);
-    const std::string text = language.GetText(TextCode::kGameSubtitle) + "\n\n" + StoreLink();
-    AndroidManager::Instance().requestShare(title, title, text, GetScreenshotPath().value_or(""),
+    AndroidManager::Instance().requestShare(title, title, ShareText(), GetScreenshotPath().value_or(""),
                                             language.GetText(TextCode::kShareChooserTitle));
 }

@@ -103,6 +103,12 @@ void ServerApp::Open()
     m_http = std::make_unique<HttpFrontend>(
         *m_handler, *m_clock, config.http, [this] { return Problem(); }, m_metrics,
         [this] { return MoreMetrics(); });
+    m_rankingsSource = std::make_unique<RankingsSource>(*m_ranking, *m_storage, *m_clock);
+    RankingsPagesSettings pages = config.pages;
+    pages.rows = config.ranking.topN;
+    pages.playLink = !config.http.staticDir.empty();
+    m_rankingsPages = std::make_unique<RankingsPages>(*m_rankingsSource, *m_clock, pages);
+    m_http->SetPages([this](const HttpRequest& request) { return m_rankingsPages->Handle(request); });
 }
 
 std::string ServerApp::Problem()

@@ -11,6 +11,8 @@
 #include "server/redis/RedisPool.h"
 #include "server/rules/ForbiddenNames.h"
 #include "server/storage/Storage.h"
+#include "server/web/RankingsPages.h"
+#include "server/web/RankingsSource.h"
 
 #include <condition_variable>
 #include <memory>
@@ -76,6 +78,8 @@ private:
     std::unique_ptr<RankIndex> m_index;
     std::unique_ptr<RankingService> m_ranking;
     std::unique_ptr<CommandHandler> m_handler;
+    std::unique_ptr<RankingsSource> m_rankingsSource;
+    std::unique_ptr<RankingsPages> m_rankingsPages;
     std::unique_ptr<HttpFrontend> m_http;
     std::thread m_watcher;
     std::mutex m_watchMutex;

@@ -114,6 +114,8 @@ flags:
   --redis-connections N       connections to Redis (default 16)
   --clock-sync MS             how often the fleet clock is read from Redis (default 250)
   --log-format text|json      log lines as text (default) or as one JSON object each
+  --language-table PATH       the texts of the /rankings pages (default: the shipped assets/language_table.xml)
+  --flags-dir DIR             country flags of the /rankings pages (default /usr/share/flags/countries/16x11)
   --help                      this text
 )";
 }
@@ -240,6 +242,10 @@ ServerConfig ServerConfig::Parse(const std::vector<std::string>& args)
                 throw std::invalid_argument("--log-format: expected text or json");
             config.logFormat = value == "json" ? Log::Format::Json : Log::Format::Text;
         }
+        else if (flag == "--language-table")
+            config.pages.languageTable = value;
+        else if (flag == "--flags-dir")
+            config.pages.flagsDir = value;
         else
             throw std::invalid_argument("unknown flag " + flag);
     }

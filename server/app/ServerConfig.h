@@ -5,6 +5,7 @@
 #include "server/http/HttpFrontend.h"
 #include "server/ranking/RankingService.h"
 #include "server/redis/RedisPool.h"
+#include "server/web/RankingsPagesSettings.h"
 
 #include <chrono>
 #include <optional>
@@ -20,6 +21,7 @@ struct ServerConfig
     HttpSettings http;
     CommandSettings commands;
     RankingSettings ranking;
+    RankingsPagesSettings pages;                        ///< the public /rankings pages
     std::string database = "sqlite:prismvolley.db";     ///< "sqlite:PATH" or a postgresql:// URI
     int databaseConnections = 8;                        ///< readers (SQLite) or connections (PostgreSQL)
     bool sqliteFullSync = false;                        ///< synchronous=FULL: also survive a power loss

@@ -150,6 +150,9 @@ HttpReply HttpFrontend::Dispatch(const HttpRequest& request)
         return MetricsReply();
     if (request.path == kLivePath && method == "GET")
         return Live();
+    if (m_pages)
+        if (std::optional<HttpReply> page = m_pages(request))
+            return std::move(*page);
     if (m_static)
     {
         if (method != "GET")

@@ -34,6 +34,9 @@ public:
     /// More lines for /metrics (gauges of the application), in the Prometheus text format.
     using MetricsText = std::function<std::string()>;
 
+    /// Public pages: the reply for a path they own, empty for any other.
+    using Pages = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+
     /// Throws std::invalid_argument when the static folder does not exist.
     HttpFrontend(CommandHandler& handler, const Clock& clock, HttpSettings settings, HealthCheck health,
                  Metrics& metrics, MetricsText moreMetrics = {});
@@ -41,6 +44,8 @@ public:
 
     /// Binds and starts serving; returns the port. Throws when the address cannot be bound.
     int Start();
+    /// Serves public pages ahead of the static files; set before Start.
+    void SetPages(Pages pages) { m_pages = std::move(pages); }
     /// Stops accepting, lets requests in progress finish within the grace period. Safe to call twice.
     void Stop();
     /// The bound port (after Start).
@@ -78,6 +83,7 @@ private:
     RateLimiter m_ipLimiter;
     CorsPolicy m_cors;
     std::optional<StaticFiles> m_static;
+    Pages m_pages;
     std::unique_ptr<HttpServer> m_server;
     int m_port = 0;
 };

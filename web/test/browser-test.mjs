@@ -17,48 +17,19 @@
 
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import puppeteer, { KnownDevices } from "puppeteer-core";
+import { KnownDevices } from "puppeteer-core";
+import { Checks, closedPort, launch as launchChromium, parseArguments as parseOptions } from "./browser.mjs";
 import { readPng, sideBySide, writePng } from "./png.mjs";
 
 function parseArguments(argv) {
-  const options = { chromium: "/usr/bin/chromium", seed: "7", seconds: "2" };
-  for (let i = 0; i < argv.length; i += 2) {
-    const key = argv[i].replace(/^--/, "");
-    if (!(key in { url: 1, "checks-url": 1, "server-log": 1, game: 1, out: 1, chromium: 1, seed: 1, seconds: 1 }) ||
-        i + 1 >= argv.length) {
-      throw new Error(`unknown or incomplete option: ${argv[i]}`);
-    }
-    options[key] = argv[i + 1];
-  }
-  for (const needed of ["url", "checks-url", "server-log", "game", "out"]) {
-    if (!options[needed]) throw new Error(`--${needed} is needed`);
-  }
-  return options;
+  return parseOptions(argv, { chromium: "/usr/bin/chromium", seed: "7", seconds: "2" },
+    ["url", "checks-url", "server-log", "game", "out"]);
 }
 
-const failures = [];
-function check(condition, what) {
-  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
-  if (!condition) failures.push(what);
-}
-
-// Chromium on this closed network: no background traffic, a fresh profile; --no-sandbox only as root.
-function chromiumArguments() {
-  const args = [
-    "--headless",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return args;
-}
+const checks = new Checks("browser test");
+const check = checks.check.bind(checks);
 
 async function readPageFile(page, path, encoding) {
   return page.evaluate(
@@ -72,24 +43,7 @@ async function readPageFile(page, path, encoding) {
 }
 
 function launch(options, profile) {
-  return puppeteer.launch({
-    executablePath: options.chromium,
-    headless: false, // the flag is in the arguments, as Debian's Chromium expects it
-    args: chromiumArguments(),
-    userDataDir: profile,
-    protocolTimeout: 240000,
-  });
-}
-
-/// A loopback port that nobody listens on (just bound and let go).
-function closedPort() {
-  return new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
+  return launchChromium(options.chromium, profile);
 }
 
 /// The lines the HTTP client page printed, once it has finished.
@@ -277,11 +231,7 @@ async function main() {
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
-  if (failures.length) {
-    console.log(`browser test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log("browser test: every check holds");
+  checks.finish();
 }
 
 main().catch((error) => {

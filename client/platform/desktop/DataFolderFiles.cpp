@@ -1,5 +1,6 @@
 #include "client/platform/desktop/DataFolderFiles.h"
 
+#include "engine/core/Paths.h"
 #include "engine/core/RegularFile.h"
 
 #include <cstdio>
@@ -42,6 +43,7 @@ bool WriteAtomically(const fs::path& file, std::string_view content)
         fs::remove(temporary, ec);
         return false;
     }
+    pv::Paths::PersistDataDir(); // in a web page the data folder lives on in IndexedDB
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Screenshots and sharing: the capture of a drawn frame into the data folder, the share request to the
 // platform plug-in, and the clean-up that deletes only the game's own pictures.
 #include "client/core/CDefine.h"
+#include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
 #include "client/core/CSingletonScene.h"
+#include "client/core/ClientConfig.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/ScriptedPlugin.h"
@@ -47,6 +49,8 @@ protected:
     {
         m_harness.reset();
         AndroidManager::SetActivity(nullptr);
+        CScene::Clear();
+        CDefine::lUserSeq = 0;
     }
 
     CWebManager& Web()
@@ -78,8 +82,46 @@ TEST(ScreenshotNameTest, NamesLeaveOutTheDayAndLeadingZeros)
               "https://play.google.com/store/apps/details?id=com.mallowcreek.prismvolley");
 }
 
-TEST_F(ScreenshotTest, CaptureWritesTheFrameAndSharesItWithTheStoreLink)
+TEST(ShareLinkTest, TheRankingsPageOfTheModeWeekAndPlayer)
 {
+    struct Case
+    {
+        std::string base;
+        std::string mode;
+        std::int32_t week;
+        std::int64_t userSeq;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"", "Challenge", 202652, 1234, "http://127.0.0.1:8080/rankings/challenge?week=202652&me=1234"},
+        {"", "Time Attack", 202701, 0, "http://127.0.0.1:8080/rankings/time-attack?week=202701"},
+        {"", "Challenge", 0, 5, "http://127.0.0.1:8080/rankings/challenge?me=5"},
+        {"", "", 202652, 7, "http://127.0.0.1:8080/rankings?me=7"}, // a stage: the page of both modes
+        {"", "challenge", 202652, 0, "http://127.0.0.1:8080/rankings"},
+        {"https://play.example/rankings/", "Time Attack", 202652, 9,
+         "https://play.example/rankings/time-attack?week=202652&me=9"},
+    };
+    for (const Case& c : cases)
+    {
+        ClientConfig config;
+        if (!c.base.empty())
+        {
+            ASSERT_TRUE(config.Set("rankings_page", c.base));
+        }
+        CDefine::ApplyConfig(config);
+        EXPECT_EQ(CWebManager::RankingsLink(c.mode, c.week, c.userSeq), c.link) << c.mode << " " << c.base;
+    }
+    ClientConfig config;
+    EXPECT_FALSE(config.Set("rankings_page", "ftp://play.example/rankings"));
+    EXPECT_FALSE(config.Set("rankings_page", "https://play.example/a b"));
+    CDefine::ApplyConfig(ClientConfig());
+}
+
+TEST_F(ScreenshotTest, CaptureWritesTheFrameAndSharesItWithTheRankingsAndStoreLinks)
+{
+    CScene::SetParam("mode", "Time Attack");
+    CDefine::SetSettingInt(CDefine::KEY_WEEK, 202652);
+    CDefine::lUserSeq = 42;
     CWebManager& web = Web();
     web.Screenshot(3.0f);
     EXPECT_TRUE(web.EmptyScreenshot()) << "the capture waits for the end of the frame";
@@ -101,7 +143,9 @@ TEST_F(ScreenshotTest, CaptureWritesTheFrameAndSharesItWithTheStoreLink)
     EXPECT_EQ(Text(shares[0].args[0]), language.GetText(TextCode::kGameTitle));
     EXPECT_EQ(Text(shares[0].args[1]), language.GetText(TextCode::kGameTitle));
     EXPECT_EQ(Text(shares[0].args[2]),
-              language.GetText(TextCode::kGameSubtitle) + "\n\n" + CWebManager::StoreLink());
+              language.GetText(TextCode::kGameSubtitle) +
+                  "\n\nhttp://127.0.0.1:8080/rankings/time-attack?week=202652&me=42\n" +
+                  CWebManager::StoreLink());
     EXPECT_EQ(Text(shares[0].args[3]), path);
     EXPECT_EQ(Text(shares[0].args[4]), language.GetText(TextCode::kShareChooserTitle));
 
