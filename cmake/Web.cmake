@@ -93,5 +93,6 @@ function(pv_add_web_tests)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/web ${CMAKE_BINARY_DIR}/tests/web)
 endfunction()
 
-# Tests that cannot run under node, as a gtest filter (':'-separated).
-set(PV_WEB_SKIPPED_TESTS "SettingsStore.KillDuringWritesLeavesOldOrNewState")
+# Tests that cannot run under node, as a gtest filter (':'-separated): the fork test, and the FIFO test
+# (node's file layer makes a FIFO that reads back as a regular file; a browser's data folder has none).
+set(PV_WEB_SKIPPED_TESTS "SettingsStore.KillDuringWritesLeavesOldOrNewState:Log.AFileThatIsNotARegularFileIsNotOpened")

@@ -248,14 +248,9 @@ async function backOnline(page, options, userSeq, best) {
     const html = await response.text();
     return new RegExp(`<tr class="me"[^>]*>.*?<td class="score">${best}</td>`).test(html);
   };
-  let how = "";
-  if (await waitFor(reached, 20000, 500)) how = "without a reload (the game resent it)";
-  else {
-    await openGame(page, `${options.base}/index.html`);
-    if (await waitFor(reached, 30000, 500)) how = "once the lobby opened again";
-  }
-  check(how !== "", `online again, the offline best (${best}) reaches the server's rankings ${how || "at no time"}`);
-  if (how.startsWith("once")) console.log("     (the resend of an unsent best without a reload comes with the online layer's pending submission)");
+  // The game keeps the unsent best and sends it once the server answers again, whatever screen shows.
+  const resent = await waitFor(reached, 30000, 500);
+  check(resent, `online again, the offline best (${best}) reaches the server's rankings without a reload`);
 }
 
 async function afterReload(page, options, shared) {
