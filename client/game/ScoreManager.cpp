@@ -10,6 +10,8 @@
 #include "client/online/CWebManager.h"
 #include "client/platform/AnalyticsManager.h"
 #include "client/tables/CAchieveControl.h"
+#include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -292,8 +294,11 @@ void ScoreManager::OnStart()
     if (const CWebManager* web = CSingletonScene<CWebManager>::newInstance())
         serverSTime = web->GetServerTime();
     s_iWeekAtStart = CDefine::GetSettingInt(CDefine::KEY_WEEK);
+    const CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
+    m_scorePrefix = texts.GetReadingTextOr(TextCode::kHudScorePrefix, "Score : ");
+    m_bestPrefix = texts.GetReadingTextOr(TextCode::kHudBestPrefix, sKeyString);
     if (pv::UILabel* label = scoreDisplay.Get())
-        label->SetText("Score : " + BigIntText::ToDecimal(totalScore));
+        label->SetText(m_scorePrefix + BigIntText::ToDecimal(totalScore));
     std::string bestKey;
     if (GameManager::isChallengeMode)
     {
@@ -330,7 +335,7 @@ void ScoreManager::ShowFinalScore()
 void ScoreManager::ShowBest(const BigInt& best)
 {
     if (pv::UILabel* label = highScoreDisplay.Get())
-        label->SetText(sKeyString + BigIntText::ToDecimal(best));
+        label->SetText(m_bestPrefix + BigIntText::ToDecimal(best));
 }
 
 void ScoreManager::ShowScore()
@@ -344,7 +349,7 @@ void ScoreManager::ShowScore()
     const std::string score =
         totalScore.fits_slong_p() ? std::to_string(totalScore.get_si()) : BigIntText::ToDecimal(totalScore);
     if (pv::UILabel* label = scoreDisplay.Get())
-        label->SetText("Score : " + score);
+        label->SetText(m_scorePrefix + score);
     if (totalScore > savedHighScore)
         ShowBest(totalScore);
 }

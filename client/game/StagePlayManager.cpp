@@ -28,7 +28,7 @@ constexpr float kIdleInterval = 6.0f;
 
 std::string Text(std::int32_t code)
 {
-    return CSingleton<CLanguageControl>::Instance().GetText(code);
+    return CSingleton<CLanguageControl>::Instance().GetReadingText(code);
 }
 
 void SetLabel(const pv::Ref<pv::UILabel>& label, const std::string& text)

@@ -190,8 +190,9 @@ pv::Sequence CWebManager::CaptureFileSequence()
 void CWebManager::PopupShare()
 {
     const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
-    const std::string& title = language.GetText(TextCode::kGameTitle);
-    const std::string text = language.GetText(TextCode::kGameSubtitle) + "\n\n" + StoreLink();
+    // The share sheet lays the texts out itself: they go in reading order.
+    const std::string& title = language.GetReadingText(TextCode::kGameTitle);
+    const std::string text = language.GetReadingText(TextCode::kGameSubtitle) + "\n\n" + StoreLink();
     AndroidManager::Instance().requestShare(title, title, text, GetScreenshotPath().value_or(""),
-                                            language.GetText(TextCode::kShareChooserTitle));
+                                            language.GetReadingText(TextCode::kShareChooserTitle));
 }

@@ -87,7 +87,7 @@ RowParts AddRowParts(pv::SceneObject& row, const char* medalName, const char* ra
                                        .size = {kRowNameWidth, 30.0f},
                                        .fontSize = 18.0f,
                                        .align = pv::TextAlign::Left,
-                                       .wrap = false});
+                                       .playerName = true});
     parts.score = &ScreenKit::AddLabel(row, scoreName,
                                        {.position = {kRowScoreX, 0.0f},
                                         .size = {kRowScoreWidth, 30.0f},

@@ -132,6 +132,7 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
 
         const E_LANG eLang = LanguageOfElement(section.name());
         std::map<std::int32_t, std::string> texts;
+        std::map<std::int32_t, std::string> readingTexts;
         std::string text;
         std::int32_t code = 0;
         for (const pugi::xml_node entry : section.children())
@@ -155,10 +156,15 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
                 continue;
             std::string cleaned = CleanText(text);
             if (eLang == LANG_ARB)
-                cleaned = ReverseArabicRuns(cleaned);
+            {
+                std::string displayed = ReverseArabicRuns(cleaned);
+                readingTexts.emplace(code, std::move(cleaned));
+                cleaned = std::move(displayed);
+            }
             texts.emplace(code, std::move(cleaned));
         }
-        m_dicText.try_emplace(eLang, std::move(texts));
+        if (m_dicText.try_emplace(eLang, std::move(texts)).second && eLang == LANG_ARB)
+            m_dicReadingText.emplace(eLang, std::move(readingTexts));
     }
     return true;
 }
@@ -215,28 +221,55 @@ std::string CLanguageControl::ReverseArabicRuns(std::string_view text)
 // Lookups
 // ------------------------------------------------------------------------------------------------------------
 
-const std::string& CLanguageControl::GetTextOf(E_LANG eLang, std::int32_t iCode) const
+namespace
 {
-    const auto lang = m_dicText.find(eLang);
-    if (lang == m_dicText.end())
+const std::string& Lookup(const std::map<E_LANG, std::map<std::int32_t, std::string>>& texts, E_LANG eLang,
+                          std::int32_t iCode)
+{
+    const auto lang = texts.find(eLang);
+    if (lang == texts.end())
         return kEmpty;
     const auto entry = lang->second.find(iCode);
     return entry == lang->second.end() ? kEmpty : entry->second;
 }
+} // namespace
 
-const std::string& CLanguageControl::GetText(std::int32_t iCode) const
+DisplayOrderText CLanguageControl::GetTextOf(E_LANG eLang, std::int32_t iCode) const
+{
+    return DisplayOrderText(Lookup(m_dicText, eLang, iCode));
+}
+
+DisplayOrderText CLanguageControl::GetText(std::int32_t iCode) const
 {
     return GetTextOf(m_eLang, iCode);
 }
 
+const std::string& CLanguageControl::GetReadingTextOf(E_LANG eLang, std::int32_t iCode) const
+{
+    // Only the languages whose two orders differ keep a reading order of their own.
+    const bool own = m_dicReadingText.count(eLang) != 0;
+    return Lookup(own ? m_dicReadingText : m_dicText, eLang, iCode);
+}
+
+const std::string& CLanguageControl::GetReadingText(std::int32_t iCode) const
+{
+    return GetReadingTextOf(m_eLang, iCode);
+}
+
+std::string CLanguageControl::GetReadingTextOr(std::int32_t iCode, std::string_view english) const
+{
+    const std::string& text = GetReadingText(iCode);
+    return text.empty() ? std::string(english) : text;
+}
+
 const std::string& CLanguageControl::GetKorean(std::int32_t iCode) const
 {
-    return GetTextOf(LANG_KOR, iCode);
+    return GetReadingTextOf(LANG_KOR, iCode);
 }
 
 const std::string& CLanguageControl::GetEnglish(std::int32_t iCode) const
 {
-    return GetTextOf(LANG_ENG, iCode);
+    return GetReadingTextOf(LANG_ENG, iCode);
 }
 
 std::vector<std::int32_t> CLanguageControl::CodesOf(E_LANG eLang) const

@@ -386,6 +386,14 @@ inline constexpr std::int32_t kAdSkip = 10008012;
 inline constexpr std::int32_t kAdRewardEarned = 10008013;
 /// Advertising: shown when no video is ready.
 inline constexpr std::int32_t kAdNoVideo = 10008014;
+/// Toast after the game-service sign-in; "{0}" stands for the player's name.
+inline constexpr std::int32_t kServiceSignedIn = 10008015;
+/// Leaderboards overlay title.
+inline constexpr std::int32_t kServiceLeaderboardsTitle = 10008016;
+/// Achievements overlay without any achievement.
+inline constexpr std::int32_t kServiceNoAchievements = 10008017;
+/// Leaderboards overlay without any score.
+inline constexpr std::int32_t kServiceNoScores = 10008018;
 
 // Words shared by several screens
 /// Name of a player without a nickname, followed by the user number ("Player").
@@ -414,7 +422,7 @@ constexpr std::int32_t AchieveGoal(std::int32_t eType, std::int32_t iStep)
 inline constexpr std::int32_t kAchieveStepCount = 8;
 
 /// Every code above, ascending; each language of the table holds each of them.
-inline constexpr std::array<std::int32_t, 179> kAllCodes = {
+inline constexpr std::array<std::int32_t, 183> kAllCodes = {
     kGameTitle,
     kGameSubtitle,
     kModeTitleChallenge,
@@ -589,6 +597,10 @@ inline constexpr std::array<std::int32_t, 179> kAllCodes = {
     kAdSkip,
     kAdRewardEarned,
     kAdNoVideo,
+    kServiceSignedIn,
+    kServiceLeaderboardsTitle,
+    kServiceNoAchievements,
+    kServiceNoScores,
     kPlayerPrefix,
     kOk,
     kYes,

@@ -1,6 +1,7 @@
 #include "client/platform/desktop/DesktopGameServiceView.h"
 
 #include "client/platform/desktop/DesktopGameService.h"
+#include "client/platform/desktop/DesktopTexts.h"
 #include "engine/core/Color.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -91,6 +92,8 @@ void DesktopGameServiceView::OnCreate()
     auto& toastLabel = AddChild(toast, "Text", 0.0f, 0.0f).AddComponent<pv::UILabel>();
     toastLabel.SetSize(kToastSize);
     toastLabel.SetFontSize(20.0f);
+    toastLabel.SetMinFontSize(14.0f); // a long name shrinks, then is cut
+    toastLabel.SetEllipsis(true);
     toastLabel.SetColor(kTextColor);
     m_toast = &toast;
     m_toastLabel = &toastLabel;
@@ -116,7 +119,7 @@ void DesktopGameServiceView::OnCreate()
     close.AddComponent<pv::UIButton>().AddClickListener([this] { CloseOverlay(); });
     auto& closeLabel = AddChild(close, "Text", 0.0f, 0.0f).AddComponent<pv::UILabel>();
     closeLabel.SetSize(kCloseSize);
-    closeLabel.SetText("Close");
+    closeLabel.SetText(DesktopTexts::Get(DesktopText::Close, "Close"));
     closeLabel.SetColor(kTextColor);
     m_overlay = &overlay;
     m_overlayTitle = &title;

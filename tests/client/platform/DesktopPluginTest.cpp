@@ -151,7 +151,7 @@ TEST_F(DesktopPluginTest, SignInCompletesAMomentLaterAndUnlocksPersist)
     harness.StepFrames(1);
     ASSERT_FALSE(plugin.GameService().Toasts().empty());
     EXPECT_EQ(plugin.GameService().Toasts().back().text,
-              "Achievement unlocked: Bounce 10 lasers off the bar");
+              "Achievement unlocked\nBounce 10 lasers off the bar");
     harness.StepRealSeconds(DesktopGameServiceView::kToastSeconds + 0.5);
     EXPECT_TRUE(plugin.GameService().Toasts().empty()) << "toasts go away";
 
@@ -282,7 +282,7 @@ TEST_F(DesktopPluginTest, ToastAndOverlayAreShownOnTheInterfaceAndBackClosesTheO
     EXPECT_EQ(view->ShownToast(), "Signed in as Desktop Player");
     Bridge().SetGoogleApiClientAchievements("achievement_bricks_50");
     harness.StepFrames(1);
-    EXPECT_EQ(view->ShownToast(), "Achievement unlocked: Break 50 bricks");
+    EXPECT_EQ(view->ShownToast(), "Achievement unlocked\nBreak 50 bricks");
     EXPECT_FALSE(view->IsOverlayShown());
 
     Bridge().SetGoogleApiClientShowAchievements();

@@ -65,17 +65,14 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
         // At the size it is drawn: a caption with a minimum size shrinks to keep its words whole.
         const pv::UITextStyle drawn = label->DrawnStyle(context, {0.0f, 0.0f, boxWidth, boxHeight});
         const pv::TextStyle style = pv::UIText::CacheStyle(context, drawn, boxWidth, label->GetText());
-        pv::TextStyle oneLine = style;
-        oneLine.wrapWidthPx = 0;
-        const SDL_Point size = render.GetTextCache().Measure(label->GetText(), style);
-        const SDL_Point line = render.GetTextCache().Measure(label->GetText(), oneLine);
-        const int lines = line.y > 0 ? (size.y + line.y / 2) / line.y : 1;
+        const pv::TextExtent size = render.GetTextCache().Measure(label->GetText(), style);
+        const int lines = size.lines;
         const int room =
             std::max(1, static_cast<int>(boxHeight / (static_cast<float>(style.sizePx) * 1.25f)));
-        if (static_cast<float>(size.x) > boxWidth + 1.0f || lines > room)
+        if (static_cast<float>(size.width) > boxWidth + 1.0f || lines > room)
             problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() + "\" needs " +
-                               std::to_string(size.x) + " px and " + std::to_string(lines) + " lines, has " +
-                               std::to_string(static_cast<int>(boxWidth)) + " px and " +
+                               std::to_string(size.width) + " px and " + std::to_string(lines) +
+                               " lines, has " + std::to_string(static_cast<int>(boxWidth)) + " px and " +
                                std::to_string(room));
         if (const std::string word = WiderWord(context, drawn, label->GetText(), boxWidth); !word.empty())
             problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() +

@@ -103,12 +103,33 @@ TEST(CLanguageControl, LoadsFixtureByTheFirstWinsRules)
     EXPECT_EQ(table.GetTextOf(LANG_ENG, 5), "") << "the first element for a language wins";
     EXPECT_EQ(table.CodesOf(LANG_KOR), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(table.GetTextOf(LANG_ARB, 1), Reversed(kSalam + " " + kKitab) + " 12");
+    EXPECT_EQ(table.GetReadingTextOf(LANG_ARB, 1), kSalam + " " + kKitab + " 12")
+        << "the reading order is the text as written";
+    EXPECT_EQ(table.GetReadingTextOf(LANG_KOR, 1), "하나 둘");
     EXPECT_FALSE(table.HasLanguage(LANG_JAP));
     table.SetDefaultLang(LANG_JAP, "ja");
     EXPECT_EQ(table.GetText(1), "") << "absent language";
     // Later loads do nothing.
     EXPECT_TRUE(table.LoadFromText("<language_table><eng><t code=\"9\" text=\"x\"/></eng></language_table>"));
     EXPECT_EQ(table.GetEnglish(9), "");
+}
+
+TEST(CLanguageControl, ReadingOrderIsTheTextAsWrittenAlsoWhereRereversingWouldLoseIt)
+{
+    // A run that ends in a space at the end of the text: reversed, the space leads the run, so reversing
+    // the display order again would not give the text back. The table keeps the text as written.
+    const std::string written = "x " + kSalam + " ";
+    const std::string xml = "<language_table><arab><t code=\"1\" text=\"" + written +
+                            "\"/></arab><eng><t code=\"1\" text=\"one\"/></eng></language_table>";
+    CLanguageControl table;
+    ASSERT_TRUE(table.LoadFromText(xml));
+    table.SetDefaultLang(LANG_ARB, "ar");
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "x " + Reversed(kSalam + " "));
+    EXPECT_EQ(table.GetReadingText(1), written);
+    EXPECT_NE(table.ReverseArabicRuns(table.GetText(1).DisplayOrder()), written);
+    EXPECT_EQ(table.GetReadingTextOr(2, "fallback"), "fallback");
+    table.SetDefaultLang(LANG_ENG, "en");
+    EXPECT_EQ(table.GetReadingText(1), "one");
 }
 
 TEST(CLanguageControl, PlatformCodesMapWithTheChineseOverride)
