@@ -141,7 +141,9 @@ void BuildRankingPopup(pv::SceneObject& root)
                                          .position = {0, kRankingTitleY},
                                          .size = {390, 42},
                                          .fontSize = 28.0f,
-                                         .color = kGold});
+                                         .color = kGold,
+                                         .minFontSize = 16.0f, // the mode's title in the player's language
+                                         .maxLines = 1});
 
     pv::UIButton& thisWeek = AddTab(panel, "This Week", TextCode::kRankingTabThisWeek, "This Week",
                                     -kRankingTabSpacing, ui.thisWeekText);

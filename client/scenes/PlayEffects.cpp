@@ -197,6 +197,8 @@ void AddGuide(pv::Scene& scene)
     label.SetSize({400.0f, 40.0f});
     label.SetFontSize(22.0f);
     label.SetWrap(false);
+    label.SetMinFontSize(14.0f); // longer in some languages
+    label.SetMaxLines(1);
     label.SetColor(pv::Color::White().WithAlpha(0.0f)); // the controller fades it in
     guide.AddComponent<GuideTextController>();
 }

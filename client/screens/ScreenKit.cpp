@@ -224,7 +224,10 @@ PopupParts ScreenKit::MakePopup(pv::SceneObject& root, const PopupDef& def)
                                  .position = {0.0f, def.size.y / 2 - 34.0f},
                                  .size = {def.size.x - 40.0f, 44.0f},
                                  .fontSize = ScreenStyle::kTitleSize,
-                                 .color = def.rim.WithAlpha(1.0f)});
+                                 .color = def.rim.WithAlpha(1.0f),
+                                 // Screens give titles texts of their own too (a mode's name, a stage's end).
+                                 .minFontSize = ScreenStyle::kTitleSize * kCaptionShrink,
+                                 .maxLines = 1});
     }
     PopupOpenLook& look = root.AddComponent<PopupOpenLook>();
     look.panel = parts.panel->GetRef();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 /// A text of the language table in display order: the order a renderer without bidirectional layout draws
 /// from left to right, each Arabic run reversed when the table loads. The engine lays out logical text (the
@@ -16,8 +15,6 @@ public:
     /// The text in display order.
     const std::string& DisplayOrder() const { return *m_text; }
     bool empty() const { return m_text->empty(); }
-
-    friend bool operator==(const DisplayOrderText& a, std::string_view b) { return *a.m_text == b; }
 
 private:
     const std::string* m_text; // owned by the table, which lives for the whole run

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pv
 {
@@ -28,6 +29,31 @@ bool IsIdeographic(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+bool IsHiragana(char32_t c)
+{
+    return c >= 0x3041 && c <= 0x309F;
+}
+
+bool IsCjkPunctuation(char32_t c)
+{
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
+}
+
+bool IsKatakana(char32_t c)
+{
+    return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+/// Kinds of Japanese characters between which a phrase may end: kanji, katakana, hiragana, the rest.
+int KanaClass(char32_t c)
+{
+    if (IsHiragana(c))
+        return 2;
+    if (IsKatakana(c))
+        return 1;
+    return ScriptOf(c) == TextScript::Han ? 0 : 3;
+}
+
 /// Closing marks, small kana and the like that never start a line.
 bool NoBreakBefore(char32_t c)
 {
@@ -44,6 +70,22 @@ bool NoBreakAfter(char32_t c)
     return kOpening.find(c) != std::u32string_view::npos;
 }
 
+/// The first row of a picture with ink in a column (-1 when none).
+int FirstInkRow(const SDL_Surface& picture, int column)
+{
+    if (column < 0 || column >= picture.w)
+        return -1;
+    for (int y = 0; y < picture.h; ++y)
+    {
+        const auto* row = static_cast<const std::uint8_t*>(picture.pixels) + y * picture.pitch;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + column * 4, sizeof pixel);
+        if ((pixel >> 24) > 96)
+            return y;
+    }
+    return -1;
+}
+
 TTF_Direction DirectionOf(bool rtl)
 {
     return rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR;
@@ -53,6 +95,35 @@ void PrepareFont(TTF_Font* font, TextScript script, bool rtl)
 {
     TTF_SetFontScriptName(font, ScriptTag(script));
     TTF_SetFontDirection(font, DirectionOf(rtl));
+}
+
+/// How far SDL_ttf moved the baseline down in the picture of a run whose glyphs rise past the font's
+/// ascent (it grows the picture by as much and does not say so). Found by drawing the run once more after
+/// an "x", whose top above the baseline is known: where that x lands gives the baseline.
+int TopOverflow(TTF_Font* font, const std::string& text, const SDL_Surface& glyphs, bool rtl)
+{
+    const int extra = glyphs.h - TTF_FontHeight(font);
+    if (extra <= 0)
+        return 0;
+    int minX = 0;
+    int maxX = 0;
+    int minY = 0;
+    int maxY = 0;
+    int advance = 0;
+    if (!TTF_GlyphIsProvided32(font, 'x') ||
+        TTF_GlyphMetrics32(font, 'x', &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return extra / 2;
+    const std::string probe = "x" + text;
+    const SurfacePtr picture(TTF_RenderUTF8_Blended(font, probe.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!picture)
+        return extra / 2;
+    // The x comes first: at the left of a left-to-right run, at the right of a right-to-left one.
+    const int middle = (minX + maxX) / 2;
+    const int column = rtl ? picture->w - advance + middle : middle;
+    const int top = FirstInkRow(*picture, column);
+    if (top < 0)
+        return extra / 2;
+    return std::clamp(top - TTF_FontAscent(font) + maxY, 0, extra);
 }
 
 } // namespace
@@ -92,6 +163,7 @@ void TextLayout::Clear()
     m_brokeWord = false;
     m_clipped = false;
     m_missingGlyph = false;
+    m_overflow = 0;
 }
 
 void TextLayout::Build(FontLibrary& fonts, std::string_view text, const TextStyle& style,
@@ -103,6 +175,8 @@ void TextLayout::Build(FontLibrary& fonts, std::string_view text, const TextStyl
     if (text.empty() || primary == nullptr)
         return;
     Decode(text);
+    m_japanese = std::any_of(m_chars.begin(), m_chars.end(),
+                             [](char32_t c) { return IsHiragana(c) || IsKatakana(c); });
     AssignFonts(fonts, style.face);
     AssignScripts();
     m_lineSkip = std::max(1, TTF_FontLineSkip(primary));
@@ -240,7 +314,13 @@ bool TextLayout::IsBreakBefore(std::size_t i) const
         return false;
     if (IsSpace(before))
         return true;
-    return (IsIdeographic(before) || IsIdeographic(here)) && !NoBreakBefore(here) && !NoBreakAfter(before);
+    if (!(IsIdeographic(before) || IsIdeographic(here)) || NoBreakBefore(here) || NoBreakAfter(before))
+        return false;
+    if (!m_japanese || IsCjkPunctuation(before))
+        return true; // Chinese breaks between any two characters
+    // Japanese breaks between phrases: a word of kanji or of katakana stays whole, and the kana endings and
+    // particles after a word stay with it.
+    return KanaClass(before) != KanaClass(here) && !IsHiragana(here);
 }
 
 int TextLayout::MeasureBytes(FontLibrary& fonts, FontSlot slot, TextScript script, bool rtl,
@@ -253,7 +333,11 @@ int TextLayout::MeasureBytes(FontLibrary& fonts, FontSlot slot, TextScript scrip
     m_scratch.assign(m_text, begin, end - begin);
     int w = 0;
     int h = 0;
-    return TTF_SizeUTF8(font, m_scratch.c_str(), &w, &h) == 0 ? w : 0;
+    if (TTF_SizeUTF8(font, m_scratch.c_str(), &w, &h) != 0)
+        return 0;
+    // Marks above tall letters and below deep ones can reach past the font's ascent and descent.
+    m_overflow = std::max(m_overflow, h - TTF_FontHeight(font));
+    return w;
 }
 
 int TextLayout::RangeWidth(FontLibrary& fonts, std::size_t first, std::size_t last)
@@ -370,7 +454,8 @@ void TextLayout::EmitLine(FontLibrary& fonts, std::size_t first, std::size_t las
                           .end = m_offsets[j],
                           .slot = m_slots[i],
                           .script = m_scripts[i],
-                          .rightToLeft = (m_levels[i] & 1) != 0});
+                          .rightToLeft = (m_levels[i] & 1) != 0,
+                          .level = m_levels[i]});
         m_runLevels.push_back(m_levels[i]);
         i = j;
     }
@@ -456,13 +541,16 @@ void TextLayout::FinishMetrics(FontLibrary& fonts)
     m_ascent = ascent;
     const int lineHeight = std::max(TTF_FontHeight(primary), ascent + descent);
     m_lineSkip = std::max(TTF_FontLineSkip(primary), lineHeight);
+    // Room for glyphs past the ascent or the descent, as much above as below, so that the lines keep
+    // their place when the picture is centred.
+    const int pad = m_overflow;
     m_width = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
-        m_lines[i].y = static_cast<int>(i) * m_lineSkip;
+        m_lines[i].y = pad + static_cast<int>(i) * m_lineSkip;
         m_width = std::max(m_width, m_lines[i].width);
     }
-    m_height = m_lines.empty() ? 0 : static_cast<int>(m_lines.size() - 1) * m_lineSkip + lineHeight;
+    m_height = m_lines.empty() ? 0 : static_cast<int>(m_lines.size() - 1) * m_lineSkip + lineHeight + 2 * pad;
 }
 
 SurfacePtr TextLayout::Render(FontLibrary& fonts) const
@@ -497,7 +585,9 @@ SurfacePtr TextLayout::Render(FontLibrary& fonts) const
                 continue;
             }
             SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
-            SDL_Rect dst{left + run.x, line.y + m_ascent - TTF_FontAscent(font), glyphs->w, glyphs->h};
+            const int above = TopOverflow(font, text, *glyphs, run.rightToLeft);
+            SDL_Rect dst{left + run.x, line.y + m_ascent - TTF_FontAscent(font) - above, glyphs->w,
+                         glyphs->h};
             SDL_BlitSurface(glyphs.get(), nullptr, picture.get(), &dst);
         }
     }

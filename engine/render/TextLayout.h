@@ -56,7 +56,8 @@ struct TextRun
     std::uint32_t end = 0;                  ///< byte after the run
     FontSlot slot = 0;                      ///< font it is drawn in
     TextScript script = TextScript::Common; ///< script HarfBuzz shapes it as
-    bool rightToLeft = false;               ///< shaped and drawn right to left
+    bool rightToLeft = false;               ///< shaped and drawn right to left (an odd level)
+    std::uint8_t level = 0;                 ///< its embedding level of the bidirectional algorithm
     int x = 0;                              ///< pixels from the line's left edge
     int width = 0;                          ///< pixels
 };
@@ -160,6 +161,8 @@ private:
     bool m_brokeWord = false;
     bool m_clipped = false;
     bool m_missingGlyph = false;
+    int m_overflow = 0;      // pixels the tallest run reaches past its font's height
+    bool m_japanese = false; // the text holds kana: it breaks between phrases
 };
 
 } // namespace pv

@@ -1,5 +1,7 @@
 #include "engine/ui/UILabel.h"
 
+#include "engine/render/RenderSystem.h"
+
 #include "engine/ui/DesignCanvas.h"
 #include "engine/ui/UIElement.h"
 
@@ -33,7 +35,7 @@ void UILabel::SetAlignment(TextAlign align, UIVerticalAlign vertical)
 void UILabel::Refit(const UIDrawContext& context, const SDL_FRect& rect)
 {
     const bool same = m_fit.textVersion == m_textVersion && m_fit.width == rect.w && m_fit.height == rect.h &&
-                      m_fit.scale == context.canvas.ScaleY() && SameLook(m_fit.style, m_style);
+                      m_fit.scale == UIText::TextScale(context) && SameLook(m_fit.style, m_style);
     if (same)
     {
         return;
@@ -41,7 +43,7 @@ void UILabel::Refit(const UIDrawContext& context, const SDL_FRect& rect)
     m_fit.textVersion = m_textVersion;
     m_fit.width = rect.w;
     m_fit.height = rect.h;
-    m_fit.scale = context.canvas.ScaleY();
+    m_fit.scale = UIText::TextScale(context);
     m_fit.style = m_style;
     m_fit.fitted = UIText::FittedFontSize(context, m_style, rect, m_text);
     UITextStyle fitted = m_style;
@@ -52,6 +54,39 @@ void UILabel::Refit(const UIDrawContext& context, const SDL_FRect& rect)
         m_fit.shown.clear();
         m_fit.shown.shrink_to_fit();
     }
+    m_fit.wrapWidth = m_fit.cut ? rect.w : BalancedWidth(context, fitted, rect.w, m_text);
+}
+
+float UILabel::BalancedWidth(const UIDrawContext& context, const UITextStyle& style, float width,
+                             std::string_view text) const
+{
+    if (!style.wrap || style.align != TextAlign::Center || width < 2.0f)
+    {
+        return width;
+    }
+    TextCache& cache = context.render.GetTextCache();
+    TextStyle wrapped = UIText::CacheStyle(context, style, width, text);
+    const TextLayout& full = cache.Layout(text, wrapped);
+    const std::size_t lines = full.Lines().size();
+    const bool broke = full.BrokeWord();
+    if (lines < 2 || full.IsClipped())
+    {
+        return width;
+    }
+    // The narrowest whole-pixel width at which the text takes no more lines and breaks no more words.
+    int hi = wrapped.wrapWidthPx;
+    int lo = hi / static_cast<int>(lines);
+    while (hi - lo > 1)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        wrapped.wrapWidthPx = mid;
+        const TextLayout& trial = cache.Layout(text, wrapped);
+        if (trial.Lines().size() <= lines && (broke || !trial.BrokeWord()))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return static_cast<float>(hi);
 }
 
 UITextStyle UILabel::DrawnStyle(const UIDrawContext& context, const SDL_FRect& rect)
@@ -79,7 +114,16 @@ const std::string& UILabel::DrawnText(const UIDrawContext& context, const SDL_FR
 void UILabel::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
 {
     const UITextStyle style = DrawnStyle(context, rect);
-    UIText::Draw(context, DrawnText(context, rect), style, rect, GetTint());
+    const std::string& text = DrawnText(context, rect);
+    SDL_FRect lines = rect;
+    if (m_fit.wrapWidth > 0.0f && m_fit.wrapWidth < rect.w &&
+        (m_style.minFontSize > 0.0f || m_style.ellipsis))
+    {
+        // Balanced lines: a narrower rectangle about the same centre.
+        lines.x += (rect.w - m_fit.wrapWidth) * 0.5f;
+        lines.w = m_fit.wrapWidth;
+    }
+    UIText::Draw(context, text, style, lines, GetTint());
 }
 
 } // namespace pv

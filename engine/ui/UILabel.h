@@ -51,13 +51,16 @@ public:
     /// the rectangle or the style changes.
     UITextStyle DrawnStyle(const UIDrawContext& context, const SDL_FRect& rect);
     /// The text as drawn in that rectangle: the text, or with an ellipsis its start that fits
-    /// (UIText::CutToFit).
+    /// (UIText::CutToFit). A centred text of several lines breaks at the narrowest width that keeps its
+    /// number of lines, so that its lines are of about one length (no word alone on its last line).
     const std::string& DrawnText(const UIDrawContext& context, const SDL_FRect& rect);
 
     void DrawElement(const UIDrawContext& context, const SDL_FRect& rect) override;
 
 private:
     void Refit(const UIDrawContext& context, const SDL_FRect& rect);
+    float BalancedWidth(const UIDrawContext& context, const UITextStyle& style, float width,
+                        std::string_view text) const;
 
     std::string m_text;
     std::uint64_t m_textVersion = 0; // counts the changes of m_text
@@ -71,6 +74,7 @@ private:
         float scale = 0.0f;
         UITextStyle style;
         float fitted = 0.0f;
+        float wrapWidth = 0.0f; // the width lines break at (narrower than the box when balanced)
         bool cut = false;
         std::string shown; // the cut text (when cut)
     };

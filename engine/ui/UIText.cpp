@@ -60,6 +60,11 @@ namespace
 constexpr std::string_view kEllipsis = "\u2026";
 } // namespace
 
+float UIText::TextScale(const UIDrawContext& context)
+{
+    return std::min(context.canvas.ScaleX(), context.canvas.ScaleY());
+}
+
 int UIText::LineRoom(const UITextStyle& style, int sizePx, float heightPx)
 {
     int room = std::max(1, static_cast<int>(heightPx / (static_cast<float>(sizePx) * 1.25f)));
@@ -129,7 +134,7 @@ TextStyle UIText::CacheStyle(const UIDrawContext& context, const UITextStyle& st
 {
     TextStyle out;
     out.face = FaceFor(style.face, text);
-    out.sizePx = std::clamp(static_cast<int>(std::lround(style.fontSize * context.canvas.ScaleY())), 1, 1000);
+    out.sizePx = std::clamp(static_cast<int>(std::lround(style.fontSize * TextScale(context))), 1, 1000);
     out.wrapWidthPx = style.wrap ? std::max(1, static_cast<int>(std::floor(widthPx))) : 0;
     out.align = style.align;
     return out;

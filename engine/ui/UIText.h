@@ -51,6 +51,9 @@ public:
     /// Japanese, Chinese or Thai face when the text holds Hangul, Kana, Han or Thai letters (in that order),
     /// which the Latin face has no glyphs for (nicknames from the server, typed names).
     static FontFace FaceFor(FontFace face, std::string_view text);
+    /// Output pixels per design unit of a font size: the smaller of the canvas's two scales, so that a
+    /// window stretched taller than the design (a tall phone) does not make text wider than its boxes.
+    static float TextScale(const UIDrawContext& context);
     /// The cache style of a text style for this frame's canvas and a rectangle width in pixels.
     static TextStyle CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx,
                                 std::string_view text);

@@ -330,7 +330,7 @@ void UITextInput::DrawText(const UIDrawContext& context, const SDL_FRect& inner,
     measured.face = UIText::FaceFor(fitted.face, m_text);
     const float caretX =
         drawn.x + UIText::MeasureWidth(context, std::string_view(m_text).substr(0, m_caret), measured);
-    const float height = drawn.h > 0 ? drawn.h : fitted.fontSize * context.canvas.ScaleY();
+    const float height = drawn.h > 0 ? drawn.h : fitted.fontSize * UIText::TextScale(context);
     const SDL_Color c = ToSdlColor(m_style.color);
     SDL_SetRenderDrawBlendMode(context.sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(context.sdl, c.r, c.g, c.b, c.a);

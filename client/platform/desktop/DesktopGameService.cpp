@@ -101,7 +101,8 @@ void DesktopGameService::ShowAchievements()
     RequireSignedIn("achievements");
     DesktopOverlay overlay{DesktopTexts::Get(DesktopText::AchievementsTitle, "Achievements"), {}};
     for (const DesktopAchievementEntry& entry : Achievements())
-        overlay.lines.push_back((entry.unlocked ? "[x] " : "[ ] ") + NameOf(entry));
+        // Ballot boxes, not letters: a line takes the direction of its name's script.
+        overlay.lines.push_back((entry.unlocked ? "\u2611 " : "\u2610 ") + NameOf(entry));
     if (overlay.lines.empty())
         overlay.lines.push_back(DesktopTexts::Get(DesktopText::NoAchievements, "(no achievements)"));
     m_overlay = std::move(overlay);

@@ -110,6 +110,7 @@ void DesktopGameServiceView::OnCreate()
     auto& body = AddChild(overlay, "Body", 0.0f, kBodyY).AddComponent<pv::UILabel>();
     body.SetSize(kBodySize);
     body.SetFontSize(17.0f);
+    body.SetMinFontSize(11.0f); // long names in some languages: the list shrinks to stay on the panel
     body.SetColor(kTextColor);
     body.SetAlignment(pv::TextAlign::Left, pv::UIVerticalAlign::Top);
     pv::SceneObject& close = AddChild(overlay, "Close", 0.0f, kCloseY);

@@ -159,8 +159,8 @@ TEST_F(DesktopPluginTest, SignInCompletesAMomentLaterAndUnlocksPersist)
     const auto& overlay = plugin.GameService().Overlay();
     ASSERT_TRUE(overlay.has_value());
     EXPECT_EQ(overlay->title, "Achievements");
-    EXPECT_EQ(overlay->lines.front(), "[x] Bounce 10 lasers off the bar");
-    EXPECT_EQ(overlay->lines.at(1), "[ ] Bounce 100 lasers off the bar");
+    EXPECT_EQ(overlay->lines.front(), "\u2611 Bounce 10 lasers off the bar");
+    EXPECT_EQ(overlay->lines.at(1), "\u2610 Bounce 100 lasers off the bar");
 
     // A later run over the same data folder sees what was unlocked.
     const DesktopGameServiceStore later(data.Path());
@@ -291,8 +291,8 @@ TEST_F(DesktopPluginTest, ToastAndOverlayAreShownOnTheInterfaceAndBackClosesTheO
     const pv::SceneObject* body = harness.Find("DesktopGameService/Overlay/Body");
     ASSERT_NE(body, nullptr);
     const std::string text = body->GetComponent<pv::UILabel>()->GetText();
-    EXPECT_NE(text.find("[x] Break 50 bricks"), std::string::npos);
-    EXPECT_NE(text.find("[ ] Bounce 10 lasers off the bar"), std::string::npos);
+    EXPECT_NE(text.find("\u2611 Break 50 bricks"), std::string::npos);
+    EXPECT_NE(text.find("\u2610 Bounce 10 lasers off the bar"), std::string::npos);
 
     pv::InputSystem::Of(harness.GetEngine()).GetInput().InjectBack();
     harness.StepFrames(1);

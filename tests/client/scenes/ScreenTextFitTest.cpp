@@ -81,30 +81,6 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
     return problems;
 }
 
-/// LC_ALL set for a scope, as the desktop's device language.
-class DeviceLocale
-{
-public:
-    explicit DeviceLocale(const std::string& code)
-    {
-        if (const char* before = std::getenv("LC_ALL"))
-            m_before = before;
-        setenv("LC_ALL", code.c_str(), 1);
-    }
-    ~DeviceLocale()
-    {
-        if (m_before)
-            setenv("LC_ALL", m_before->c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-    DeviceLocale(const DeviceLocale&) = delete;
-    DeviceLocale& operator=(const DeviceLocale&) = delete;
-
-private:
-    std::optional<std::string> m_before;
-};
-
 struct Screen
 {
     const char* scene;
@@ -128,7 +104,7 @@ TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
                              ", 450 x " + std::to_string(height));
                 SceneRun::SetLanguage(static_cast<E_LANG>(language));
                 // The lobby takes the device's language (the desktop reads it from the locale).
-                const DeviceLocale locale(
+                const scenes_test::DeviceLocale locale(
                     CSingleton<CLanguageControl>::Instance().GetLanguageCode(static_cast<E_LANG>(language)));
                 SceneRun run;
                 ASSERT_TRUE(run.Open({.scene = screen.scene,

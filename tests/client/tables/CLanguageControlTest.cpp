@@ -94,21 +94,22 @@ TEST(CLanguageControl, LoadsFixtureByTheFirstWinsRules)
     ASSERT_TRUE(table.LoadFromText(WithArabic(kFixture), &error)) << error;
     EXPECT_TRUE(table.LoadProblems().empty());
     table.SetDefaultLang(LANG_KOR, "ko");
-    EXPECT_EQ(table.GetText(1), "하나 둘");
-    EXPECT_EQ(table.GetText(2), "하나 둘") << "an entry without text repeats the text before it";
-    EXPECT_EQ(table.GetText(3), "a\\nb");
-    EXPECT_EQ(table.GetText(4), "") << "no fallback to English";
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "하나 둘");
+    EXPECT_EQ(table.GetText(2).DisplayOrder(), "하나 둘")
+        << "an entry without text repeats the text before it";
+    EXPECT_EQ(table.GetText(3).DisplayOrder(), "a\\nb");
+    EXPECT_EQ(table.GetText(4).DisplayOrder(), "") << "no fallback to English";
     EXPECT_EQ(table.GetEnglish(4), "english only");
     EXPECT_EQ(table.GetKorean(1), "하나 둘");
-    EXPECT_EQ(table.GetTextOf(LANG_ENG, 5), "") << "the first element for a language wins";
+    EXPECT_EQ(table.GetTextOf(LANG_ENG, 5).DisplayOrder(), "") << "the first element for a language wins";
     EXPECT_EQ(table.CodesOf(LANG_KOR), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(table.GetTextOf(LANG_ARB, 1), Reversed(kSalam + " " + kKitab) + " 12");
+    EXPECT_EQ(table.GetTextOf(LANG_ARB, 1).DisplayOrder(), Reversed(kSalam + " " + kKitab) + " 12");
     EXPECT_EQ(table.GetReadingTextOf(LANG_ARB, 1), kSalam + " " + kKitab + " 12")
         << "the reading order is the text as written";
     EXPECT_EQ(table.GetReadingTextOf(LANG_KOR, 1), "하나 둘");
     EXPECT_FALSE(table.HasLanguage(LANG_JAP));
     table.SetDefaultLang(LANG_JAP, "ja");
-    EXPECT_EQ(table.GetText(1), "") << "absent language";
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "") << "absent language";
     // Later loads do nothing.
     EXPECT_TRUE(table.LoadFromText("<language_table><eng><t code=\"9\" text=\"x\"/></eng></language_table>"));
     EXPECT_EQ(table.GetEnglish(9), "");

@@ -109,7 +109,7 @@ TEST_F(TextLayoutTest, LinesBreakAtSpacesBetweenIdeographsAndInsideTooLongWords)
         {"one two three four five six", FontFace::Latin, 90, false},
         {"\xe3\x83\xac\xe3\x83\xbc\xe3\x82\xb6\xe3\x83\xbc\xe3\x82\x92\xe3\x83\x90\xe3\x83\xbc\xe3\x81\xa7"
          "\xe8\xb7\xb3\xe3\x81\xad\xe8\xbf\x94\xe3\x81\x99",
-         FontFace::Japanese, 70, false},
+         FontFace::Japanese, 110, false},
         {"WWWWWWWWWWWWWWWW", FontFace::Latin, 90, true},
     };
     for (const Case& c : cases)
@@ -128,6 +128,18 @@ TEST_F(TextLayoutTest, LinesBreakAtSpacesBetweenIdeographsAndInsideTooLongWords)
         std::erase(joined, ' ');
         EXPECT_EQ(joined, unspaced) << c.text << ": every character is on a line";
     }
+    // Japanese breaks between phrases: a katakana word stays whole and the kana after a word stay with it.
+    // "Nicknames can be set only once": three phrases on three lines.
+    const std::string once[] = {
+        "\xe3\x83\x8b\xe3\x83\x83\xe3\x82\xaf\xe3\x83\x8d\xe3\x83\xbc\xe3\x83\xa0\xe3\x81\xaf",
+        "\xe4\xb8\x80\xe5\xba\xa6\xe3\x81\x97\xe3\x81\x8b",
+        "\xe8\xa8\xad\xe5\xae\x9a\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93"};
+    layout.Build(fonts, once[0] + once[1] + once[2],
+                 {.face = FontFace::Japanese, .sizePx = 20, .wrapWidthPx = 150});
+    std::vector<std::string> lines;
+    for (const TextLine& line : layout.Lines())
+        lines.push_back(layout.Text().substr(line.begin, line.end - line.begin));
+    EXPECT_EQ(lines, (std::vector<std::string>{once[0], once[1], once[2]}));
     // A closing mark never starts a line: "。" stays with the letter before it.
     layout.Build(fonts, "\xe6\x96\x87\xe5\xad\x97\xe3\x80\x82",
                  {.face = FontFace::Japanese, .sizePx = 20, .wrapWidthPx = 45});
@@ -178,6 +190,51 @@ TEST_F(TextLayoutTest, RenderDrawsEveryRunWhereTheLayoutPutsIt)
     };
     for (const TextRun& run : layout.Runs())
         EXPECT_GT(covered(run.x, run.x + run.width), 20) << layout.RunText(run);
+}
+
+TEST_F(TextLayoutTest, GlyphsThatReachPastTheAscentOrDescentAreDrawnWhole)
+{
+    struct Case
+    {
+        std::string text;
+        FontFace face;
+        const char* script;
+        bool rtl;
+    };
+    const Case cases[] = {
+        // A shadda over a tall letter and a deep final mim; Vietnamese letters with two marks above.
+        {"\xd9\x88\xd8\xad\xd8\xb7\xd9\x91\xd9\x85", FontFace::Latin, "Arab", true},
+        {"\xe1\xba\xaa\xe1\xba\xb6 \xe1\xbb\x84", FontFace::Latin, "Latn", false},
+    };
+    // Rows with ink: blending rounds coverage a little, but a row cut off is gone.
+    const auto inkRows = [](const SDL_Surface& picture)
+    {
+        int rows = 0;
+        for (int y = 0; y < picture.h; ++y)
+        {
+            bool ink = false;
+            for (int x = 0; x < picture.w && !ink; ++x)
+                ink = static_cast<const std::uint8_t*>(picture.pixels)[y * picture.pitch + x * 4 + 3] > 0;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    };
+    for (const Case& c : cases)
+    {
+        layout.Build(fonts, c.text, {.face = c.face, .sizePx = 32});
+        ASSERT_EQ(layout.Runs().size(), 1u) << c.text;
+        const SurfacePtr picture = layout.Render(fonts);
+        ASSERT_NE(picture, nullptr) << c.text;
+        // The same run drawn on its own by SDL_ttf: the layout's picture holds all of its ink.
+        TTF_Font* font = fonts.Get(c.face, 32);
+        TTF_SetFontScriptName(font, c.script);
+        TTF_SetFontDirection(font, c.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        const SurfacePtr alone(TTF_RenderUTF8_Blended(font, c.text.c_str(), SDL_Color{255, 255, 255, 255}));
+        ASSERT_NE(alone, nullptr) << c.text;
+        EXPECT_GT(alone->h, TTF_FontHeight(font)) << c.text << ": the glyphs reach past the font's height";
+        EXPECT_EQ(inkRows(*picture), inkRows(*alone)) << c.text << ": no ink cut off";
+        EXPECT_GE(picture->h, alone->h) << c.text;
+    }
 }
 
 } // namespace
