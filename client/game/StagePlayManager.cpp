@@ -96,8 +96,9 @@ void StagePlayManager::OnStart()
     // The best to beat is the stage's own (the score keeper found no mode best to read).
     ScoreManager::savedHighScore = StageRecords::Read(iPlayingStage).value_or(stStageRecord{}).iBestScore;
     if (const ScoreManager* score = GetObject().GetComponent<ScoreManager>())
-        SetLabel(score->highScoreDisplay,
-                 ScoreManager::sKeyString + BigIntText::ToDecimal(ScoreManager::savedHighScore));
+        SetLabel(score->highScoreDisplay, CSingleton<CLanguageControl>::Instance().GetReadingTextOr(
+                                              TextCode::kHudBestPrefix, ScoreManager::sKeyString) +
+                                              BigIntText::ToDecimal(ScoreManager::savedHighScore));
     ShowRows();
 }
 

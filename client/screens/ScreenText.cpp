@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr std::string_view kPlaceholder = "{0}";
-
 const CLanguageControl& Language()
 {
     return CSingleton<CLanguageControl>::Instance();
@@ -74,15 +72,6 @@ std::string ScreenText::Get(std::int32_t iCode)
 std::string ScreenText::GetOr(std::int32_t iCode, std::string_view english)
 {
     return Language().GetReadingTextOr(iCode, english);
-}
-
-std::string ScreenText::Format(std::int32_t iCode, std::string_view english, std::string_view value)
-{
-    std::string text = GetOr(iCode, english);
-    const std::size_t at = text.find(kPlaceholder);
-    if (at != std::string::npos)
-        text.replace(at, kPlaceholder.size(), value);
-    return text;
 }
 
 void ScreenText::UseForDesktopServices()

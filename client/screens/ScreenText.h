@@ -26,9 +26,6 @@ public:
     static std::string Get(std::int32_t iCode);
     /// The same, or the English text given when the table has none.
     static std::string GetOr(std::int32_t iCode, std::string_view english);
-    /// GetOr with "{0}" in the text replaced by value (a name, a number): the table's texts place it where
-    /// their language wants it.
-    static std::string Format(std::int32_t iCode, std::string_view english, std::string_view value);
 
     /// Gives the desktop stand-ins of the phone's services (the game service's toasts and overlay) their
     /// texts from the language table.

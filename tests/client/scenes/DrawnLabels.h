@@ -128,6 +128,7 @@ struct Options
     int height = 800; ///< the output the screen is drawn at
     bool rightToLeft = false;
     std::set<std::string> arabicVocabulary; ///< with rightToLeft: every Arabic word a label may draw
+    bool fit = true;                        ///< whether to look for texts out of their boxes
 };
 
 /// Faults of the shown labels of the engine, one line each ("" when there are none).
@@ -138,8 +139,14 @@ inline std::vector<std::string> Problems(pv::Engine& engine, const Options& opti
     const pv::UIDrawContext context{render, render.GetSdlRenderer(), canvas};
     const CLanguageControl& table = CSingleton<CLanguageControl>::Instance();
     std::set<std::string> tableTexts;
+    std::vector<std::string> english; // English texts the current language says otherwise
     for (const std::int32_t code : table.CodesOf(table.GetDefaultLang()))
+    {
         tableTexts.insert(table.GetReadingText(code));
+        const std::string& own = table.GetEnglish(code);
+        if (table.GetDefaultLang() != LANG_ENG && own.size() >= 4 && own != table.GetReadingText(code))
+            english.push_back(own);
+    }
     std::vector<pv::UILabel*> labels;
     engine.FindObjectsOfType(labels);
     std::vector<std::string> problems;
@@ -157,8 +164,8 @@ inline std::vector<std::string> Problems(pv::Engine& engine, const Options& opti
         if (layout.HasMissingGlyph())
             problems.push_back(where + "a character no font draws");
         const int room = pv::UIText::LineRoom(style, cache.sizePx, box.h);
-        if (static_cast<float>(layout.Width()) > box.w + 1.0f ||
-            static_cast<int>(layout.Lines().size()) > room)
+        if (options.fit && (static_cast<float>(layout.Width()) > box.w + 1.0f ||
+                            static_cast<int>(layout.Lines().size()) > room))
             problems.push_back(where + "needs " + std::to_string(layout.Width()) + " px and " +
                                std::to_string(layout.Lines().size()) + " lines, has " +
                                std::to_string(static_cast<int>(box.w)) + " px and " + std::to_string(room));
@@ -166,6 +173,10 @@ inline std::vector<std::string> Problems(pv::Engine& engine, const Options& opti
         if (CodeOf(*label) != 0 && !table.GetReadingText(CodeOf(*label)).empty() &&
             !tableTexts.contains(label->GetText()))
             problems.push_back(where + "shows no text of the table, in reading order");
+        // English left in another language: a text of the table, or a prefix of one before a number.
+        for (const std::string& text : english)
+            if (label->GetText() == text || (text.back() == ' ' && label->GetText().starts_with(text)))
+                problems.push_back(where + "is English");
         if (!options.rightToLeft)
             continue;
         if (WithoutSpaces(ReadingOrder(layout)) != WithoutSpaces(text))

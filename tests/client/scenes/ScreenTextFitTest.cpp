@@ -1,9 +1,9 @@
 // Every label of the lobby, the loading screen and the screens over the play field, in each of the fifteen
-// languages,
-// at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at the
-// label's width, in its face and size), is no wider than the label and takes no more lines than the label
-// has room for (a label about one line high holds one line: a caption that breaks in two fails), and no word
-// is wider than the label (wrapping would break it).
+// languages, at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at
+// the label's width, in its face and size), is no wider than the label and takes no more lines than the
+// label has room for (a label about one line high holds one line: a caption that breaks in two fails), and
+// no word is wider than the label (wrapping would break it). Every label is in the language (no English left
+// where the table says otherwise), every glyph is drawn, and Arabic reads right from the screen.
 
 #include "client/core/CSingletonScene.h"
 #include "client/screens/PauseController.h"
@@ -15,6 +15,7 @@
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIText.h"
+#include "tests/client/scenes/DrawnLabels.h"
 #include "tests/client/scenes/SceneRun.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,16 @@ TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
                 ASSERT_NE(root, nullptr);
                 pv::RenderSystem& render = *run.Engine().GetSystem<pv::RenderSystem>();
                 for (const std::string& problem : Overflowing(render, *root, 450, height))
+                    ADD_FAILURE() << problem;
+                // Every label in the language with all its glyphs, Arabic read right from the screen.
+                const drawn_labels::Options options{.width = 450,
+                                                    .height = height,
+                                                    .rightToLeft = language == LANG_ARB,
+                                                    .arabicVocabulary = language == LANG_ARB
+                                                                            ? drawn_labels::ArabicVocabulary()
+                                                                            : std::set<std::string>(),
+                                                    .fit = false};
+                for (const std::string& problem : drawn_labels::Problems(run.Engine(), options))
                     ADD_FAILURE() << problem;
             }
         }

@@ -11,12 +11,15 @@
 #include "client/game/GameManager.h"
 #include "client/game/ScoreManager.h"
 #include "client/platform/AndroidManager.h"
+#include "client/platform/desktop/DesktopGameServiceView.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "client/screens/MenuController.h"
 #include "client/screens/PauseController.h"
 #include "client/screens/RankingPopupUI.h"
 #include "client/screens/ResultController.h"
+#include "client/screens/ScreenText.h"
 #include "client/screens/SetNickNameUI.h"
+#include "client/tables/TextCodes.h"
 #include "engine/core/Paths.h"
 #include "engine/ui/UITextInput.h"
 #include "tests/client/scenes/DrawnLabels.h"
@@ -188,9 +191,15 @@ void TourTheLobby(Tour& tour)
     tour.Plugin().GameService().BeginSignIn();
     run.RealSeconds(1.0);
     tour.Shot("signed-in");
+    const DesktopGameServiceView& view = *run.Engine().FindObjectOfType<DesktopGameServiceView>();
+    std::string signedIn = ScreenText::Get(TextCode::kServiceSignedIn);
+    signedIn.replace(signedIn.find("{0}"), 3, "Desktop Player");
+    EXPECT_EQ(view.ShownToast(), signedIn);
     AndroidManager::Instance().SetGoogleApiClientAchievements("achievement_laser_10");
     run.Frames(1);
     tour.Shot("achievement-unlocked");
+    EXPECT_EQ(view.ShownToast(), ScreenText::Get(TextCode::kServiceAchievementUnlocked) + "\n" +
+                                     ScreenText::Get(TextCode::AchieveGoal(1, 1)));
     AndroidManager::Instance().SetGoogleApiClientShowAchievements();
     run.Frames(1);
     tour.Shot("achievements");
@@ -212,6 +221,12 @@ void TourThePlayScreens(Tour& tour)
     SceneRun& run = tour.Open("GamePlayScene", {{"mode", "Challenge"}});
     run.Until([&] { return run.Now() > 1.6; }); // the guide has faded in
     tour.Shot("play");
+    // The play strip in the player's language.
+    const auto text = [&](const char* name)
+    { return run.Engine().Find(name)->GetComponent<pv::UILabel>()->GetText(); };
+    EXPECT_EQ(text("ScoreLabel"), ScreenText::Get(TextCode::kHudScorePrefix) + "0");
+    EXPECT_EQ(text("BestLabel"), ScreenText::Get(TextCode::kHudBestPrefix) + "0");
+    EXPECT_EQ(text("ModeLabel"), ScreenText::Get(TextCode::kModeTitleChallenge));
     PauseController& pause = *CSingletonScene<PauseController>::Instance();
     pause.Pause();
     tour.Settle();
