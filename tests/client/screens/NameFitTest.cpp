@@ -40,7 +40,7 @@ std::string Escaped(std::string_view name)
             out.push_back(static_cast<char>(c));
             continue;
         }
-        char unit[8];
+        char unit[16];
         std::snprintf(unit, sizeof unit, "\\u%04x", static_cast<unsigned>(c)); // the names lie in the BMP
         out += unit;
     }
