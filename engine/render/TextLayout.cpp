@@ -200,14 +200,21 @@ bool TextLayout::LinesFull(const TextLimits& limits) const
     return !m_lines.empty() && static_cast<long long>(m_lines.size() + 1) * m_lineSkip > limits.maxHeightPx;
 }
 
+std::string_view TextLayout::CutAtCharacter(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 void TextLayout::Decode(std::string_view text)
 {
     if (text.size() > kMaxBytes)
     {
-        std::size_t cut = kMaxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text = text.substr(0, cut);
+        text = CutAtCharacter(text, kMaxBytes);
         m_clipped = true;
     }
     m_text.assign(text);

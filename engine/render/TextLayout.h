@@ -80,6 +80,9 @@ public:
     /// Text beyond this many bytes is never laid out (cut at a character).
     static constexpr std::size_t kMaxBytes = 4096;
 
+    /// The start of text of at most maxBytes, cut before a character.
+    static std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes);
+
     TextLayout();
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;

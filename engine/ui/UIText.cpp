@@ -93,7 +93,7 @@ bool UIText::CutToFit(const UIDrawContext& context, const UITextStyle& style, co
         return false;
     }
     // Start the search from what a layout holds at all: nothing past that is ever drawn.
-    text = text.substr(0, std::min(text.size(), TextLayout::kMaxBytes));
+    text = TextLayout::CutAtCharacter(text, TextLayout::kMaxBytes);
     TextCache& cache = context.render.GetTextCache();
     const auto fitsWith = [&](std::size_t bytes)
     {

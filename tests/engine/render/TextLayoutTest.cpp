@@ -67,7 +67,9 @@ TEST_F(TextLayoutTest, RightToLeftTextPlacesItsRunsFromTheRight)
             EXPECT_GT(run.width, 0) << c.text;
             const TextScript script = DetectScript(layout.RunText(run));
             if (script != TextScript::Common)
+            {
                 EXPECT_EQ(run.rightToLeft, IsRightToLeft(script)) << c.text;
+            }
             x += run.width;
         }
         EXPECT_EQ(layout.Width(), x);
