@@ -1,7 +1,6 @@
 #include "engine/render/TextCache.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/TextScript.h"
 
 #include <algorithm>
 #include <functional>
