@@ -2,9 +2,12 @@
 
 #include "client/core/CDefine.h"
 #include "client/core/CScene.h"
+#include "client/core/CSingleton.h"
 #include "client/game/GameStats.h"
 #include "client/game/PatternTable.h"
 #include "client/game/ScoreManager.h"
+#include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -89,6 +92,19 @@ void GameManager::OnCreate()
     ReadMode();
 }
 
+std::string GameManager::ModeTitle(const std::string& modeText)
+{
+    // The language table names both modes in every language ("Challenge Mode" in English); another mode
+    // text reads as it is with " Mode" after it.
+    const CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
+    const std::string english = modeText + " Mode";
+    if (modeText == "Challenge")
+        return texts.GetReadingTextOr(TextCode::kModeTitleChallenge, english);
+    if (modeText == kModeTimeAttack)
+        return texts.GetReadingTextOr(TextCode::kModeTitleTimeAttack, english);
+    return english;
+}
+
 void GameManager::ReadMode()
 {
     const std::string mode = CScene::GetParam("mode");
@@ -115,7 +131,7 @@ void GameManager::ReadMode()
         isTimeAttackMode = false;
     }
     if (pv::UILabel* label = gameMode.Get())
-        label->SetText(modeText + " Mode");
+        label->SetText(ModeTitle(modeText));
     if (isChallengeMode)
     {
         patternData = PatternTable::Read("pattern");

@@ -91,6 +91,10 @@ public:
     void OnCreate() override;
     void OnStart() override;
 
+    /// The mode label's text for a mode text: the language table's name of the mode in the player's
+    /// language, or the mode text followed by " Mode".
+    static std::string ModeTitle(const std::string& modeText);
+
 private:
     pv::Sequence RowTimer(float firstWait);
     void ReadMode();

@@ -169,11 +169,11 @@ void GameOverChecker::SetPopupTexts()
     const CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
     const bool timeUp = gameTimerValue == -1;
     if (pv::UILabel* headline = gameOverText.Get())
-        headline->SetText(
-            texts.GetText(timeUp ? TextCode::kContinueHeadlineTimeUp : TextCode::kContinueHeadlineBlock));
+        headline->SetText(texts.GetReadingText(timeUp ? TextCode::kContinueHeadlineTimeUp
+                                                      : TextCode::kContinueHeadlineBlock));
     if (pv::UILabel* offer = oneMoreBombText.Get())
         offer->SetText(
-            texts.GetText(timeUp ? TextCode::kContinueOfferTimeUp : TextCode::kContinueOfferBlock));
+            texts.GetReadingText(timeUp ? TextCode::kContinueOfferTimeUp : TextCode::kContinueOfferBlock));
 }
 
 pv::Sequence GameOverChecker::FinalSequence(float wait)

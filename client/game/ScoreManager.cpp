@@ -10,6 +10,8 @@
 #include "client/online/PendingRankSubmissions.h"
 #include "client/platform/AnalyticsManager.h"
 #include "client/tables/CAchieveControl.h"
+#include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -313,8 +315,11 @@ void ScoreManager::OnStart()
         bServerTimeAtStart = web->HasServerTime();
     }
     s_iWeekAtStart = CDefine::GetSettingInt(CDefine::KEY_WEEK);
+    const CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
+    m_scorePrefix = texts.GetReadingTextOr(TextCode::kHudScorePrefix, "Score : ");
+    m_bestPrefix = texts.GetReadingTextOr(TextCode::kHudBestPrefix, sKeyString);
     if (pv::UILabel* label = scoreDisplay.Get())
-        label->SetText("Score : " + BigIntText::ToDecimal(totalScore));
+        label->SetText(m_scorePrefix + BigIntText::ToDecimal(totalScore));
     std::string bestKey;
     if (GameManager::isChallengeMode)
     {
@@ -351,7 +356,7 @@ void ScoreManager::ShowFinalScore()
 void ScoreManager::ShowBest(const BigInt& best)
 {
     if (pv::UILabel* label = highScoreDisplay.Get())
-        label->SetText(sKeyString + BigIntText::ToDecimal(best));
+        label->SetText(m_bestPrefix + BigIntText::ToDecimal(best));
 }
 
 void ScoreManager::ShowScore()
@@ -365,7 +370,7 @@ void ScoreManager::ShowScore()
     const std::string score =
         totalScore.fits_slong_p() ? std::to_string(totalScore.get_si()) : BigIntText::ToDecimal(totalScore);
     if (pv::UILabel* label = scoreDisplay.Get())
-        label->SetText("Score : " + score);
+        label->SetText(m_scorePrefix + score);
     if (totalScore > savedHighScore)
         ShowBest(totalScore);
 }

@@ -46,9 +46,9 @@ public:
     static constexpr const char* kResultPopupName = "Result Poopup";
 
     // ---- scene fields -------------------------------------------------------------------------------
-    /// "Best : " followed by the best score.
+    /// "Best : " followed by the best score (the prefix in the player's language).
     pv::Ref<pv::UILabel> highScoreDisplay;
-    /// "Score : " followed by the current score.
+    /// "Score : " followed by the current score (the prefix in the player's language).
     pv::Ref<pv::UILabel> scoreDisplay;
 
     // ---- class-wide state ---------------------------------------------------------------------------
@@ -135,4 +135,7 @@ private:
     static inline pv::Ref<ScoreManager> s_current;
     BigInt m_shownScore = 0;
     bool m_labelsShown = false;
+    /// The labels' prefixes in the player's language ("Score : " and "Best : " in English).
+    std::string m_scorePrefix = "Score : ";
+    std::string m_bestPrefix = "Best : ";
 };

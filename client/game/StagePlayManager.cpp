@@ -43,7 +43,7 @@ constexpr std::array<std::string_view, 5> kBreakingTags = {
 
 std::string Text(std::int32_t code)
 {
-    return CSingleton<CLanguageControl>::Instance().GetText(code);
+    return CSingleton<CLanguageControl>::Instance().GetReadingText(code);
 }
 
 void SetLabel(const pv::Ref<pv::UILabel>& label, const std::string& text)
@@ -113,8 +113,9 @@ void StagePlayManager::OnStart()
     // The best to beat is the stage's own (the score keeper found no mode best to read).
     ScoreManager::savedHighScore = StageRecords::Read(iPlayingStage).value_or(stStageRecord{}).iBestScore;
     if (const ScoreManager* score = GetObject().GetComponent<ScoreManager>())
-        SetLabel(score->highScoreDisplay,
-                 ScoreManager::sKeyString + BigIntText::ToDecimal(ScoreManager::savedHighScore));
+        SetLabel(score->highScoreDisplay, CSingleton<CLanguageControl>::Instance().GetReadingTextOr(
+                                              TextCode::kHudBestPrefix, ScoreManager::sKeyString) +
+                                              BigIntText::ToDecimal(ScoreManager::savedHighScore));
     ShowRows();
 }
 

@@ -91,7 +91,7 @@ std::string CWebManager::ShareText()
     const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
     const std::string rankings =
         RankingsLink(CScene::GetParam("mode"), CDefine::GetSettingInt(CDefine::KEY_WEEK), CDefine::lUserSeq);
-    return language.GetText(TextCode::kGameSubtitle) + "\n\n" + rankings + "\n" + StoreLink();
+    return language.GetReadingText(TextCode::kGameSubtitle) + "\n\n" + rankings + "\n" + StoreLink();
 }
 
 std::optional<std::string> CWebManager::GetScreenshotPath() const
@@ -216,7 +216,8 @@ pv::Sequence CWebManager::CaptureFileSequence()
 void CWebManager::PopupShare()
 {
     const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
-    const std::string& title = language.GetText(TextCode::kGameTitle);
+    // The share sheet lays the texts out itself: they go in reading order.
+    const std::string& title = language.GetReadingText(TextCode::kGameTitle);
     AndroidManager::Instance().requestShare(title, title, ShareText(), GetScreenshotPath().value_or(""),
-                                            language.GetText(TextCode::kShareChooserTitle));
+                                            language.GetReadingText(TextCode::kShareChooserTitle));
 }

@@ -23,7 +23,9 @@
 #include "client/scenes/PlayScreens.h"
 #include "client/scenes/PlaySounds.h"
 #include "client/scenes/PlayTemplates.h"
+#include "client/screens/ScreenText.h"
 #include "client/tables/CLanguageControl.h"
+#include "client/tables/TextCodes.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -50,8 +52,6 @@ constexpr pv::PhysicsMaterial kBouncy{.friction = 0.0f, .restitution = 1.0f};
 constexpr int kFieldOrder = 0;
 constexpr int kBarOrder = 50;
 constexpr int kGunOrder = 49;
-// Text code of the slow-motion guide.
-constexpr std::int32_t kGuideText = 10002010;
 
 // ---- world ------------------------------------------------------------------------------------------------
 
@@ -303,11 +303,9 @@ Hud AddHud(pv::Scene& scene)
     panel.SetSize({300.0f, 44.0f});
     panel.SetColor({0.02f, 0.05f, 0.15f, 0.7f});
     panel.SetRaycastTarget(false);
-    CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
-    texts.LoadFromFile();
-    const std::string& text = texts.GetText(kGuideText);
+    CSingleton<CLanguageControl>::Instance().LoadFromFile();
     AddLabel(guide, "Text", {0.0f, 0.0f}, {290.0f, 40.0f}, 18.0f, pv::TextAlign::Center, kNeon)
-        .SetText(text.empty() ? "Drag to move the bar" : text);
+        .SetText(ScreenText::GetOr(TextCode::kGuideMoveBar, "Drag to move the bar"));
     hud.guide = &guide;
     return hud;
 }

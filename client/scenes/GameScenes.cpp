@@ -6,10 +6,12 @@
 #include "client/scenes/StageListScene.h"
 #include "client/scenes/StagePlayScene.h"
 #include "client/scenes/StressScene.h"
+#include "client/screens/ScreenText.h"
 #include "engine/core/Engine.h"
 
 void GameScenes::RegisterGameScenes(pv::Engine& engine)
 {
+    ScreenText::UseForDesktopServices();
     engine.RegisterScene(GamePlayScene::kName, GamePlayScene::Build);
     engine.RegisterScene(LobyScene::kName, LobyScene::Build);
     engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);

@@ -96,7 +96,7 @@ void AddTopBar(pv::SceneObject& canvas, const pv::Ref<MenuController>& lobby)
                          .fontSize = 19.0f,
                          .color = kGold,
                          .align = pv::TextAlign::Left,
-                         .wrap = false});
+                         .playerName = true});
 
     pv::UIButton& achievements = ScreenKit::AddIconButton(
         canvas, "Achievements Button", "art/icon_game_service", {kAchievementsX, kTopBarY},
@@ -184,7 +184,7 @@ void AddBoard(pv::SceneObject& slider, const std::string& prefix, float x, std::
                              .fontSize = 17.0f,
                              .color = kText,
                              .align = pv::TextAlign::Left,
-                             .wrap = false});
+                             .playerName = true});
         ScreenKit::AddLabel(row, prefix + "score_" + index,
                             {.text = "",
                              .position = {kScoreX, 0},
@@ -219,7 +219,7 @@ void AddBoard(pv::SceneObject& slider, const std::string& prefix, float x, std::
                          .fontSize = 17.0f,
                          .color = kGold,
                          .align = pv::TextAlign::Left,
-                         .wrap = false});
+                         .playerName = true});
     ScreenKit::AddLabel(mine, prefix + "Myscore",
                         {.text = "",
                          .position = {kScoreX, 0},

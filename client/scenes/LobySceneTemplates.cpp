@@ -87,7 +87,7 @@ RowParts AddRowParts(pv::SceneObject& row, const char* medalName, const char* ra
                                        .size = {kRowNameWidth, 30.0f},
                                        .fontSize = 18.0f,
                                        .align = pv::TextAlign::Left,
-                                       .wrap = false});
+                                       .playerName = true});
     parts.score = &ScreenKit::AddLabel(row, scoreName,
                                        {.position = {kRowScoreX, 0.0f},
                                         .size = {kRowScoreWidth, 30.0f},
@@ -141,7 +141,9 @@ void BuildRankingPopup(pv::SceneObject& root)
                                          .position = {0, kRankingTitleY},
                                          .size = {390, 42},
                                          .fontSize = 28.0f,
-                                         .color = kGold});
+                                         .color = kGold,
+                                         .minFontSize = 16.0f, // the mode's title in the player's language
+                                         .maxLines = 1});
 
     pv::UIButton& thisWeek = AddTab(panel, "This Week", TextCode::kRankingTabThisWeek, "This Week",
                                     -kRankingTabSpacing, ui.thisWeekText);

@@ -16,6 +16,7 @@
 #include "client/effects/WarpingGrid.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlayTemplates.h"
+#include "client/screens/ScreenText.h"
 #include "client/tables/CLanguageControl.h"
 #include "client/tables/TextCodes.h"
 #include "engine/audio/AudioSource.h"
@@ -191,14 +192,13 @@ void AddGuide(pv::Scene& scene)
     pv::SceneObject& guide = Canvas(scene).CreateChild("GuideText");
     guide.GetTransform().SetLocalPosition({0.0f, -40.0f, 0.0f});
     auto& label = guide.AddComponent<pv::UILabel>();
-    CLanguageControl& texts = CSingleton<CLanguageControl>::Instance();
-    if (!texts.IsLoaded())
-        texts.LoadFromFile();
-    const std::string& text = texts.GetText(TextCode::kGuideMoveBar);
-    label.SetText(text.empty() ? "Drag to move the bar" : text);
+    CSingleton<CLanguageControl>::Instance().LoadFromFile();
+    label.SetText(ScreenText::GetOr(TextCode::kGuideMoveBar, "Drag to move the bar"));
     label.SetSize({400.0f, 40.0f});
     label.SetFontSize(22.0f);
     label.SetWrap(false);
+    label.SetMinFontSize(14.0f); // longer in some languages
+    label.SetMaxLines(1);
     label.SetColor(pv::Color::White().WithAlpha(0.0f)); // the controller fades it in
     guide.AddComponent<GuideTextController>();
 }

@@ -17,7 +17,7 @@ void LocalizedText::Apply()
             continue;
         const std::string text = ScreenText::Get(entry.iCode);
         if (!text.empty())
-            ScreenText::SetText(*label, text);
+            label->SetText(text);
         label->SetFont(face);
     }
 }

@@ -61,7 +61,7 @@ pv::UIImage* FindImage(const pv::Engine& engine, const std::string& name)
 void SetLabel(const pv::Engine& engine, const std::string& name, std::string_view text)
 {
     if (pv::UILabel* label = FindLabel(engine, name))
-        ScreenText::SetText(*label, text);
+        label->SetText(text);
 }
 
 /// Applies the ranking reply to a lobby, or only the week rule once the lobby is gone.
@@ -501,7 +501,7 @@ void MenuController::StartChallengeMode(const std::string& modeName)
     {
         const std::int32_t code =
             modeName == "Challenge" ? TextCode::kModeTitleChallenge : TextCode::kModeTitleTimeAttack;
-        ScreenText::SetText(*title, ScreenText::GetOr(code, modeName + " Mode"));
+        title->SetText(ScreenText::GetOr(code, modeName + " Mode"));
         switch (CSingleton<CLanguageControl>::Instance().GetDefaultLang())
         {
         case LANG_KOR:
@@ -661,7 +661,7 @@ std::string MenuController::VibrationCaption(std::int32_t stored)
 void MenuController::RefreshVibrationCaption()
 {
     if (pv::UILabel* caption = VibrationText.Get())
-        ScreenText::SetText(*caption, VibrationCaption(CDefine::GetSettingInt(CDefine::KEY_VIBRATION)));
+        caption->SetText(VibrationCaption(CDefine::GetSettingInt(CDefine::KEY_VIBRATION)));
     RefreshVibrationIcon();
 }
 

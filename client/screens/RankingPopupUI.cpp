@@ -61,7 +61,7 @@ void RankingPopupUI::init(GameCore::MenuController& pMenuController,
     isChallengeMode = type == "Challenge Mode";
     isTimeAttackMode = type == "Time Attack Mode";
     if (pv::UILabel* title = titleText.Get())
-        ScreenText::SetText(*title, type + " Ranking");
+        title->SetText(type + " Ranking");
 
     if (AnalyticsManager* analytics = CSingletonScene<AnalyticsManager>::newInstance())
         analytics->Log("Ranking Popup", "Loby", std::int32_t{1});
@@ -97,8 +97,7 @@ void RankingPopupUI::init(GameCore::MenuController& pMenuController,
         if (pv::UIImage* flag = nation->GetComponent<pv::UIImage>())
             ScreenKit::SetFlag(*flag, CDefine::m_strCountry);
     if (pv::UILabel* name = myName.Get())
-        ScreenText::SetText(*name,
-                            GameCore::MenuController::DisplayName(CDefine::strName, CDefine::lUserSeq));
+        name->SetText(GameCore::MenuController::DisplayName(CDefine::strName, CDefine::lUserSeq));
     if (!CDefine::strName.empty())
     {
         if (pv::SceneObject* edit = FindInPopup("Edit Button"))
@@ -124,7 +123,7 @@ void RankingPopupUI::OnStart()
             const std::string text = ScreenText::Get(isChallengeMode ? TextCode::kRankingTitleChallenge
                                                                      : TextCode::kRankingTitleTimeAttack);
             if (!text.empty())
-                ScreenText::SetText(*title, text);
+                title->SetText(text);
             title->SetFont(ScreenText::Face());
         }
     }
@@ -186,7 +185,7 @@ void RankingPopupUI::RefreshCountdown()
         label->SetText("...");
         return;
     }
-    ScreenText::SetText(*label, CountdownText(web->GetRealTime()));
+    label->SetText(CountdownText(web->GetRealTime()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -297,9 +296,9 @@ void RankingPopupUI::ShowTab(e_dateRange tab)
     if (!myRankNum)
         return;
     const stRankData& mine = UserDataOf(tab);
-    ScreenText::SetText(*myRankNum, mine.iScore != 0 ? std::to_string(mine.iRanknum) : std::string());
+    myRankNum->SetText(mine.iScore != 0 ? std::to_string(mine.iRanknum) : std::string());
     if (pv::UILabel* points = myScore.Get())
-        ScreenText::SetText(*points, std::to_string(mine.iScore));
+        points->SetText(std::to_string(mine.iScore));
     CheckMyRankInfoAndUpdateBadge();
     ColorTabs(tab);
 }

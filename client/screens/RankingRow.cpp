@@ -3,14 +3,13 @@
 #include "client/screens/MenuController.h"
 #include "client/screens/RankingPopupUI.h"
 #include "client/screens/ScreenKit.h"
-#include "client/screens/ScreenText.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 
 void RankingRow::Init(const stRankData& data)
 {
     if (pv::UILabel* name = myName.Get())
-        ScreenText::SetText(*name, GameCore::MenuController::DisplayName(data.sNick, data.lUserSeq));
+        name->SetText(GameCore::MenuController::DisplayName(data.sNick, data.lUserSeq));
     if (pv::UILabel* score = myScore.Get())
         score->SetText(std::to_string(data.iScore));
     const bool medal = data.iRanknum >= 1 && data.iRanknum <= 3;

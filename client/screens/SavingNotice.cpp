@@ -79,7 +79,7 @@ void SavingNotice::Show()
     if (pv::UILabel* label = m_label.Get())
     {
         label->SetFont(ScreenText::Face());
-        ScreenText::SetText(*label, text);
+        label->SetText(text);
     }
     if (pv::SceneObject* strip = m_strip.Get())
         strip->SetActive(true);

@@ -66,7 +66,7 @@ pv::UIImage& ScreenKit::AddImage(pv::SceneObject& parent, std::string name, cons
 pv::UILabel& ScreenKit::AddLabel(pv::SceneObject& parent, std::string name, const LabelDef& def)
 {
     pv::UILabel& label = AddNode(parent, std::move(name), def.position).AddComponent<pv::UILabel>();
-    ScreenText::SetText(label, def.text);
+    label.SetText(def.text);
     label.SetSize(def.size);
     label.SetFontSize(def.fontSize);
     label.SetColor(def.color);
@@ -77,6 +77,13 @@ pv::UILabel& ScreenKit::AddLabel(pv::SceneObject& parent, std::string name, cons
     const float tableTextMin = def.textCode != 0 ? def.fontSize * kCaptionShrink : 0.0f;
     label.SetMinFontSize(def.minFontSize > 0.0f ? def.minFontSize : tableTextMin);
     label.SetMaxLines(def.maxLines);
+    if (def.playerName)
+    {
+        label.SetWrap(false);
+        label.SetMinFontSize(def.fontSize * ScreenStyle::kNameShrink);
+        label.SetMaxLines(1);
+        label.SetEllipsis(true);
+    }
     // The Latin face hands text of another script to that script's face, so names from anywhere draw;
     // labels with a text code take the language's face when their text is filled in.
     label.SetFont(pv::FontFace::Latin);
@@ -164,10 +171,11 @@ pv::UITextInput& ScreenKit::AddTextInput(pv::SceneObject& parent, std::string na
     style.fontSize = ScreenStyle::kBodySize + 2.0f;
     style.color = ScreenStyle::kText;
     style.face = pv::FontFace::Latin; // a typed name may be in any script
+    style.minFontSize = style.fontSize * ScreenStyle::kNameShrink;
     input.SetStyle(style);
     input.SetPlaceholderColor(ScreenStyle::kTextDim.WithAlpha(0.8f));
     const std::string text = placeholderCode != 0 ? ScreenText::Get(placeholderCode) : std::string();
-    input.SetPlaceholder(ScreenText::Display(text.empty() ? placeholder : text));
+    input.SetPlaceholder(text.empty() ? placeholder : text);
     return input;
 }
 
@@ -219,7 +227,10 @@ PopupParts ScreenKit::MakePopup(pv::SceneObject& root, const PopupDef& def)
                                  .position = {0.0f, def.size.y / 2 - 34.0f},
                                  .size = {def.size.x - 40.0f, 44.0f},
                                  .fontSize = ScreenStyle::kTitleSize,
-                                 .color = def.rim.WithAlpha(1.0f)});
+                                 .color = def.rim.WithAlpha(1.0f),
+                                 // Screens give titles texts of their own too (a mode's name, a stage's end).
+                                 .minFontSize = ScreenStyle::kTitleSize * kCaptionShrink,
+                                 .maxLines = 1});
     }
     PopupOpenLook& look = root.AddComponent<PopupOpenLook>();
     look.panel = parts.panel->GetRef();

@@ -61,6 +61,9 @@ struct LabelDef
     float minFontSize = 0.0f;
     /// Above 0: the most lines that shrinking aims for.
     int maxLines = 0;
+    /// A player's name: one line that shrinks down to ScreenStyle::kNameShrink of its size, then is cut
+    /// with an ellipsis, so that a name of any length and script stays in its box.
+    bool playerName = false;
 };
 
 /// How a button looks.

@@ -35,6 +35,7 @@ inline constexpr float kTitleSize = 30.0f;                ///< popup titles
 inline constexpr float kBodySize = 20.0f;                 ///< body text
 inline constexpr float kButtonTextSize = 22.0f;           ///< button captions
 inline constexpr float kCaptionSize = 16.0f;              ///< small captions
+inline constexpr float kNameShrink = 0.6f;                ///< the smallest a player's name gets, of its size
 inline constexpr float kPressedScale = 0.94f;             ///< a button held down
 inline constexpr float kPopupOpenSeconds = 0.22f;         ///< a popup growing in, real seconds
 } // namespace ScreenStyle

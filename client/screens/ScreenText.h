@@ -1,18 +1,11 @@
 #pragma once
-// Texts and faces of the screens by the current language. The language table keeps Arabic texts in the
-// display order of a renderer without bidirectional layout (each Arabic run reversed); the engine shapes
-// Arabic itself, right to left, from logical text. So Get() gives logical text (the runs turned back), a
-// screen joins it with numbers and names as it likes, and Display() (through SetText) turns the
-// left-to-right runs (digits, Latin words) of a right-to-left text so that the right-to-left layout shows
-// them the right way round.
+// Texts and faces of the screens by the current language: the one way a screen gets a text of the language
+// table. Texts come in reading order (the order they are read), which is what labels take: the engine lays
+// right-to-left text out itself, Arabic right to left with its numbers and Latin names left to right inside.
+// A screen joins a text with numbers and names as it likes and hands the result to its label.
 
 #include "client/tables/CLanguageControl.h"
 #include "engine/render/FontFace.h"
-
-namespace pv
-{
-class UILabel;
-}
 
 #include <cstdint>
 #include <string>
@@ -29,17 +22,12 @@ public:
     /// True for the languages with a face of their own (the four of FaceFor).
     static bool HasOwnFace(E_LANG eLang);
 
-    /// The current language's text for a code in logical order; "" when the table has none.
+    /// The current language's text for a code in reading order; "" when the table has none.
     static std::string Get(std::int32_t iCode);
     /// The same, or the English text given when the table has none.
     static std::string GetOr(std::int32_t iCode, std::string_view english);
-    /// A logical text ready to draw (see the file comment).
-    static std::string Display(std::string_view text);
-    /// Sets a label to a logical text, ready to draw; names from outside are shown as plain text.
-    static void SetText(pv::UILabel& label, std::string_view text);
-    /// The Arabic runs of a table text back in logical order (the table load reversed them).
-    static std::string LogicalArabic(std::string_view tableText);
-    /// Turns every left-to-right run of a text whose first letter is right to left, so that a right-to-left
-    /// layout shows those runs left to right. Other texts are returned unchanged.
-    static std::string TurnLeftToRightRuns(std::string_view text);
+
+    /// Gives the desktop stand-ins of the phone's services (the game service's toasts and overlay) their
+    /// texts from the language table.
+    static void UseForDesktopServices();
 };

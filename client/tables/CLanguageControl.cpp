@@ -150,6 +150,7 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
 
         const E_LANG eLang = LanguageOfElement(section.name());
         std::map<std::int32_t, std::string> texts;
+        std::map<std::int32_t, std::string> readingTexts;
         std::string text;
         std::int32_t code = 0;
         for (const pugi::xml_node entry : section.children())
@@ -171,9 +172,18 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
                 text = textAttr.as_string();
             if (texts.count(code) != 0)
                 continue;
-            texts.emplace(code, LoadedText(text, eLang, section.name(), code));
+            std::string cleaned = LoadedText(text, section.name(), code);
+            if (eLang == LANG_ARB)
+            {
+                // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
+                std::string displayed(CutToEntryBound(ReverseArabicRuns(cleaned)));
+                readingTexts.emplace(code, std::move(cleaned));
+                cleaned = std::move(displayed);
+            }
+            texts.emplace(code, std::move(cleaned));
         }
-        m_dicText.try_emplace(eLang, std::move(texts));
+        if (m_dicText.try_emplace(eLang, std::move(texts)).second && eLang == LANG_ARB)
+            m_dicReadingText.emplace(eLang, std::move(readingTexts));
     }
     if (m_iMoreLoadProblems > 0)
         m_lstLoadProblem.push_back("language_table: " + std::to_string(m_iMoreLoadProblems) +
@@ -189,8 +199,7 @@ void CLanguageControl::AddLoadProblem(std::string line)
         ++m_iMoreLoadProblems;
 }
 
-std::string CLanguageControl::LoadedText(std::string_view text, E_LANG eLang, std::string_view section,
-                                         std::int32_t code)
+std::string CLanguageControl::LoadedText(std::string_view text, std::string_view section, std::int32_t code)
 {
     if (text.size() > kMaxEntryBytes)
     {
@@ -198,14 +207,7 @@ std::string CLanguageControl::LoadedText(std::string_view text, E_LANG eLang, st
                        std::to_string(text.size()) + " bytes long; cut to " + std::to_string(kMaxEntryBytes));
         text = CutToEntryBound(text);
     }
-    std::string cleaned = CleanText(text);
-    if (eLang == LANG_ARB)
-    {
-        // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
-        cleaned = ReverseArabicRuns(cleaned);
-        cleaned = std::string(CutToEntryBound(cleaned));
-    }
-    return cleaned;
+    return CleanText(text);
 }
 
 std::string CLanguageControl::CleanText(std::string_view text)
@@ -260,28 +262,55 @@ std::string CLanguageControl::ReverseArabicRuns(std::string_view text)
 // Lookups
 // ------------------------------------------------------------------------------------------------------------
 
-const std::string& CLanguageControl::GetTextOf(E_LANG eLang, std::int32_t iCode) const
+namespace
 {
-    const auto lang = m_dicText.find(eLang);
-    if (lang == m_dicText.end())
+const std::string& Lookup(const std::map<E_LANG, std::map<std::int32_t, std::string>>& texts, E_LANG eLang,
+                          std::int32_t iCode)
+{
+    const auto lang = texts.find(eLang);
+    if (lang == texts.end())
         return kEmpty;
     const auto entry = lang->second.find(iCode);
     return entry == lang->second.end() ? kEmpty : entry->second;
 }
+} // namespace
 
-const std::string& CLanguageControl::GetText(std::int32_t iCode) const
+DisplayOrderText CLanguageControl::GetTextOf(E_LANG eLang, std::int32_t iCode) const
+{
+    return DisplayOrderText(Lookup(m_dicText, eLang, iCode));
+}
+
+DisplayOrderText CLanguageControl::GetText(std::int32_t iCode) const
 {
     return GetTextOf(m_eLang, iCode);
 }
 
+const std::string& CLanguageControl::GetReadingTextOf(E_LANG eLang, std::int32_t iCode) const
+{
+    // Only the languages whose two orders differ keep a reading order of their own.
+    const bool own = m_dicReadingText.count(eLang) != 0;
+    return Lookup(own ? m_dicReadingText : m_dicText, eLang, iCode);
+}
+
+const std::string& CLanguageControl::GetReadingText(std::int32_t iCode) const
+{
+    return GetReadingTextOf(m_eLang, iCode);
+}
+
+std::string CLanguageControl::GetReadingTextOr(std::int32_t iCode, std::string_view english) const
+{
+    const std::string& text = GetReadingText(iCode);
+    return text.empty() ? std::string(english) : text;
+}
+
 const std::string& CLanguageControl::GetKorean(std::int32_t iCode) const
 {
-    return GetTextOf(LANG_KOR, iCode);
+    return GetReadingTextOf(LANG_KOR, iCode);
 }
 
 const std::string& CLanguageControl::GetEnglish(std::int32_t iCode) const
 {
-    return GetTextOf(LANG_ENG, iCode);
+    return GetReadingTextOf(LANG_ENG, iCode);
 }
 
 std::vector<std::int32_t> CLanguageControl::CodesOf(E_LANG eLang) const

@@ -3,6 +3,12 @@
 // resource "language_table"; the current language and the mapping of platform language codes.
 //
 // Texts are UTF-8. The Arabic display-order pass and Reverse work on UTF-16 units (Arabic lies in the BMP).
+// The table keeps each text twice where the two differ: in display order (GetText, each Arabic run reversed
+// for a renderer that draws left to right only) and in reading order (GetReadingText, as written in the
+// table). Everything that shows or sends a text takes the reading order: the engine orders right-to-left
+// runs itself.
+
+#include "client/tables/DisplayOrderText.h"
 
 #include <cstdint>
 #include <map>
@@ -72,14 +78,23 @@ public:
     /// reason in *error when given, for malformed XML; the table then stays empty.
     bool LoadFromText(std::string_view xml, std::string* error = nullptr);
 
-    /// The current language's text for the code; "" when the language or the code is absent.
-    const std::string& GetText(std::int32_t iCode) const;
+    /// The current language's text for the code in display order; "" when the language or the code is
+    /// absent. Not for labels: see DisplayOrderText.
+    DisplayOrderText GetText(std::int32_t iCode) const;
     /// The Korean text for the code, whatever the current language.
     const std::string& GetKorean(std::int32_t iCode) const;
     /// The English text for the code, whatever the current language.
     const std::string& GetEnglish(std::int32_t iCode) const;
-    /// The text of a given language for the code; "" when absent.
-    const std::string& GetTextOf(E_LANG eLang, std::int32_t iCode) const;
+    /// The text of a given language for the code in display order; "" when absent.
+    DisplayOrderText GetTextOf(E_LANG eLang, std::int32_t iCode) const;
+
+    /// The current language's text for the code in reading order, as the table has it: what labels show and
+    /// what is sent or shared; "" when the language or the code is absent (no fallback to another language).
+    const std::string& GetReadingText(std::int32_t iCode) const;
+    /// The same for a given language.
+    const std::string& GetReadingTextOf(E_LANG eLang, std::int32_t iCode) const;
+    /// GetReadingText, or the English text given when the table has none for the code.
+    std::string GetReadingTextOr(std::int32_t iCode, std::string_view english) const;
 
     /// The language of a platform code: LANG_ENG when the code is not in the table; otherwise LANG_CHI or
     /// LANG_TAI when the system language is (simplified / traditional) Chinese; otherwise the table's.
@@ -152,6 +167,8 @@ private:
     std::map<std::string, E_LANG> m_dicLangCode;
     std::vector<std::pair<std::string, E_LANG>> m_lstLangCodeOrder;
     std::map<E_LANG, std::map<std::int32_t, std::string>> m_dicText;
+    /// Reading order of the languages whose display order differs (Arabic).
+    std::map<E_LANG, std::map<std::int32_t, std::string>> m_dicReadingText;
     bool m_bSwitch = false;
     std::vector<std::string> m_lstFlag;
     std::vector<cArab> m_lstArab;
@@ -159,8 +176,8 @@ private:
     std::optional<SystemLanguage> m_systemLanguage;
     /// Notes a problem of the load (bounded: see kMaxProblemLines).
     void AddLoadProblem(std::string line);
-    /// An entry's text as loaded: cut to kMaxEntryBytes (noted as a problem), cleaned, Arabic runs turned.
-    std::string LoadedText(std::string_view text, E_LANG eLang, std::string_view section, std::int32_t code);
+    /// An entry's text as loaded, in reading order: cut to kMaxEntryBytes (noted as a problem) and cleaned.
+    std::string LoadedText(std::string_view text, std::string_view section, std::int32_t code);
     std::vector<std::string> m_lstLoadProblem;
     /// Problems of the latest load beyond kMaxProblemLines.
     std::size_t m_iMoreLoadProblems = 0;

@@ -18,7 +18,7 @@ void Relabel(const std::vector<pv::Ref<pv::UILabel>>& labels, const std::vector<
         pv::UILabel* label = labels[i].Get();
         if (!label)
             continue;
-        label->SetText(table.GetText(codes[i]));
+        label->SetText(table.GetReadingText(codes[i]));
         label->SetFontSize(std::trunc(label->GetFontSize() * ratio));
         label->SetFont(face);
     }

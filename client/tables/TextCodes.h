@@ -390,6 +390,14 @@ inline constexpr std::int32_t kAdRewardEarned = 10008013;
 inline constexpr std::int32_t kAdNoVideo = 10008014;
 /// Notice when the settings cannot be written: progress is not being saved.
 inline constexpr std::int32_t kSettingsNotSaved = 10008020;
+/// Toast after the game-service sign-in; "{0}" stands for the player's name.
+inline constexpr std::int32_t kServiceSignedIn = 10008015;
+/// Leaderboards overlay title.
+inline constexpr std::int32_t kServiceLeaderboardsTitle = 10008016;
+/// Achievements overlay without any achievement.
+inline constexpr std::int32_t kServiceNoAchievements = 10008017;
+/// Leaderboards overlay without any score.
+inline constexpr std::int32_t kServiceNoScores = 10008018;
 
 // Words shared by several screens
 /// Name of a player without a nickname, followed by the user number ("Player").
@@ -418,7 +426,7 @@ constexpr std::int32_t AchieveGoal(std::int32_t eType, std::int32_t iStep)
 inline constexpr std::int32_t kAchieveStepCount = 8;
 
 /// Every code above, ascending; each language of the table holds each of them.
-inline constexpr std::array<std::int32_t, 180> kAllCodes = {
+inline constexpr std::array<std::int32_t, 185> kAllCodes = {
     kGameTitle,
     kGameSubtitle,
     kModeTitleChallenge,
@@ -594,6 +602,11 @@ inline constexpr std::array<std::int32_t, 180> kAllCodes = {
     kAdSkip,
     kAdRewardEarned,
     kAdNoVideo,
+    kServiceSignedIn,
+    kServiceLeaderboardsTitle,
+    kServiceNoAchievements,
+    kServiceNoScores,
+    kSettingsNotSaved,
     kPlayerPrefix,
     kOk,
     kYes,

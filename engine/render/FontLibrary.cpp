@@ -9,6 +9,7 @@
 #endif
 
 #include <cctype>
+#include <utility>
 
 namespace pv
 {
@@ -151,9 +152,76 @@ FontFile Resolve(FcConfig* config, FontFace face)
     FcPatternDestroy(pattern);
     return file;
 }
+
+/// Fontconfig's fonts for a face, best first: the fonts it would pick for the face's family and language.
+std::vector<FontFile> SortedFonts(FcConfig* config, const FontFile& file, FontFace face,
+                                  std::vector<FcCharSet*>& charsets)
+{
+    std::vector<FontFile> fonts;
+    FcPattern* pattern = FcPatternCreate();
+    if (!file.family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(file.family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(RequestFor(face).lang));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (set == nullptr)
+        return fonts;
+    for (int i = 0; i < set->nfont; ++i)
+    {
+        FcChar8* path = nullptr;
+        FcCharSet* charset = nullptr;
+        FcBool scalable = FcFalse;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+            (FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable))
+            continue;
+        FcChar8* family = nullptr;
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        fonts.push_back({reinterpret_cast<const char*>(path), index,
+                         family != nullptr ? reinterpret_cast<const char*>(family) : ""});
+        charsets.push_back(FcCharSetCopy(charset));
+    }
+    FcFontSetDestroy(set);
+    return fonts;
+}
 #endif
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+struct FontLibrary::Candidates
+{
+};
+#else
+/// Fontconfig's sorted fonts of a face with their character sets (owned: released with the list).
+struct FontLibrary::Candidates
+{
+    std::vector<FontFile> fonts;
+    std::vector<FcCharSet*> charsets;
+    Candidates() = default;
+    Candidates(const Candidates&) = delete;
+    Candidates& operator=(const Candidates&) = delete;
+    ~Candidates()
+    {
+        for (FcCharSet* charset : charsets)
+            FcCharSetDestroy(charset);
+    }
+};
+#endif
+
+void FontLibrary::ConfigDeleter::operator()(void* config) const
+{
+#ifndef __EMSCRIPTEN__
+    FcConfigDestroy(static_cast<FcConfig*>(config));
+#else
+    (void)config;
+#endif
+}
 
 std::string_view FontFaceName(FontFace face)
 {
@@ -175,7 +243,7 @@ std::string_view FontFaceName(FontFace face)
     return "?";
 }
 
-FontLibrary::FontLibrary()
+FontLibrary::FontLibrary() : m_files(kFontFaceCount)
 {
     if (TTF_Init() != 0) // reference counted: balanced by TTF_Quit in the destructor
     {
@@ -189,6 +257,7 @@ FontLibrary::FontLibrary()
     const auto locate = [](FontFace face) { return BundledFont(face); };
 #else
     FcConfig* config = FcInitLoadConfigAndFonts();
+    m_config.reset(config);
     const auto locate = [config](FontFace face)
     { return config != nullptr ? Resolve(config, face) : FontFile{}; };
 #endif
@@ -201,12 +270,6 @@ FontLibrary::FontLibrary()
                        " face");
         }
     }
-#ifndef __EMSCRIPTEN__
-    if (config != nullptr)
-    {
-        FcConfigDestroy(config);
-    }
-#endif
 }
 
 FontLibrary::~FontLibrary()
@@ -218,19 +281,19 @@ FontLibrary::~FontLibrary()
     }
 }
 
-TTF_Font* FontLibrary::Get(FontFace face, int sizePx)
+TTF_Font* FontLibrary::GetSlot(FontSlot slot, int sizePx)
 {
-    if (sizePx < 1 || sizePx > 1000 || !IsAvailable(face) || !m_ttfStarted)
+    if (sizePx < 1 || sizePx > 1000 || slot >= m_files.size() || m_files[slot].path.empty() || !m_ttfStarted)
     {
         return nullptr;
     }
-    const int key = static_cast<int>(face) << 16 | sizePx;
+    const std::uint32_t key = static_cast<std::uint32_t>(slot) << 16 | static_cast<std::uint32_t>(sizePx);
     const auto it = m_open.find(key);
     if (it != m_open.end())
     {
         return it->second.get();
     }
-    const FontFile& file = FileOf(face);
+    const FontFile& file = m_files[slot];
     FontPtr font(TTF_OpenFontIndex(file.path.c_str(), sizePx, file.index));
     if (!font)
     {
@@ -240,6 +303,94 @@ TTF_Font* FontLibrary::Get(FontFace face, int sizePx)
     m_open.emplace(key, std::move(font)); // a failed open is remembered as null and not retried
     return raw;
 }
+
+bool FontLibrary::Provides(FontSlot slot, char32_t c)
+{
+    // Glyph coverage does not depend on the size: ask a font opened at a small one.
+    constexpr int kProbeSize = 12;
+    TTF_Font* font = GetSlot(slot, kProbeSize);
+    return font != nullptr && TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)) != 0;
+}
+
+FontSlot FontLibrary::SlotFor(FontFace face, char32_t c)
+{
+    const FontSlot own = SlotOf(face);
+    if (c < 0x80 && c >= 0x20)
+    {
+        return own; // every face has ASCII
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(own) << 32 | c;
+    const auto known = m_fallbacks.find(key);
+    if (known != m_fallbacks.end())
+    {
+        return known->second;
+    }
+    const FontSlot slot = Provides(own, c) ? own : FindFallback(face, c);
+    m_fallbacks.emplace(key, slot);
+    return slot;
+}
+
+FontSlot FontLibrary::AddFile(const FontFile& file)
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+    {
+        if (m_files[i].path == file.path && m_files[i].index == file.index)
+        {
+            return static_cast<FontSlot>(i);
+        }
+    }
+    m_files.push_back(file);
+    Log::Info("font: falling back to " + file.path + " (" + file.family + ")");
+    return static_cast<FontSlot>(m_files.size() - 1);
+}
+
+#ifdef __EMSCRIPTEN__
+FontLibrary::Candidates& FontLibrary::CandidatesOf(FontFace face)
+{
+    std::unique_ptr<Candidates>& list = m_candidates[SlotOf(face)];
+    if (!list)
+        list = std::make_unique<Candidates>();
+    return *list;
+}
+
+FontSlot FontLibrary::FindFallback(FontFace face, char32_t c)
+{
+    for (int i = 0; i < kFontFaceCount; ++i)
+    {
+        const auto other = static_cast<FontSlot>(i);
+        if (other != SlotOf(face) && Provides(other, c))
+            return other;
+    }
+    return SlotOf(face);
+}
+#else
+FontLibrary::Candidates& FontLibrary::CandidatesOf(FontFace face)
+{
+    std::unique_ptr<Candidates>& list = m_candidates[SlotOf(face)];
+    if (!list)
+    {
+        list = std::make_unique<Candidates>();
+        if (m_config)
+            list->fonts =
+                SortedFonts(static_cast<FcConfig*>(m_config.get()), FileOf(face), face, list->charsets);
+    }
+    return *list;
+}
+
+FontSlot FontLibrary::FindFallback(FontFace face, char32_t c)
+{
+    const Candidates& list = CandidatesOf(face);
+    for (std::size_t i = 0; i < list.fonts.size(); ++i)
+    {
+        if (!FcCharSetHasChar(list.charsets[i], static_cast<FcChar32>(c)))
+            continue;
+        const FontSlot slot = AddFile(list.fonts[i]);
+        if (Provides(slot, c))
+            return slot;
+    }
+    return SlotOf(face);
+}
+#endif
 
 bool FontLibrary::HasShaping()
 {

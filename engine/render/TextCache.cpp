@@ -1,9 +1,10 @@
 #include "engine/render/TextCache.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/TextScript.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace pv
 {
@@ -25,21 +26,37 @@ bool TextCache::KeyEqual::Same(const KeyView& a, const KeyView& b)
 
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : m_renderer(renderer), m_fonts(fonts) {}
 
-TTF_Font* TextCache::Prepare(std::string_view text, const TextStyle& style)
+TextLimits TextCache::Limits() const
 {
-    TTF_Font* font = m_fonts.Get(style.face, style.sizePx);
-    if (font == nullptr)
+    int w = 0;
+    int h = 0;
+    if (m_renderer == nullptr || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0)
     {
-        return nullptr;
+        w = 0;
+        h = 0;
     }
-    const TextScript script = DetectScript(text);
-    TTF_SetFontScriptName(font, ScriptTag(script));
-    TTF_SetFontDirection(font, IsRightToLeft(script) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-    TTF_SetFontWrappedAlign(font, style.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                    : TTF_WRAPPED_ALIGN_LEFT);
-    m_scratch.assign(text);
-    return font;
+    return {.maxWidthPx = std::clamp(2 * w, 256, 4096), .maxHeightPx = std::clamp(2 * h, 256, 4096)};
+}
+
+const TextLayout& TextCache::Layout(std::string_view text, const TextStyle& style)
+{
+    m_layout.Build(m_fonts, text, style, Limits());
+    if (m_layout.IsClipped())
+    {
+        NoteClipped(text);
+    }
+    return m_layout;
+}
+
+void TextCache::NoteClipped(std::string_view text)
+{
+    if (m_clipNoted)
+    {
+        return;
+    }
+    m_clipNoted = true;
+    Log::Warning("text: a text of " + std::to_string(text.size()) +
+                 " bytes is larger than any picture may be; only what fits is drawn (said once)");
 }
 
 const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
@@ -54,18 +71,10 @@ const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
         it->second.lastUse = m_frame;
         return &it->second.view;
     }
-    TTF_Font* font = Prepare(text, style);
-    if (font == nullptr)
-    {
-        return nullptr;
-    }
-    const SDL_Color white{255, 255, 255, 255};
-    // The wrapped renderer also breaks at '\n', so it serves every text; width 0 means "only at newlines".
-    SurfacePtr surface(TTF_RenderUTF8_Blended_Wrapped(font, m_scratch.c_str(), white,
-                                                      static_cast<Uint32>(std::max(0, style.wrapWidthPx))));
+    const TextLayout& layout = Layout(text, style);
+    const SurfacePtr surface = layout.Render(m_fonts);
     if (!surface)
     {
-        Log::Warning("text: cannot render \"" + m_scratch + "\": " + TTF_GetError());
         return nullptr;
     }
     TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
@@ -84,10 +93,26 @@ const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
     return &inserted.first->second.view;
 }
 
-SDL_Point TextCache::Measure(std::string_view text, const TextStyle& style)
+TextExtent TextCache::Measure(std::string_view text, const TextStyle& style)
 {
-    const TextTexture* texture = Get(text, style);
-    return texture != nullptr ? SDL_Point{texture->width, texture->height} : SDL_Point{0, 0};
+    if (text.empty())
+    {
+        return {};
+    }
+    const auto it = m_measured.find(KeyView{text, style});
+    if (it != m_measured.end())
+    {
+        it->second.lastUse = m_frame;
+        return it->second.extent;
+    }
+    const TextLayout& layout = Layout(text, style);
+    const TextExtent extent{.width = layout.Width(),
+                            .height = layout.Height(),
+                            .lines = static_cast<int>(layout.Lines().size()),
+                            .brokeWord = layout.BrokeWord(),
+                            .clipped = layout.IsClipped()};
+    m_measured.emplace(Key{std::string(text), style}, Measured{extent, m_frame});
+    return extent;
 }
 
 void TextCache::Draw(SDL_Renderer* renderer, const TextTexture& text, const SDL_FRect& dst, SDL_Color color)
@@ -106,6 +131,7 @@ void TextCache::Trim(int idleFrames)
     }
     const std::uint64_t oldest = m_frame - static_cast<std::uint64_t>(idleFrames);
     std::erase_if(m_entries, [oldest](const auto& kv) { return kv.second.lastUse < oldest; });
+    std::erase_if(m_measured, [oldest](const auto& kv) { return kv.second.lastUse < oldest; });
 }
 
 } // namespace pv

@@ -1,12 +1,15 @@
 #pragma once
-// Text textures by content. Text is rasterised once in white with its alpha coverage; colour and alpha are
-// applied when drawing (texture colour and alpha modulation), so fades and colour tweens never re-rasterise.
-// An entry is rasterised again only when the text, face, size, wrap width or alignment differ.
+// Text textures by content. Text is laid out (TextLayout) and rasterised once in white with its alpha
+// coverage; colour and alpha are applied when drawing (texture colour and alpha modulation), so fades and
+// colour tweens never re-rasterise. An entry is rasterised again only when the text, face, size, wrap width
+// or alignment differ. Measuring lays text out without rasterising it. No picture is larger than the
+// cache's limits (twice the output, at most 4096 pixels each way), whatever text it is given.
 // Lookups do not allocate: the key is compared as a string_view.
 
 #include "engine/render/FontFace.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/SdlHandles.h"
+#include "engine/render/TextLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -18,21 +21,14 @@ namespace pv
 
 class FontLibrary;
 
-/// Horizontal alignment of the lines of a wrapped text inside its texture.
-enum class TextAlign : std::uint8_t
+/// What a layout of a text takes, without rasterising it.
+struct TextExtent
 {
-    Left,
-    Center,
-    Right
-};
-
-/// What to rasterise.
-struct TextStyle
-{
-    FontFace face = FontFace::Latin;   ///< font face
-    int sizePx = 24;                   ///< em height in output pixels
-    int wrapWidthPx = 0;               ///< wrap lines at this width in pixels; 0 keeps one line per '\n'
-    TextAlign align = TextAlign::Left; ///< line alignment inside the texture (matters for several lines)
+    int width = 0;          ///< pixels
+    int height = 0;         ///< pixels
+    int lines = 0;          ///< lines laid out
+    bool brokeWord = false; ///< a word wider than the wrap width was broken between letters
+    bool clipped = false;   ///< part of the text did not fit the cache's limits and is not drawn
 };
 
 /// A rasterised text: white glyphs, straight alpha. Valid until the owning cache trims or dies.
@@ -54,8 +50,15 @@ public:
     /// The pointer stays valid until Trim removes the entry (an entry used since the last Trim is kept).
     const TextTexture* Get(std::string_view text, const TextStyle& style);
 
-    /// Pixel size of `text` in `style` (rasterised and cached like Get; 0 x 0 for empty text or no font).
-    SDL_Point Measure(std::string_view text, const TextStyle& style);
+    /// What `text` takes in `style`, laid out as Get would draw it but not rasterised (remembered like the
+    /// textures; 0 x 0 for empty text or no font).
+    TextExtent Measure(std::string_view text, const TextStyle& style);
+
+    /// The layout of `text` in `style`, as Get draws it; valid until the next call of Layout, Measure or Get.
+    const TextLayout& Layout(std::string_view text, const TextStyle& style);
+
+    /// The limits every layout of this cache is held to: twice the output size, between 256 and 4096 pixels.
+    TextLimits Limits() const;
 
     /// Draws a text texture into `dst` (output pixels) with colour and alpha modulation (0..255 each).
     static void Draw(SDL_Renderer* renderer, const TextTexture& text, const SDL_FRect& dst, SDL_Color color);
@@ -107,13 +110,20 @@ private:
         TextTexture view;
         std::uint64_t lastUse = 0;
     };
+    struct Measured
+    {
+        TextExtent extent;
+        std::uint64_t lastUse = 0;
+    };
 
-    TTF_Font* Prepare(std::string_view text, const TextStyle& style);
+    void NoteClipped(std::string_view text);
 
     SDL_Renderer* m_renderer;
     FontLibrary& m_fonts;
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> m_entries;
-    std::string m_scratch; // zero-terminated copy handed to SDL_ttf, reused
+    std::unordered_map<Key, Measured, KeyHash, KeyEqual> m_measured;
+    TextLayout m_layout;
+    bool m_clipNoted = false;
     std::uint64_t m_frame = 0;
     std::uint64_t m_rasterCount = 0;
 };

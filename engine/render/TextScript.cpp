@@ -1,5 +1,7 @@
 #include "engine/render/TextScript.h"
 
+#include <unicode/uchar.h>
+
 namespace pv
 {
 
@@ -141,6 +143,20 @@ const char* ScriptTag(TextScript script)
         break;
     }
     return "Zyyy";
+}
+
+bool IsMark(char32_t c)
+{
+    if (c < 0x300)
+    {
+        return false;
+    }
+    if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+    {
+        return true;
+    }
+    const std::int8_t type = u_charType(static_cast<UChar32>(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
 bool IsRightToLeft(TextScript script)

@@ -34,6 +34,10 @@ TextScript DetectScript(std::string_view text);
 /// ISO 15924 tag HarfBuzz takes for a script ("Latn", "Arab", ...); "Zyyy" for Common.
 const char* ScriptTag(TextScript script);
 
+/// True for characters that belong to the character before them and are drawn with it: combining marks
+/// (Thai vowel and tone marks, Arabic vowel signs, accents), joiners and variation selectors.
+bool IsMark(char32_t codePoint);
+
 /// True for scripts written right to left.
 bool IsRightToLeft(TextScript script);
 

@@ -4,6 +4,7 @@
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UIText.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ class UILabel : public UIElement, public ColorTarget
 public:
     UILabel() : UIElement(false) {}
 
-    /// The text (UTF-8).
-    void SetText(std::string_view text) { m_text.assign(text); }
+    /// The text (UTF-8), in logical order (the order it is read): the layout orders right-to-left text.
+    void SetText(std::string_view text);
     const std::string& GetText() const { return m_text; }
 
     /// The whole style at once.
@@ -38,31 +39,44 @@ public:
     void SetMinFontSize(float size) { m_style.minFontSize = size; }
     /// Above 0, the most lines that shrinking aims for (UITextStyle::maxLines).
     void SetMaxLines(int lines) { m_style.maxLines = lines; }
+    /// A text too long for the box (at the minimum size) is cut and ends with an ellipsis
+    /// (UITextStyle::ellipsis).
+    void SetEllipsis(bool on) { m_style.ellipsis = on; }
 
     Color GetColor() const override { return m_style.color; }
     void SetColor(const Color& color) override { m_style.color = color; }
 
     /// The style the text is drawn in, in a rectangle of output pixels: the label's, at the fitted size
-    /// when it has a minimum size (UIText::FittedFontSize, worked out again only when the text, the
-    /// rectangle or the style's size changes).
+    /// when it has a minimum size (UIText::FittedFontSize). Worked out, by measuring, only when the text,
+    /// the rectangle or the style changes.
     UITextStyle DrawnStyle(const UIDrawContext& context, const SDL_FRect& rect);
+    /// The text as drawn in that rectangle: the text, or with an ellipsis its start that fits
+    /// (UIText::CutToFit). A centred text of several lines breaks at the narrowest width that keeps its
+    /// number of lines, so that its lines are of about one length (no word alone on its last line).
+    const std::string& DrawnText(const UIDrawContext& context, const SDL_FRect& rect);
 
     void DrawElement(const UIDrawContext& context, const SDL_FRect& rect) override;
 
 private:
+    void Refit(const UIDrawContext& context, const SDL_FRect& rect);
+    float BalancedWidth(const UIDrawContext& context, const UITextStyle& style, float width,
+                        std::string_view text) const;
+
     std::string m_text;
+    std::uint64_t m_textVersion = 0; // counts the changes of m_text
     UITextStyle m_style;
-    /// The last fit: what it was worked out for and the size it gave.
+    /// The last fit: what it was worked out for, the size it gave and the text it shows.
     struct Fit
     {
-        std::string text;
+        std::uint64_t textVersion = ~std::uint64_t{0};
         float width = -1.0f;
         float height = -1.0f;
-        float fontSize = 0.0f;
-        float minFontSize = 0.0f;
-        int maxLines = 0;
-        FontFace face = FontFace::Latin;
+        float scale = 0.0f;
+        UITextStyle style;
         float fitted = 0.0f;
+        float wrapWidth = 0.0f; // the width lines break at (narrower than the box when balanced)
+        bool cut = false;
+        std::string shown; // the cut text (when cut)
     };
     Fit m_fit;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pv
 {
@@ -56,45 +57,84 @@ FontFace UIText::FaceFor(FontFace face, std::string_view text)
 
 namespace
 {
-/// True when every word of text fits the rectangle's width on one line and the wrapped text its height.
-bool Fits(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
-          std::string_view text)
+constexpr std::string_view kEllipsis = "\u2026";
+} // namespace
+
+float UIText::TextScale(const UIDrawContext& context)
 {
-    for (std::size_t start = 0; start < text.size();)
-    {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos)
-        {
-            end = text.size();
-        }
-        if (end > start && UIText::MeasureWidth(context, text.substr(start, end - start), style) > rect.w)
-        {
-            return false;
-        }
-        start = end + 1;
-    }
-    // No more lines than the height holds at 1.25 times the size (and than the style's most), and always one.
-    const TextStyle wrapped = UIText::CacheStyle(context, style, rect.w, text);
-    TextStyle oneLine = wrapped;
-    oneLine.wrapWidthPx = 0;
-    const int height = context.render.GetTextCache().Measure(text, wrapped).y;
-    const int lineHeight = context.render.GetTextCache().Measure(text, oneLine).y;
-    const int lines = lineHeight > 0 ? (height + lineHeight / 2) / lineHeight : 1;
-    int room = std::max(1, static_cast<int>(rect.h / (static_cast<float>(wrapped.sizePx) * 1.25f)));
+    return std::min(context.canvas.ScaleX(), context.canvas.ScaleY());
+}
+
+int UIText::LineRoom(const UITextStyle& style, int sizePx, float heightPx)
+{
+    int room = std::max(1, static_cast<int>(heightPx / (static_cast<float>(sizePx) * 1.25f)));
     if (style.maxLines > 0)
     {
         room = std::min(room, style.maxLines);
     }
-    return lines <= room;
+    return room;
 }
-} // namespace
+
+bool UIText::Fits(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
+                  std::string_view text)
+{
+    const TextStyle cache = CacheStyle(context, style, rect.w, text);
+    const TextExtent extent = context.render.GetTextCache().Measure(text, cache);
+    return !extent.brokeWord && static_cast<float>(extent.width) <= rect.w + 0.5f &&
+           extent.lines <= LineRoom(style, cache.sizePx, rect.h);
+}
+
+bool UIText::CutToFit(const UIDrawContext& context, const UITextStyle& style, const SDL_FRect& rect,
+                      std::string_view text, std::string& shown)
+{
+    if (!style.ellipsis || text.empty() || Fits(context, style, rect, text))
+    {
+        shown.assign(text);
+        return false;
+    }
+    // Start the search from what a layout holds at all: nothing past that is ever drawn.
+    text = TextLayout::CutAtCharacter(text, TextLayout::kMaxBytes);
+    TextCache& cache = context.render.GetTextCache();
+    const auto fitsWith = [&](std::size_t bytes)
+    {
+        shown.assign(text.substr(0, bytes));
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        shown += kEllipsis;
+        const TextStyle wrapped = CacheStyle(context, style, rect.w, shown);
+        const int room = LineRoom(style, wrapped.sizePx, rect.h);
+        const TextLayout& layout = cache.Layout(shown, wrapped);
+        return static_cast<float>(layout.Width()) <= rect.w + 0.5f &&
+               static_cast<int>(layout.Lines().size()) <= room;
+    };
+    // The longest start of whole characters (a letter with its marks) that fits.
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < text.size();)
+    {
+        const std::size_t start = pos;
+        if (!IsMark(DecodeUtf8(text, pos)))
+            starts.push_back(start);
+    }
+    std::size_t lo = 0;             // characters that fit (none: the ellipsis alone)
+    std::size_t hi = starts.size(); // the whole text does not fit
+    while (hi - lo > 1)
+    {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (fitsWith(starts[mid]))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    fitsWith(lo < starts.size() ? starts[lo] : text.size());
+    return true;
+}
 
 TextStyle UIText::CacheStyle(const UIDrawContext& context, const UITextStyle& style, float widthPx,
                              std::string_view text)
 {
     TextStyle out;
     out.face = FaceFor(style.face, text);
-    out.sizePx = std::clamp(static_cast<int>(std::lround(style.fontSize * context.canvas.ScaleY())), 1, 1000);
+    out.sizePx = std::clamp(static_cast<int>(std::lround(style.fontSize * TextScale(context))), 1, 1000);
     out.wrapWidthPx = style.wrap ? std::max(1, static_cast<int>(std::floor(widthPx))) : 0;
     out.align = style.align;
     return out;
@@ -149,15 +189,33 @@ float UIText::FittedFontSize(const UIDrawContext& context, const UITextStyle& st
         return style.fontSize;
     }
     UITextStyle trial = style;
-    for (float size = style.fontSize; size > style.minFontSize; size -= 1.0f)
+    const auto fitsAt = [&](float size)
     {
         trial.fontSize = size;
-        if (Fits(context, trial, rect, text))
-        {
-            return size;
-        }
+        return Fits(context, trial, rect, text);
+    };
+    if (fitsAt(style.fontSize))
+    {
+        return style.fontSize;
     }
-    return style.minFontSize;
+    // Sizes step down by one from the style's; a smaller size fits whenever a larger one does, so the
+    // largest that fits is found by halving.
+    const int steps = static_cast<int>(std::ceil(style.fontSize - style.minFontSize)) - 1;
+    int lo = 0;     // style.fontSize - lo does not fit
+    int hi = steps; // the first size above the minimum
+    if (hi < 1 || !fitsAt(style.fontSize - static_cast<float>(hi)))
+    {
+        return style.minFontSize;
+    }
+    while (hi - lo > 1)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (fitsAt(style.fontSize - static_cast<float>(mid)))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return style.fontSize - static_cast<float>(hi);
 }
 
 float UIText::MeasureWidth(const UIDrawContext& context, std::string_view text, const UITextStyle& style)
@@ -169,7 +227,7 @@ float UIText::MeasureWidth(const UIDrawContext& context, std::string_view text, 
     UITextStyle oneLine = style;
     oneLine.wrap = false;
     return static_cast<float>(
-        context.render.GetTextCache().Measure(text, CacheStyle(context, oneLine, 0, text)).x);
+        context.render.GetTextCache().Measure(text, CacheStyle(context, oneLine, 0, text)).width);
 }
 
 } // namespace pv

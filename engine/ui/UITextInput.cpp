@@ -248,14 +248,64 @@ void UITextInput::OnDisable()
     }
 }
 
+UITextStyle UITextInput::FittedStyle(const UIDrawContext& context, const SDL_FRect& inner,
+                                     std::string_view text, const UITextStyle& style)
+{
+    UITextStyle fitted = style;
+    if (style.minFontSize <= 0.0f)
+    {
+        return fitted;
+    }
+    if (m_fit.text != text || m_fit.width != inner.w || m_fit.height != inner.h ||
+        m_fit.fontSize != style.fontSize)
+    {
+        m_fit.text.assign(text);
+        m_fit.width = inner.w;
+        m_fit.height = inner.h;
+        m_fit.fontSize = style.fontSize;
+        UITextStyle oneLine = style;
+        oneLine.maxLines = 1;
+        m_fit.fitted = UIText::FittedFontSize(context, oneLine, inner, text);
+    }
+    fitted.fontSize = m_fit.fitted;
+    return fitted;
+}
+
 void UITextInput::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
 {
     const float pad = kPadding * context.canvas.ScaleX();
     const SDL_FRect inner{rect.x + pad, rect.y, std::max(0.0f, rect.w - 2 * pad), rect.h};
+    const std::string_view shown =
+        m_text.empty() ? std::string_view(m_placeholder) : std::string_view(m_text);
+    const UITextStyle style = FittedStyle(context, inner, shown, m_style);
+    // A text wider than the field even at its smallest shows its end (where typing goes on), cut at the
+    // field's edges.
+    const float width = UIText::MeasureWidth(context, shown, style);
+    if (width <= inner.w + 0.5f)
+    {
+        DrawText(context, inner, style);
+        return;
+    }
+    const bool outerClip = SDL_RenderIsClipEnabled(context.sdl) == SDL_TRUE;
+    SDL_Rect outer{};
+    SDL_RenderGetClipRect(context.sdl, &outer);
+    SDL_Rect clip{static_cast<int>(std::floor(inner.x)), static_cast<int>(std::floor(inner.y)),
+                  static_cast<int>(std::ceil(inner.w)), static_cast<int>(std::ceil(inner.h))};
+    if (outerClip)
+    {
+        SDL_IntersectRect(&outer, &clip, &clip);
+    }
+    SDL_RenderSetClipRect(context.sdl, &clip);
+    DrawText(context, {inner.x + inner.w - width, inner.y, width, inner.h}, style);
+    SDL_RenderSetClipRect(context.sdl, outerClip ? &outer : nullptr);
+}
+
+void UITextInput::DrawText(const UIDrawContext& context, const SDL_FRect& inner, const UITextStyle& fitted)
+{
     SDL_FRect drawn;
     if (m_text.empty())
     {
-        UITextStyle placeholder = m_style;
+        UITextStyle placeholder = fitted;
         placeholder.color = m_placeholderColor;
         drawn = UIText::Draw(context, m_placeholder, placeholder, inner, GetTint());
         drawn.w = 0; // the caret sits at the start of the placeholder
@@ -269,18 +319,18 @@ void UITextInput::DrawElement(const UIDrawContext& context, const SDL_FRect& rec
     }
     else
     {
-        drawn = UIText::Draw(context, m_text, m_style, inner, GetTint());
+        drawn = UIText::Draw(context, m_text, fitted, inner, GetTint());
     }
     const bool caretOn = std::fmod(context.realTime - m_focusTime, 1.0) < 0.5;
     if (!m_focused || !caretOn)
     {
         return;
     }
-    UITextStyle measured = m_style; // measure the part before the caret in the face the whole text uses
-    measured.face = UIText::FaceFor(m_style.face, m_text);
+    UITextStyle measured = fitted; // measure the part before the caret in the face the whole text uses
+    measured.face = UIText::FaceFor(fitted.face, m_text);
     const float caretX =
         drawn.x + UIText::MeasureWidth(context, std::string_view(m_text).substr(0, m_caret), measured);
-    const float height = drawn.h > 0 ? drawn.h : m_style.fontSize * context.canvas.ScaleY();
+    const float height = drawn.h > 0 ? drawn.h : fitted.fontSize * UIText::TextScale(context);
     const SDL_Color c = ToSdlColor(m_style.color);
     SDL_SetRenderDrawBlendMode(context.sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(context.sdl, c.r, c.g, c.b, c.a);

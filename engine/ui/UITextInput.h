@@ -35,7 +35,9 @@ public:
     /// Most UTF-16 units the text may hold (0: no limit, the default).
     void SetMaxLength(int units) { m_maxLength = units < 0 ? 0 : units; }
     int GetMaxLength() const { return m_maxLength; }
-    /// Look of the text (left aligned, no wrapping by default).
+    /// Look of the text (left aligned, no wrapping by default). With a minimum size the text (and the
+    /// placeholder) shrinks down to it to fit the field; a text still wider shows its end, cut at the
+    /// field's edges.
     void SetStyle(const UITextStyle& style) { m_style = style; }
     const UITextStyle& GetStyle() const { return m_style; }
     /// Colour of the placeholder (grey by default).
@@ -77,6 +79,11 @@ private:
     void NotifyChange();
     std::size_t PreviousBoundary(std::size_t pos) const;
     std::size_t NextBoundary(std::size_t pos) const;
+    /// The style a text is drawn in within the inner rectangle (fitted when the style has a minimum size;
+    /// worked out again only when the text or the rectangle changes).
+    void DrawText(const UIDrawContext& context, const SDL_FRect& inner, const UITextStyle& fitted);
+    UITextStyle FittedStyle(const UIDrawContext& context, const SDL_FRect& inner, std::string_view text,
+                            const UITextStyle& style);
 
     std::string m_text;
     std::string m_placeholder;
@@ -87,6 +94,15 @@ private:
     bool m_focused = false;
     std::size_t m_caret = 0;
     double m_focusTime = 0.0;
+    struct Fit
+    {
+        std::string text;
+        float width = -1.0f;
+        float height = -1.0f;
+        float fontSize = 0.0f;
+        float fitted = 0.0f;
+    };
+    Fit m_fit;
     std::vector<std::function<void(const std::string&)>> m_changeListeners;
     std::vector<std::function<void(const std::string&)>> m_endEditListeners;
 };

@@ -8,7 +8,9 @@
 #include "tests/server/RedisProcess.h"
 #include "tests/server/TestServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -365,6 +367,15 @@ TEST(OperationsTest, LogLinesCanBeJson)
         });
     EXPECT_EQ(server.PostRaw(HttpFrontend::kCommandPath, "cmd=version&x=%22%0A%E2%80%AE").status, 200);
     EXPECT_EQ(server.PostRaw(HttpFrontend::kCommandPath, "cmd=no%0Asuch").status, 400);
+    // A request's line is written once its reply has gone, so it may come a moment after the answer.
+    const auto requestLines = [&]
+    {
+        std::lock_guard lock(mutex);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find("\"request\"") != std::string::npos; });
+    };
+    for (int i = 0; i < 500 && requestLines() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Log::Write("a line of text");
     Log::SetSink([](std::string_view) {});
     Log::SetFormat(Log::Format::Text);

@@ -2,12 +2,14 @@
 
 #include "client/platform/PluginError.h"
 #include "client/platform/desktop/DesktopGameServiceView.h"
+#include "client/platform/desktop/DesktopTexts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <pugixml.hpp>
 
 #include <chrono>
+#include <map>
 #include <set>
 
 DesktopGameService::DesktopGameService(DesktopGameServiceSettings settings, PluginMessenger& messenger)
@@ -41,13 +43,15 @@ void DesktopGameService::CompleteSignIn()
     if (m_settings.failSignIn)
     {
         pv::Log::Info("game service: sign-in failed (as asked)");
-        m_toasts.push_back({"Sign-in to the game service failed", -1.0});
+        m_toasts.push_back(
+            {DesktopTexts::Get(DesktopText::SignInFailed, "Sign-in to the game service failed"), -1.0});
         m_messenger.Post("AndroidManager", "ResultSetGoogleApiClientLogin", "failed");
         return;
     }
     m_signedIn = true;
     pv::Log::Info("game service: signed in as " + m_settings.playerName);
-    m_toasts.push_back({"Signed in as " + m_settings.playerName, -1.0});
+    m_toasts.push_back(
+        {DesktopTexts::Get(DesktopText::SignedIn, "Signed in as {0}", m_settings.playerName), -1.0});
     m_messenger.Post("AndroidManager", "ResultSetGoogleApiClientLogin", "signed-in|" + m_settings.playerName);
 }
 
@@ -71,9 +75,11 @@ bool DesktopGameService::Unlock(const std::string& achievementId)
     std::string name = achievementId;
     for (const DesktopAchievementEntry& entry : ReadTable())
         if (entry.id == achievementId)
-            name = entry.name;
+            name = NameOf(entry);
     pv::Log::Info("game service: achievement unlocked: " + achievementId);
-    m_toasts.push_back({"Achievement unlocked: " + name, -1.0});
+    // The heading and the name on two lines: no word order or punctuation to get wrong in any language.
+    m_toasts.push_back(
+        {DesktopTexts::Get(DesktopText::AchievementUnlocked, "Achievement unlocked") + "\n" + name, -1.0});
     return true;
 }
 
@@ -93,11 +99,12 @@ bool DesktopGameService::Submit(const std::string& leaderboardId, std::int64_t s
 void DesktopGameService::ShowAchievements()
 {
     RequireSignedIn("achievements");
-    DesktopOverlay overlay{"Achievements", {}};
+    DesktopOverlay overlay{DesktopTexts::Get(DesktopText::AchievementsTitle, "Achievements"), {}};
     for (const DesktopAchievementEntry& entry : Achievements())
-        overlay.lines.push_back((entry.unlocked ? "[x] " : "[ ] ") + entry.name);
+        // Ballot boxes, not letters: a line takes the direction of its name's script.
+        overlay.lines.push_back((entry.unlocked ? "\u2611 " : "\u2610 ") + NameOf(entry));
     if (overlay.lines.empty())
-        overlay.lines.push_back("(no achievements)");
+        overlay.lines.push_back(DesktopTexts::Get(DesktopText::NoAchievements, "(no achievements)"));
     m_overlay = std::move(overlay);
     pv::Log::Info("game service: achievements shown");
 }
@@ -105,11 +112,11 @@ void DesktopGameService::ShowAchievements()
 void DesktopGameService::ShowLeaderboards()
 {
     RequireSignedIn("leaderboards");
-    DesktopOverlay overlay{"Leaderboards", {}};
+    DesktopOverlay overlay{DesktopTexts::Get(DesktopText::LeaderboardsTitle, "Leaderboards"), {}};
     for (const auto& [board, score] : m_store.BestScores())
         overlay.lines.push_back(board + ": " + std::to_string(score));
     if (overlay.lines.empty())
-        overlay.lines.push_back("(no scores yet)");
+        overlay.lines.push_back(DesktopTexts::Get(DesktopText::NoScores, "(no scores yet)"));
     m_overlay = std::move(overlay);
     pv::Log::Info("game service: leaderboards shown");
 }
@@ -135,6 +142,7 @@ std::vector<DesktopAchievementEntry> DesktopGameService::ReadTable() const
     pugi::xml_document doc;
     if (m_settings.achievementTable.empty() || !doc.load_file(m_settings.achievementTable.c_str()))
         return entries;
+    std::map<int, int> steps; // rows of each type so far
     for (const pugi::xml_node sheet : doc.document_element().children("목록순서"))
         for (const pugi::xml_node row : sheet.children())
         {
@@ -142,10 +150,16 @@ std::vector<DesktopAchievementEntry> DesktopGameService::ReadTable() const
             if (id.empty())
                 continue;
             const std::string name = row.attribute("name").as_string();
-            entries.push_back({id, name.empty() ? id : name, row.attribute("type").as_int(),
-                               row.attribute("count").as_llong(), false});
+            const int type = row.attribute("type").as_int();
+            entries.push_back({id, name.empty() ? id : name, type, row.attribute("count").as_llong(), false,
+                               ++steps[type]});
         }
     return entries;
+}
+
+std::string DesktopGameService::NameOf(const DesktopAchievementEntry& entry)
+{
+    return entry.step > 0 ? DesktopTexts::AchievementName(entry.type, entry.step, entry.name) : entry.name;
 }
 
 void DesktopGameService::RequireSignedIn(const char* what) const

@@ -24,6 +24,7 @@ struct DesktopAchievementEntry
     int type = 0;
     std::int64_t count = 0;
     bool unlocked = false;
+    int step = 0; ///< 1 for the first achievement of its type in the table, 2 for the next, ...
 };
 
 /// A toast shown for a while.
@@ -91,6 +92,8 @@ public:
 
 private:
     std::vector<DesktopAchievementEntry> ReadTable() const;
+    /// An achievement's name in the player's language (the table's name when the game has none).
+    static std::string NameOf(const DesktopAchievementEntry& entry);
     void RequireSignedIn(const char* what) const;
     std::int64_t Now() const;
 

@@ -1,6 +1,7 @@
 #include "client/platform/desktop/DesktopGameServiceView.h"
 
 #include "client/platform/desktop/DesktopGameService.h"
+#include "client/platform/desktop/DesktopTexts.h"
 #include "engine/core/Color.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -93,6 +94,8 @@ void DesktopGameServiceView::OnCreate()
     auto& toastLabel = AddChild(toast, "Text", 0.0f, 0.0f).AddComponent<pv::UILabel>();
     toastLabel.SetSize(kToastSize);
     toastLabel.SetFontSize(20.0f);
+    toastLabel.SetMinFontSize(14.0f); // a long name shrinks, then is cut
+    toastLabel.SetEllipsis(true);
     toastLabel.SetColor(kTextColor);
     m_toast = &toast;
     m_toastLabel = &toastLabel;
@@ -109,6 +112,7 @@ void DesktopGameServiceView::OnCreate()
     auto& body = AddChild(overlay, "Body", 0.0f, kBodyY).AddComponent<pv::UILabel>();
     body.SetSize(kBodySize);
     body.SetFontSize(17.0f);
+    body.SetMinFontSize(11.0f); // long names in some languages: the list shrinks to stay on the panel
     body.SetColor(kTextColor);
     body.SetAlignment(pv::TextAlign::Left, pv::UIVerticalAlign::Top);
     pv::SceneObject& close = AddChild(overlay, "Close", 0.0f, kCloseY);
@@ -118,7 +122,7 @@ void DesktopGameServiceView::OnCreate()
     close.AddComponent<pv::UIButton>().AddClickListener([this] { CloseOverlay(); });
     auto& closeLabel = AddChild(close, "Text", 0.0f, 0.0f).AddComponent<pv::UILabel>();
     closeLabel.SetSize(kCloseSize);
-    closeLabel.SetText("Close");
+    closeLabel.SetText(DesktopTexts::Get(DesktopText::Close, "Close"));
     closeLabel.SetColor(kTextColor);
     m_overlay = &overlay;
     m_overlayTitle = &title;

@@ -16,7 +16,7 @@ namespace
 {
 std::string Text(std::int32_t code)
 {
-    return CSingleton<CLanguageControl>::Instance().GetText(code);
+    return CSingleton<CLanguageControl>::Instance().GetReadingText(code);
 }
 
 const std::string& LabelText(const pv::Ref<pv::UILabel>& label)

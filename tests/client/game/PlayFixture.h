@@ -3,6 +3,7 @@
 // test, a temporary data folder, and helpers to place lasers and blocks, touch the screen and step time.
 
 #include "client/core/CScene.h"
+#include "client/core/CSingleton.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
@@ -10,6 +11,7 @@
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/GameRunner.h"
+#include "client/tables/CLanguageControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -71,7 +73,12 @@ inline std::vector<CSVRow> Pattern(const std::vector<std::array<std::int32_t, 3>
 class PlayTest : public ::testing::Test
 {
 protected:
-    PlayTest() { ResetRoundState(); }
+    PlayTest()
+    {
+        ResetRoundState();
+        // The play scene's labels in English (a run that never opened the lobby is in Korean).
+        CSingleton<CLanguageControl>::Instance().SetDefaultLang(LANG_ENG, "en");
+    }
     ~PlayTest() override
     {
         runner.reset();

@@ -73,7 +73,7 @@ TEST_F(StagePlayTest, AStageIsClearedWhenItsLastRowHasSpawnedAndItsLastBlockBrea
     EXPECT_TRUE(ResultPanel().IsActiveSelf());
     EXPECT_TRUE(Stage().nextButton->GetObject().IsActiveSelf());
     EXPECT_EQ(Stage().resultTitle->GetText(),
-              CSingleton<CLanguageControl>::Instance().GetText(TextCode::kStageClear));
+              CSingleton<CLanguageControl>::Instance().GetReadingText(TextCode::kStageClear));
     EXPECT_EQ(StageRecords::Read(1), (stStageRecord{true, BigIntToInt32(ScoreManager::totalScore).value()}));
     EXPECT_EQ(Engine().Find("ScoreLabel")->GetComponent<pv::UILabel>()->GetText(),
               "Score : " + BigIntText::ToDecimal(ScoreManager::totalScore))
@@ -175,7 +175,7 @@ TEST_F(StagePlayTest, AStageTheTableDoesNotHoldEndsAtOnceWithTheComingSoonText)
     Frames(2);
     EXPECT_EQ(StagePlayManager::eResult, StagePlayManager::EStageResult::Missing);
     EXPECT_EQ(Stage().resultTitle->GetText(),
-              CSingleton<CLanguageControl>::Instance().GetText(TextCode::kStageComingSoon));
+              CSingleton<CLanguageControl>::Instance().GetReadingText(TextCode::kStageComingSoon));
     EXPECT_FALSE(Stage().retryButton->GetObject().IsActiveSelf());
     EXPECT_EQ(StageRecords::Read(99), std::nullopt);
     EXPECT_TRUE(pv::Log::Contains("holds no stage 99"));

@@ -139,15 +139,15 @@ TEST_F(ScreenshotTest, CaptureWritesTheFrameAndSharesItWithTheRankingsAndStoreLi
     const auto shares = m_plugin->CallsOf("requestShare");
     ASSERT_EQ(shares.size(), 1u);
     const CLanguageControl& language = CSingleton<CLanguageControl>::Instance();
-    ASSERT_FALSE(language.GetText(TextCode::kGameTitle).empty());
-    EXPECT_EQ(Text(shares[0].args[0]), language.GetText(TextCode::kGameTitle));
-    EXPECT_EQ(Text(shares[0].args[1]), language.GetText(TextCode::kGameTitle));
+    ASSERT_FALSE(language.GetReadingText(TextCode::kGameTitle).empty());
+    EXPECT_EQ(Text(shares[0].args[0]), language.GetReadingText(TextCode::kGameTitle));
+    EXPECT_EQ(Text(shares[0].args[1]), language.GetReadingText(TextCode::kGameTitle));
     EXPECT_EQ(Text(shares[0].args[2]),
-              language.GetText(TextCode::kGameSubtitle) +
+              language.GetReadingText(TextCode::kGameSubtitle) +
                   "\n\nhttp://127.0.0.1:8080/rankings/time-attack?week=202652&me=42\n" +
                   CWebManager::StoreLink());
     EXPECT_EQ(Text(shares[0].args[3]), path);
-    EXPECT_EQ(Text(shares[0].args[4]), language.GetText(TextCode::kShareChooserTitle));
+    EXPECT_EQ(Text(shares[0].args[4]), language.GetReadingText(TextCode::kShareChooserTitle));
 
     // Two captures in the same second: the later file replaces the earlier one, both paths stay listed.
     web.Screenshot(0.0f);

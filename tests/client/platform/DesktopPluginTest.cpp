@@ -151,7 +151,7 @@ TEST_F(DesktopPluginTest, SignInCompletesAMomentLaterAndUnlocksPersist)
     harness.StepFrames(1);
     ASSERT_FALSE(plugin.GameService().Toasts().empty());
     EXPECT_EQ(plugin.GameService().Toasts().back().text,
-              "Achievement unlocked: Bounce 10 lasers off the bar");
+              "Achievement unlocked\nBounce 10 lasers off the bar");
     harness.StepRealSeconds(DesktopGameServiceView::kToastSeconds + 0.5);
     EXPECT_TRUE(plugin.GameService().Toasts().empty()) << "toasts go away";
 
@@ -159,8 +159,8 @@ TEST_F(DesktopPluginTest, SignInCompletesAMomentLaterAndUnlocksPersist)
     const auto& overlay = plugin.GameService().Overlay();
     ASSERT_TRUE(overlay.has_value());
     EXPECT_EQ(overlay->title, "Achievements");
-    EXPECT_EQ(overlay->lines.front(), "[x] Bounce 10 lasers off the bar");
-    EXPECT_EQ(overlay->lines.at(1), "[ ] Bounce 100 lasers off the bar");
+    EXPECT_EQ(overlay->lines.front(), "\u2611 Bounce 10 lasers off the bar");
+    EXPECT_EQ(overlay->lines.at(1), "\u2610 Bounce 100 lasers off the bar");
 
     // A later run over the same data folder sees what was unlocked.
     const DesktopGameServiceStore later(data.Path());
@@ -282,7 +282,7 @@ TEST_F(DesktopPluginTest, ToastAndOverlayAreShownOnTheInterfaceAndBackClosesTheO
     EXPECT_EQ(view->ShownToast(), "Signed in as Desktop Player");
     Bridge().SetGoogleApiClientAchievements("achievement_bricks_50");
     harness.StepFrames(1);
-    EXPECT_EQ(view->ShownToast(), "Achievement unlocked: Break 50 bricks");
+    EXPECT_EQ(view->ShownToast(), "Achievement unlocked\nBreak 50 bricks");
     EXPECT_FALSE(view->IsOverlayShown());
 
     Bridge().SetGoogleApiClientShowAchievements();
@@ -291,8 +291,8 @@ TEST_F(DesktopPluginTest, ToastAndOverlayAreShownOnTheInterfaceAndBackClosesTheO
     const pv::SceneObject* body = harness.Find("DesktopGameService/Overlay/Body");
     ASSERT_NE(body, nullptr);
     const std::string text = body->GetComponent<pv::UILabel>()->GetText();
-    EXPECT_NE(text.find("[x] Break 50 bricks"), std::string::npos);
-    EXPECT_NE(text.find("[ ] Bounce 10 lasers off the bar"), std::string::npos);
+    EXPECT_NE(text.find("\u2611 Break 50 bricks"), std::string::npos);
+    EXPECT_NE(text.find("\u2610 Bounce 10 lasers off the bar"), std::string::npos);
 
     pv::InputSystem::Of(harness.GetEngine()).GetInput().InjectBack();
     harness.StepFrames(1);

@@ -20,10 +20,12 @@
 #include "engine/ui/DesignCanvas.h"
 #include "tests/client/game/PlayFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace scenes_test
@@ -47,6 +49,30 @@ struct RunSetup
     std::uint64_t seed = 7;
     bool draw = true;
     DesktopAdFill ads = DesktopAdFill::Fill;
+};
+
+/// LC_ALL set for a scope, as the desktop's device language (the lobby takes its language from it).
+class DeviceLocale
+{
+public:
+    explicit DeviceLocale(const std::string& code)
+    {
+        if (const char* before = std::getenv("LC_ALL"))
+            m_before = before;
+        setenv("LC_ALL", code.c_str(), 1);
+    }
+    ~DeviceLocale()
+    {
+        if (m_before)
+            setenv("LC_ALL", m_before->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    DeviceLocale(const DeviceLocale&) = delete;
+    DeviceLocale& operator=(const DeviceLocale&) = delete;
+
+private:
+    std::optional<std::string> m_before;
 };
 
 class SceneRun

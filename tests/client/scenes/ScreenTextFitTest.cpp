@@ -1,9 +1,9 @@
 // Every label of the lobby, the loading screen and the screens over the play field, in each of the fifteen
-// languages,
-// at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at the
-// label's width, in its face and size), is no wider than the label and takes no more lines than the label
-// has room for (a label about one line high holds one line: a caption that breaks in two fails), and no word
-// is wider than the label (wrapping would break it).
+// languages, at the portrait size and on a tall 9:19.5 window: its text, laid out as it is drawn (wrapped at
+// the label's width, in its face and size), is no wider than the label and takes no more lines than the
+// label has room for (a label about one line high holds one line: a caption that breaks in two fails), and
+// no word is wider than the label (wrapping would break it). Every label is in the language (no English left
+// where the table says otherwise), every glyph is drawn, and Arabic reads right from the screen.
 
 #include "client/core/CSingletonScene.h"
 #include "client/screens/PauseController.h"
@@ -15,6 +15,7 @@
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIText.h"
+#include "tests/client/scenes/DrawnLabels.h"
 #include "tests/client/scenes/SceneRun.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +66,14 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
         // At the size it is drawn: a caption with a minimum size shrinks to keep its words whole.
         const pv::UITextStyle drawn = label->DrawnStyle(context, {0.0f, 0.0f, boxWidth, boxHeight});
         const pv::TextStyle style = pv::UIText::CacheStyle(context, drawn, boxWidth, label->GetText());
-        pv::TextStyle oneLine = style;
-        oneLine.wrapWidthPx = 0;
-        const SDL_Point size = render.GetTextCache().Measure(label->GetText(), style);
-        const SDL_Point line = render.GetTextCache().Measure(label->GetText(), oneLine);
-        const int lines = line.y > 0 ? (size.y + line.y / 2) / line.y : 1;
+        const pv::TextExtent size = render.GetTextCache().Measure(label->GetText(), style);
+        const int lines = size.lines;
         const int room =
             std::max(1, static_cast<int>(boxHeight / (static_cast<float>(style.sizePx) * 1.25f)));
-        if (static_cast<float>(size.x) > boxWidth + 1.0f || lines > room)
+        if (static_cast<float>(size.width) > boxWidth + 1.0f || lines > room)
             problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() + "\" needs " +
-                               std::to_string(size.x) + " px and " + std::to_string(lines) + " lines, has " +
-                               std::to_string(static_cast<int>(boxWidth)) + " px and " +
+                               std::to_string(size.width) + " px and " + std::to_string(lines) +
+                               " lines, has " + std::to_string(static_cast<int>(boxWidth)) + " px and " +
                                std::to_string(room));
         if (const std::string word = WiderWord(context, drawn, label->GetText(), boxWidth); !word.empty())
             problems.push_back(label->GetObject().GetName() + ": \"" + label->GetText() +
@@ -83,30 +81,6 @@ std::vector<std::string> Overflowing(pv::RenderSystem& render, pv::SceneObject& 
     }
     return problems;
 }
-
-/// LC_ALL set for a scope, as the desktop's device language.
-class DeviceLocale
-{
-public:
-    explicit DeviceLocale(const std::string& code)
-    {
-        if (const char* before = std::getenv("LC_ALL"))
-            m_before = before;
-        setenv("LC_ALL", code.c_str(), 1);
-    }
-    ~DeviceLocale()
-    {
-        if (m_before)
-            setenv("LC_ALL", m_before->c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-    DeviceLocale(const DeviceLocale&) = delete;
-    DeviceLocale& operator=(const DeviceLocale&) = delete;
-
-private:
-    std::optional<std::string> m_before;
-};
 
 struct Screen
 {
@@ -131,7 +105,7 @@ TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
                              ", 450 x " + std::to_string(height));
                 SceneRun::SetLanguage(static_cast<E_LANG>(language));
                 // The lobby takes the device's language (the desktop reads it from the locale).
-                const DeviceLocale locale(
+                const scenes_test::DeviceLocale locale(
                     CSingleton<CLanguageControl>::Instance().GetLanguageCode(static_cast<E_LANG>(language)));
                 SceneRun run;
                 ASSERT_TRUE(run.Open({.scene = screen.scene,
@@ -144,6 +118,16 @@ TEST(ScreenTextFitTest, EveryLabelFitsInEveryLanguageAtBothShapes)
                 ASSERT_NE(root, nullptr);
                 pv::RenderSystem& render = *run.Engine().GetSystem<pv::RenderSystem>();
                 for (const std::string& problem : Overflowing(render, *root, 450, height))
+                    ADD_FAILURE() << problem;
+                // Every label in the language with all its glyphs, Arabic read right from the screen.
+                const drawn_labels::Options options{.width = 450,
+                                                    .height = height,
+                                                    .rightToLeft = language == LANG_ARB,
+                                                    .arabicVocabulary = language == LANG_ARB
+                                                                            ? drawn_labels::ArabicVocabulary()
+                                                                            : std::set<std::string>(),
+                                                    .fit = false};
+                for (const std::string& problem : drawn_labels::Problems(run.Engine(), options))
                     ADD_FAILURE() << problem;
             }
         }

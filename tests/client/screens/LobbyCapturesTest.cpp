@@ -20,6 +20,7 @@
 #include "engine/ui/UITextInput.h"
 #include "tests/client/online/OnlinePeers.h"
 #include "tests/client/screens/LobbyFixture.h"
+#include "tests/client/screens/TestBoards.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,8 @@ using GameCore::MenuController;
 using pv::test::LobbyFixture;
 using namespace std::chrono;
 
-struct Player
-{
-    const char* nick;
-    const char* country;
-    int challenge;  // this week's Challenge best (0: none)
-    int timeAttack; // this week's Time Attack best
-    int lastWeek;   // last week's Challenge best
-};
-
-const Player kPlayers[] = {
-    {"민수", "KR", 12800, 2950, 9000}, {"さくら", "JP", 11250, 0, 12000}, {"小龙", "CN", 9900, 0, 0},
-    {"สมชาย", "TH", 8700, 0, 4000},    {"أحمد", "SA", 7600, 0, 0},        {"Алексей", "RU", 6400, 0, 7000},
-    {"Zoë", "FR", 5100, 3300, 0},      {"Ngọc Anh", "VN", 0, 3100, 0},    {"Sofía", "ES", 0, 2800, 0},
-    {"Hans", "DE", 0, 2400, 0},
-};
+using test_boards::kPlayers;
+using test_boards::Player;
 
 /// A server whose boards hold the players above this week and last week, and "Neon Fox" for this device.
 class PopulatedServer

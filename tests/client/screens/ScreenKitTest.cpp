@@ -113,12 +113,14 @@ TEST(ScreenKitTest, LabelsShowTheirCodesTextInTheLanguagesFace)
     };
     for (const Case c : {Case{LANG_KOR, pv::FontFace::Korean}, Case{LANG_FRA, pv::FontFace::Latin},
                          Case{LANG_JAP, pv::FontFace::Japanese}, Case{LANG_TAI, pv::FontFace::Chinese},
-                         Case{LANG_THA, pv::FontFace::Thai}, Case{LANG_RUS, pv::FontFace::Latin}})
+                         Case{LANG_THA, pv::FontFace::Thai}, Case{LANG_RUS, pv::FontFace::Latin},
+                         Case{LANG_ARB, pv::FontFace::Latin}})
     {
         pv::test::ScreenFixture screen(c.language);
         KitScene scene = BuildKitScene(screen);
+        // Labels take the reading order (for Arabic not the table's display order).
         const std::string expected =
-            CSingleton<CLanguageControl>::Instance().GetText(TextCode::kSettingsTitle);
+            CSingleton<CLanguageControl>::Instance().GetReadingText(TextCode::kSettingsTitle);
         ASSERT_FALSE(expected.empty()) << c.language;
         EXPECT_EQ(scene.coded->GetText(), expected) << c.language;
         EXPECT_EQ(scene.coded->GetFont(), c.face) << c.language;
@@ -126,41 +128,8 @@ TEST(ScreenKitTest, LabelsShowTheirCodesTextInTheLanguagesFace)
             << c.language << ": a label without a code may show a name of any script";
         EXPECT_EQ(scene.missing->GetText(), "kept") << "a code the table lacks keeps the built text";
         EXPECT_EQ(ScreenKit::CaptionOf(*scene.inPopup)->GetText(),
-                  CSingleton<CLanguageControl>::Instance().GetText(TextCode::kExitYes));
+                  CSingleton<CLanguageControl>::Instance().GetReadingText(TextCode::kExitYes));
     }
-}
-
-TEST(ScreenTextTest, RightToLeftTextsKeepTheirLeftToRightRunsReadable)
-{
-    struct Case
-    {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"Score 12", "Score 12"},                                       // left to right: unchanged
-        {"\xd8\xa8\xd8\xa7\xd8\xa8 12", "\xd8\xa8\xd8\xa7\xd8\xa8 21"}, // a number after an Arabic word
-        {"\xd8\xa8 1,000 \xd8\xa8", "\xd8\xa8 000,1 \xd8\xa8"},         // one run over the comma
-        {"\xd8\xa8 Prism Volley", "\xd8\xa8 yelloV msirP"},             // a Latin name inside
-        {"\xd8\xa8\xd8\xa7\xd8\xa8", "\xd8\xa8\xd8\xa7\xd8\xa8"},       // Arabic only
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ScreenText::TurnLeftToRightRuns(c.text), c.expected) << c.text;
-
-    // Every Arabic text of the table comes back in logical order: the load's reversal undone.
-    pv::testing::TestHarness harness;
-    CLanguageControl& table = CSingleton<CLanguageControl>::Instance();
-    table.LoadFromFile();
-    int arabic = 0;
-    for (const std::int32_t code : table.CodesOf(LANG_ARB))
-    {
-        const std::string& loaded = table.GetTextOf(LANG_ARB, code);
-        const std::string logical = ScreenText::LogicalArabic(loaded);
-        EXPECT_EQ(table.ReverseArabicRuns(logical), loaded) << code;
-        arabic += logical != loaded;
-    }
-    EXPECT_GT(arabic, 100);
 }
 
 } // namespace

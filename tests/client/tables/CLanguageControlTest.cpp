@@ -110,12 +110,12 @@ TEST(CLanguageControl, ALongEntryIsCutAtACharacterAndManyProblemsStayFewLines)
     CLanguageControl table;
     ASSERT_TRUE(table.LoadFromText(xml));
     table.SetDefaultLang(LANG_ENG, "en");
-    const std::string& text = table.GetText(1);
+    const std::string& text = table.GetText(1).DisplayOrder();
     EXPECT_LE(text.size(), CLanguageControl::kMaxEntryBytes);
     EXPECT_GT(text.size(), CLanguageControl::kMaxEntryBytes / 2) << "cut, then cleaned";
     EXPECT_EQ(text.find("  "), std::string::npos);
     EXPECT_TRUE(text.starts_with("\xC3\xA9 ") && !text.ends_with("\xC3")) << "cut at a character's start";
-    EXPECT_EQ(table.GetText(2), "short");
+    EXPECT_EQ(table.GetText(2).DisplayOrder(), "short");
     const std::vector<std::string>& problems = table.LoadProblems();
     EXPECT_LE(problems.size(), CLanguageControl::kMaxProblemLines + 1);
     ASSERT_FALSE(problems.empty());
@@ -128,7 +128,8 @@ TEST(CLanguageControl, ALongEntryIsCutAtACharacterAndManyProblemsStayFewLines)
     ASSERT_TRUE(arabic.LoadFromText("<t><arab><e code=\"1\" text=\"" + std::string(1000, '\xFF') +
                                     "\"/></arab></t>"));
     arabic.SetDefaultLang(LANG_ARB, "ar");
-    EXPECT_LE(arabic.GetText(1).size(), CLanguageControl::kMaxEntryBytes);
+    EXPECT_LE(arabic.GetText(1).DisplayOrder().size(), CLanguageControl::kMaxEntryBytes);
+    EXPECT_LE(arabic.GetReadingText(1).size(), CLanguageControl::kMaxEntryBytes);
 }
 
 TEST(CLanguageControl, ArabicRunCoversWordsAndInnerSpaceButNotTheDigits)
@@ -163,21 +164,43 @@ TEST(CLanguageControl, LoadsFixtureByTheFirstWinsRules)
     ASSERT_TRUE(table.LoadFromText(WithArabic(kFixture), &error)) << error;
     EXPECT_TRUE(table.LoadProblems().empty());
     table.SetDefaultLang(LANG_KOR, "ko");
-    EXPECT_EQ(table.GetText(1), "하나 둘");
-    EXPECT_EQ(table.GetText(2), "하나 둘") << "an entry without text repeats the text before it";
-    EXPECT_EQ(table.GetText(3), "a\\nb");
-    EXPECT_EQ(table.GetText(4), "") << "no fallback to English";
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "하나 둘");
+    EXPECT_EQ(table.GetText(2).DisplayOrder(), "하나 둘")
+        << "an entry without text repeats the text before it";
+    EXPECT_EQ(table.GetText(3).DisplayOrder(), "a\\nb");
+    EXPECT_EQ(table.GetText(4).DisplayOrder(), "") << "no fallback to English";
     EXPECT_EQ(table.GetEnglish(4), "english only");
     EXPECT_EQ(table.GetKorean(1), "하나 둘");
-    EXPECT_EQ(table.GetTextOf(LANG_ENG, 5), "") << "the first element for a language wins";
+    EXPECT_EQ(table.GetTextOf(LANG_ENG, 5).DisplayOrder(), "") << "the first element for a language wins";
     EXPECT_EQ(table.CodesOf(LANG_KOR), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(table.GetTextOf(LANG_ARB, 1), Reversed(kSalam + " " + kKitab) + " 12");
+    EXPECT_EQ(table.GetTextOf(LANG_ARB, 1).DisplayOrder(), Reversed(kSalam + " " + kKitab) + " 12");
+    EXPECT_EQ(table.GetReadingTextOf(LANG_ARB, 1), kSalam + " " + kKitab + " 12")
+        << "the reading order is the text as written";
+    EXPECT_EQ(table.GetReadingTextOf(LANG_KOR, 1), "하나 둘");
     EXPECT_FALSE(table.HasLanguage(LANG_JAP));
     table.SetDefaultLang(LANG_JAP, "ja");
-    EXPECT_EQ(table.GetText(1), "") << "absent language";
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "") << "absent language";
     // Later loads do nothing.
     EXPECT_TRUE(table.LoadFromText("<language_table><eng><t code=\"9\" text=\"x\"/></eng></language_table>"));
     EXPECT_EQ(table.GetEnglish(9), "");
+}
+
+TEST(CLanguageControl, ReadingOrderIsTheTextAsWrittenAlsoWhereRereversingWouldLoseIt)
+{
+    // A run that ends in a space at the end of the text: reversed, the space leads the run, so reversing
+    // the display order again would not give the text back. The table keeps the text as written.
+    const std::string written = "x " + kSalam + " ";
+    const std::string xml = "<language_table><arab><t code=\"1\" text=\"" + written +
+                            "\"/></arab><eng><t code=\"1\" text=\"one\"/></eng></language_table>";
+    CLanguageControl table;
+    ASSERT_TRUE(table.LoadFromText(xml));
+    table.SetDefaultLang(LANG_ARB, "ar");
+    EXPECT_EQ(table.GetText(1).DisplayOrder(), "x " + Reversed(kSalam + " "));
+    EXPECT_EQ(table.GetReadingText(1), written);
+    EXPECT_NE(table.ReverseArabicRuns(table.GetText(1).DisplayOrder()), written);
+    EXPECT_EQ(table.GetReadingTextOr(2, "fallback"), "fallback");
+    table.SetDefaultLang(LANG_ENG, "en");
+    EXPECT_EQ(table.GetReadingText(1), "one");
 }
 
 TEST(CLanguageControl, PlatformCodesMapWithTheChineseOverride)

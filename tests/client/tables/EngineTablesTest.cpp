@@ -140,6 +140,19 @@ TEST_F(ShippedLanguageTable, EveryLanguageHoldsATextForEveryCodeTheGameAsksFor)
     EXPECT_NE(table->GetKorean(TextCode::kClose), table->GetEnglish(TextCode::kClose));
 }
 
+TEST_F(ShippedLanguageTable, ArabicTextsReadAsWrittenAndDisplayWithTheirRunsReversed)
+{
+    int reversed = 0;
+    for (const std::int32_t code : table->CodesOf(LANG_ARB))
+    {
+        const std::string& reading = table->GetReadingTextOf(LANG_ARB, code);
+        const std::string& display = table->GetTextOf(LANG_ARB, code).DisplayOrder();
+        EXPECT_EQ(table->ReverseArabicRuns(reading), display) << code;
+        reversed += reading != display;
+    }
+    EXPECT_GT(reversed, 100) << "nearly every Arabic text holds an Arabic run";
+}
+
 TEST_F(ShippedLanguageTable, CommonPlatformCodesMapToTheirLanguages)
 {
     table->SetSystemLanguage(SystemLanguage::Other);

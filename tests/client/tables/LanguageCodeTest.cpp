@@ -79,7 +79,7 @@ TEST_F(LanguageCodeScreen, KoreanLabelsTakeTheirTextsAndTheKoreanFace)
 TEST_F(LanguageCodeScreen, JapaneseShrinksTheSizeToAWholeNumber)
 {
     const Screen s = RunScreen(LANG_JAP);
-    EXPECT_EQ(s.close->GetText(), Table().GetTextOf(LANG_JAP, TextCode::kClose));
+    EXPECT_EQ(s.close->GetText(), Table().GetReadingTextOf(LANG_JAP, TextCode::kClose));
     EXPECT_EQ(s.close->GetFont(), pv::FontFace::Japanese);
     EXPECT_EQ(s.close->GetFontSize(), 16.0f) << "24 x 0.7 = 16.8, cut toward zero";
     EXPECT_EQ(s.rich->GetFontSize(), 16.0f);
@@ -89,12 +89,12 @@ TEST_F(LanguageCodeScreen, BothChineseFormsUseTheChineseFaceAndThaiItsOwn)
 {
     Screen s = RunScreen(LANG_TAI);
     EXPECT_EQ(s.title->GetFont(), pv::FontFace::Chinese);
-    EXPECT_EQ(s.title->GetText(), Table().GetTextOf(LANG_TAI, TextCode::kGameTitle));
+    EXPECT_EQ(s.title->GetText(), Table().GetReadingTextOf(LANG_TAI, TextCode::kGameTitle));
     s = RunScreen(LANG_CHI);
     EXPECT_EQ(s.title->GetFont(), pv::FontFace::Chinese);
     s = RunScreen(LANG_THA);
     EXPECT_EQ(s.title->GetFont(), pv::FontFace::Thai);
-    EXPECT_EQ(s.title->GetText(), Table().GetTextOf(LANG_THA, TextCode::kGameTitle));
+    EXPECT_EQ(s.title->GetText(), Table().GetReadingTextOf(LANG_THA, TextCode::kGameTitle));
 }
 
 TEST_F(LanguageCodeScreen, OtherLanguagesKeepTheDesignedLabels)

@@ -3,15 +3,21 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextCache.h"
 #include "engine/testing/TestHarness.h"
+#include "engine/ui/DesignCanvas.h"
 #include "engine/ui/UICanvas.h"
+#include "engine/ui/UIElement.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UIText.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace pv
 {
@@ -167,6 +173,92 @@ TEST_F(UiDrawTest, LabelDrawsItsTextInsideItsRectangle)
     }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(UISystem::Of(m_harness->GetEngine()).GetDrawnCount(), 0);
+}
+
+TEST_F(UiDrawTest, ALabelOfAnyLengthShrinksThenEndsInAnEllipsisInsideItsBox)
+{
+    Open(450, 800);
+    UILabel& label = Add("Name", {0, 0}).AddComponent<UILabel>();
+    label.SetSize({200, 30});
+    label.SetFontSize(20);
+    label.SetWrap(false);
+    label.SetMinFontSize(12);
+    label.SetEllipsis(true);
+    label.SetColor({1, 1, 0, 1});
+    const std::string huge(900000, 'W');
+    label.SetText(huge);
+    TextCache& cache = m_render->GetTextCache();
+    const std::uint64_t rasterised = cache.RasterCount();
+    Frame();
+    const DesignCanvas canvas(450, 800);
+    const UIDrawContext context{*m_render, m_render->GetSdlRenderer(), canvas};
+    const SDL_FRect box{0, 0, 200, 30};
+    const std::string drawn = label.DrawnText(context, box);
+    EXPECT_TRUE(drawn.ends_with("\u2026"));
+    EXPECT_EQ(drawn.substr(0, drawn.size() - 3), std::string(drawn.size() - 3, 'W'));
+    EXPECT_GT(drawn.size(), 8u);
+    EXPECT_FLOAT_EQ(label.DrawnStyle(context, box).fontSize, 12.0f) << "it shrank as far as it may first";
+    EXPECT_EQ(cache.RasterCount(), rasterised + 1) << "only the cut text is rasterised, once";
+    const TextTexture* texture =
+        cache.Get(drawn, UIText::CacheStyle(context, label.DrawnStyle(context, box), 200, drawn));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_LE(texture->width, 200);
+    EXPECT_LE(texture->height, 30);
+    // Ink inside the box (pixels 125 .. 325 x 385 .. 415) only.
+    int outside = 0;
+    for (int x = 0; x < 450; ++x)
+        outside += Pixel(x, 400).r > 20 && (x < 123 || x > 327) ? 1 : 0;
+    EXPECT_EQ(outside, 0);
+    Frame();
+    EXPECT_EQ(cache.RasterCount(), rasterised + 1) << "a still label is not fitted or rasterised again";
+
+    // A label that neither shrinks nor cuts still never makes a picture larger than the output allows.
+    label.SetMinFontSize(0);
+    label.SetEllipsis(false);
+    label.SetWrap(true);
+    label.SetSize({400, 100});
+    Frame();
+    const TextTexture* wrapped = cache.Get(huge, UIText::CacheStyle(context, label.GetStyle(), 400, huge));
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_LE(wrapped->width, 900);
+    EXPECT_LE(wrapped->height, 1600);
+}
+
+TEST_F(UiDrawTest, TheFittedSizeIsTheLargestThatFits)
+{
+    Open(450, 800);
+    const DesignCanvas canvas(450, 800);
+    const UIDrawContext context{*m_render, m_render->GetSdlRenderer(), canvas};
+    struct Case
+    {
+        const char* text;
+        float width;
+        float height;
+        int maxLines;
+    };
+    const Case cases[] = {
+        {"Short", 200, 30, 1},
+        {"Modus: Gegen die Uhr", 150, 40, 1},
+        {"Weitere Level folgen bald, bleib dran!", 160, 80, 0},
+        {"Unbreakablewordthatneverfits", 60, 40, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const UITextStyle style{.fontSize = 30, .minFontSize = 10, .maxLines = c.maxLines};
+        const SDL_FRect rect{0, 0, c.width, c.height};
+        float expected = style.minFontSize;
+        for (float size = style.fontSize; size > style.minFontSize; size -= 1.0f)
+        {
+            UITextStyle trial = style;
+            trial.fontSize = size;
+            if (UIText::Fits(context, trial, rect, c.text))
+            {
+                expected = size;
+                break;
+            }
+        }
+        EXPECT_FLOAT_EQ(UIText::FittedFontSize(context, style, rect, c.text), expected) << c.text;
+    }
 }
 
 } // namespace
