@@ -19,7 +19,7 @@ build: configure
 
 # Builds everything, starts the services the tests need (scripts/test-services.sh) and runs every test.
 test: build
-	@bash scripts/run-tests.sh $(BUILD_DIR)
+	@JOBS=$(JOBS) bash scripts/run-tests.sh $(BUILD_DIR)
 
 # Starts a local account server on an embedded SQLite database, then the game in a window.
 run: build
@@ -34,9 +34,11 @@ package: build
 web-deps: deps
 	@JOBS=$(JOBS) bash scripts/build-web-deps.sh
 
+# The libraries' lock is held shared while the build reads them (scripts/build-web-deps.sh).
 web: web-deps
-	@cmake --preset web -DPV_WEB_DEPS_PREFIX="$$(bash scripts/build-web-deps.sh --prefix)" > /dev/null
-	@cmake --build --preset web -j $(JOBS)
+	@flock -s "$$(bash scripts/build-web-deps.sh --lock)" sh -c \
+	  'cmake --preset web -DPV_WEB_DEPS_PREFIX="$$(bash scripts/build-web-deps.sh --prefix)" > /dev/null && \
+	   cmake --build --preset web -j $(JOBS)'
 
 # Serves build-web/www/ and the account server from one address, for a phone on the same network.
 serve-web: web build

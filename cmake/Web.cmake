@@ -17,8 +17,18 @@ include_directories(BEFORE SYSTEM ${PV_WEB_DIR}/include)
 add_compile_options(-mtail-call -fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call -fexceptions)
 
-# Node runs the test executables; its own fetch cannot read the .wasm beside them from a file path.
-set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch CACHE STRING "" FORCE)
+# Node runs the test executables; its own fetch cannot read the .wasm beside them from a file path. Node 20
+# runs WebAssembly tail calls as they are; Node 18 (Debian 12's) only behind a flag.
+set(pv_node_flags --no-experimental-fetch)
+execute_process(COMMAND node --version OUTPUT_VARIABLE pv_node_version OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE pv_node_result)
+if(NOT pv_node_result EQUAL 0)
+  message(FATAL_ERROR "the web build's tests run under node, which is not installed (scripts/install-deps.sh)")
+endif()
+if(pv_node_version MATCHES "^v([0-9]+)\\." AND CMAKE_MATCH_1 LESS 20)
+  list(APPEND pv_node_flags --experimental-wasm-return_call)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR node ${pv_node_flags} CACHE STRING "" FORCE)
 
 # The fonts the page bundles, in place of the ones fontconfig finds on a desktop: DejaVu Sans and Garuda
 # whole, the CJK faces cut down to the characters the game's texts use (and, for Korean, the 2,350 common

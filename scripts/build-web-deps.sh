@@ -10,17 +10,33 @@
 #
 #   scripts/build-web-deps.sh            build what is missing or stale; prints the prefix last
 #   scripts/build-web-deps.sh --prefix   print the prefix only
+#   scripts/build-web-deps.sh --lock     print the prefix's lock file only (see below)
 #
 # PV_WEB_DEPS_DIR chooses the cache folder (default: $XDG_CACHE_HOME/prismvolley/web-deps, else
-# ~/.cache/prismvolley/web-deps); JOBS the parallel jobs of each build.
+# ~/.cache/prismvolley/web-deps); JOBS the parallel jobs of each build; PV_WEB_DEPS_ONLY="zlib pugixml"
+# builds just the libraries named (trying one recipe, or this script itself).
+#
+# One cache serves every clone on the machine, and two `make test` runs may reach it at once. Runs of this
+# script take turns (build.lock): the second waits, then finds built what the first built. A web build
+# holds the prefix's lock (prefix.lock, printed by --lock) shared while it reads the libraries, and a run
+# that must rebuild or reinstall a library takes it exclusively, so it waits for those builds to finish and
+# none of them ever reads a half-installed library. A run with nothing stale never touches the prefix.
 set -euo pipefail
 
 CACHE="${PV_WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/prismvolley/web-deps}"
 PREFIX="$CACHE/prefix"
-if [ "${1:-}" = "--prefix" ]; then
-  echo "$PREFIX"
-  exit 0
-fi
+PREFIX_LOCK="$CACHE/prefix.lock"
+case "${1:-}" in
+  --prefix)
+    echo "$PREFIX"
+    exit 0
+    ;;
+  --lock)
+    mkdir -p "$CACHE" && touch "$PREFIX_LOCK"
+    echo "$PREFIX_LOCK"
+    exit 0
+    ;;
+esac
 JOBS="${JOBS:-$(nproc)}"
 APT_DIR="$CACHE/apt"
 SRC_DIR="$CACHE/src"
@@ -34,6 +50,24 @@ export NODE_PATH=/usr/share/nodejs
 export CFLAGS="-O2"
 export CXXFLAGS="-O2 -fexceptions"
 TOOLCHAIN="$(emcc --version | head -n 1)"
+
+mkdir -p "$CACHE"
+# One run at a time (held until this script ends).
+exec 9>> "$CACHE/build.lock"
+if ! flock -n 9; then
+  echo "build-web-deps: another run is updating $CACHE; waiting for it" >&2
+  flock 9
+fi
+exec 8>> "$PREFIX_LOCK"
+
+# Takes the prefix for writing, once web builds that read it are done; both chains below share this
+# script's hold, so the second call returns at once.
+lock_prefix() {
+  if ! flock -n 8; then
+    echo "build-web-deps: waiting for the web builds that read $PREFIX" >&2
+    flock 8
+  fi
+}
 
 mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$SRC_DIR" "$BUILD_DIR" "$STAMP_DIR" \
   "$LOG_DIR" "$PREFIX"
@@ -199,8 +233,12 @@ build_googletest() {
 }
 
 # Header-only: the installed Debian package's headers, copied so that the web build includes nothing from
-# the system's include folder.
+# the system's include folder (again only when they changed).
 copy_nlohmann_json() {
+  if diff -rq /usr/include/nlohmann "$PREFIX/include/nlohmann" > /dev/null 2>&1; then
+    return 0
+  fi
+  lock_prefix
   rm -rf "$PREFIX/include/nlohmann"
   mkdir -p "$PREFIX/include"
   cp -a /usr/include/nlohmann "$PREFIX/include/nlohmann"
@@ -210,10 +248,16 @@ copy_nlohmann_json() {
 
 declare -A KEYS=()
 
+# True when NAME is to be built: every library, or those PV_WEB_DEPS_ONLY names.
+wanted() {
+  [ -z "${PV_WEB_DEPS_ONLY:-}" ] || [[ " $PV_WEB_DEPS_ONLY " == *" $1 "* ]]
+}
+
 # build NAME SOURCE_PACKAGE [DEPENDENCIES...]: builds NAME unless its stamp matches the current key.
 build() {
   local name="$1" package="$2" dep key
   shift 2
+  wanted "$name" || return 0
   fetch_source "$package"
   key="$package $SOURCE_VERSION | $TOOLCHAIN | $CFLAGS | $CXXFLAGS | $(declare -f "build_$name" | sha256sum | cut -c1-16)"
   for dep in "$@"; do
@@ -225,6 +269,7 @@ build() {
     return 0
   fi
   echo "build-web-deps: building $name ($package $SOURCE_VERSION)"
+  lock_prefix
   local start=$SECONDS
   if ! "build_$name" "$SOURCE_PATH" > "$LOG_DIR/$name.log" 2>&1; then
     echo "build-web-deps: $name failed; the end of $LOG_DIR/$name.log:" >&2
@@ -259,10 +304,13 @@ other_chain() {
 write_source_list
 update_index
 copy_nlohmann_json
-# Sources first, one apt-get at a time (the two chains then find them unpacked).
-for package in zlib freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer gmp icu box2d pcre2 \
-  pugixml googletest; do
-  fetch_source "$package"
+# Sources first, one apt-get at a time (the two chains then find them unpacked): NAME:SOURCE_PACKAGE.
+for library in zlib:zlib freetype:freetype harfbuzz:harfbuzz sdl2:libsdl2 sdl2_ttf:libsdl2-ttf \
+  sdl2_image:libsdl2-image sdl2_mixer:libsdl2-mixer gmp:gmp icu:icu box2d:box2d pcre2:pcre2 pugixml:pugixml \
+  googletest:googletest; do
+  if wanted "${library%%:*}"; then
+    fetch_source "${library#*:}"
+  fi
 done
 sdl_chain &
 sdl_pid=$!

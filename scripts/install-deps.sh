@@ -38,6 +38,11 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
+# Node.js and npm (emscripten, the web build's tests under node, the browser test's npm packages): Debian's
+# packages where the machine has none; a Node.js installed some other way, with its own npm, is used as it is.
+command -v node > /dev/null || missing+=(nodejs)
+command -v npm > /dev/null || missing+=(npm)
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

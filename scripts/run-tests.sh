@@ -19,10 +19,10 @@ fi
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
 
 echo "== tests ($BUILD_DIR)"
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
+JOBS="$JOBS" bash scripts/run-ctest.sh "$BUILD_DIR" native
 
 # The fuzzing harnesses under ASan + UBSan: every checked-in corpus replayed, then a few seconds of new
 # inputs each (PV_SKIP_FUZZ=1 leaves them out; `make fuzz` runs them for longer).
@@ -41,8 +41,12 @@ if [ "${PV_SKIP_SANITIZE:-0}" = "1" ]; then
 fi
 ASAN_DIR="$BUILD_DIR/asan"
 echo "== tests under ASan + UBSan ($ASAN_DIR)"
-cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BUILD_BENCH=OFF > /dev/null
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPV_SANITIZE=ON -DPV_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 cmake --build "$ASAN_DIR" -j "$JOBS"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-(cd "$ASAN_DIR" && ctest --output-on-failure -j "$JOBS")
+JOBS="$JOBS" bash scripts/run-ctest.sh "$ASAN_DIR" asan

@@ -14,11 +14,16 @@ JOBS="${JOBS:-$(nproc)}"
 
 echo "== web build (build-web)"
 JOBS="$JOBS" bash scripts/build-web-deps.sh
+# The shared libraries stay as they are while this build reads them (another clone's run that must rebuild
+# one waits).
+exec 7>> "$(bash scripts/build-web-deps.sh --lock)"
+flock -s 7
 cmake --preset web -DPV_WEB_DEPS_PREFIX="$(bash scripts/build-web-deps.sh --prefix)" > /dev/null
 cmake --build --preset web -j "$JOBS"
+exec 7>&-
 
 echo "== engine tests as wasm under node (build-web)"
-(cd build-web && ctest --output-on-failure -j "$JOBS")
+JOBS="$JOBS" bash scripts/run-ctest.sh build-web web
 
 echo "== browser test"
 bash scripts/install-web-test-deps.sh

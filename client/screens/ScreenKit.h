@@ -48,7 +48,7 @@ struct ImageDef
 /// A label.
 struct LabelDef
 {
-    std::string text;                            ///< text until the code's text is filled in (or for good)
+    std::string text{};                          ///< text until the code's text is filled in (or for good)
     std::int32_t textCode = 0;                   ///< language table code (0: none)
     pv::Vector2 position{};                      ///< centre, relative to the parent
     pv::Vector2 size{300.0f, 40.0f};             ///< the text's rectangle; text wraps at its width
@@ -80,7 +80,7 @@ enum class ButtonKind
 /// A button: a face with a caption.
 struct ButtonDef
 {
-    std::string caption;                           ///< caption until the code's text is filled in
+    std::string caption{};                         ///< caption until the code's text is filled in
     std::int32_t captionCode = 0;                  ///< language table code of the caption (0: none)
     pv::Vector2 position{};                        ///< centre, relative to the parent
     pv::Vector2 size = ScreenStyle::kButtonSize;   ///< design units
@@ -93,7 +93,7 @@ struct PopupDef
 {
     pv::Vector2 size{380.0f, 300.0f};         ///< the panel
     pv::Vector2 position{};                   ///< the panel's centre
-    std::string title;                        ///< title until the code's text is filled in ("" and 0: none)
+    std::string title{};                      ///< title until the code's text is filled in ("" and 0: none)
     std::int32_t titleCode = 0;               ///< language table code of the title
     pv::Color rim = ScreenStyle::kPanelRim;   ///< colour of the panel's glowing edge
     float shadeAlpha = ScreenStyle::kShade.a; ///< darkness of the shade

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace pv
 {
@@ -91,6 +92,7 @@ struct LogState
     LogFile stream;
     std::deque<std::string> recent;
     bool echo = true;
+    Log::Capture capture;
 };
 
 LogState& State()
@@ -134,7 +136,11 @@ void Log::Write(Level level, std::string_view message)
     std::string line = Prefix(level);
     line += text;
     line += '\n';
-    if (state.echo)
+    if (state.capture)
+    {
+        state.capture(level, line);
+    }
+    else if (state.echo)
     {
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
@@ -179,6 +185,13 @@ void Log::SetEchoToStderr(bool echo)
     LogState& state = State();
     const std::lock_guard lock(state.mutex);
     state.echo = echo;
+}
+
+void Log::SetCapture(Capture capture)
+{
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    state.capture = std::move(capture);
 }
 
 std::vector<std::string> Log::GetRecentLines()

@@ -18,6 +18,10 @@ namespace pv
 /// holds more than kMaxFileBytes it is renamed to "<file>.1" (replacing the one before) and a new file is
 /// begun, so the two take at most about twice that. The file is opened only when it is a regular file (a
 /// FIFO put in its place would block the game).
+///
+/// A capture, when set, takes the place of standard error: it is handed every line, whatever
+/// SetEchoToStderr says, and decides itself what to print (the test programs keep each test's lines and
+/// print them only when that test fails).
 class Log
 {
 public:
@@ -34,6 +38,10 @@ public:
     static void Warning(std::string_view message) { Write(Level::Warning, message); }
     /// Writes an error line.
     static void Error(std::string_view message) { Write(Level::Error, message); }
+    /// Receives one finished line (level prefix and newline included), under the log's lock: it must not
+    /// log itself.
+    using Capture = std::function<void(Level level, std::string_view line)>;
+
     /// Writes one line with a level prefix.
     static void Write(Level level, std::string_view message);
 
@@ -43,6 +51,9 @@ public:
     static std::filesystem::path GetFile();
     /// Turns the standard-error copy on or off (on by default).
     static void SetEchoToStderr(bool echo);
+    /// Hands every line to the capture from now on instead of standard error; an empty one restores
+    /// standard error.
+    static void SetCapture(Capture capture);
 
     /// The most recent messages (oldest first, at most kKeptLines), without the level prefix.
     static std::vector<std::string> GetRecentLines();

@@ -38,6 +38,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<Job*> m_jobs;
-    bool m_stop = false;
+    // Read by the worker thread only, which the web build does not have.
+    [[maybe_unused]] bool m_stop = false;
     std::thread m_thread; // last: starts after the members it uses
 };

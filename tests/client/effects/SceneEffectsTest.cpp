@@ -94,7 +94,9 @@ TEST_F(EffectsTest, ShockwaveGrowsOncePastThreeAndRestsUnlessItRepeats)
         EXPECT_GT(largest, 2.7f);
         EXPECT_EQ(ring.repeatValue, repeat ? 2 : 1);
         if (!repeat)
+        {
             EXPECT_EQ(ring.GetTransform().GetLocalScale(), (pv::Vector3{0.001f, 0.001f, 0.001f}));
+        }
         ring.GetObject().Destroy();
     }
 }

@@ -158,7 +158,9 @@ TEST_F(AccountCommandsTest, StoredAccountAsksOnlyForWhatIsMissing)
             EXPECT_EQ(!FieldOf(form, "secret").empty(), forAccount) << what << ": " << command;
         }
         if (!c.seqReads)
+        {
             EXPECT_TRUE(pv::Log::Contains("12abc"));
+        }
     }
 }
 

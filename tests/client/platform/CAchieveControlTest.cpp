@@ -264,7 +264,9 @@ TEST_F(CAchieveControlTest, ShippedTableHasALadderForEachTotal)
             EXPECT_EQ(rows[i]->btCharacter(), 255);
             EXPECT_FALSE(rows[i]->strID.empty());
             if (i > 0)
+            {
                 EXPECT_GT(rows[i]->lCount(), rows[i - 1]->lCount()) << "thresholds climb";
+            }
             EXPECT_EQ(table.GetAchieveID(type, 0, BigInt(static_cast<long>(rows[i]->lCount()))),
                       rows[i]->strID);
         }

@@ -197,8 +197,10 @@ protected:
             EXPECT_TRUE(inside) << what << " lies off the safe screen";
             // Only what the banner is drawn over can it cover.
             if (banner && CanvasOrderOf(*target.handler) < DesktopAdView::kCanvasOrder)
+            {
                 EXPECT_LE(Area(pv::DesignRect::Intersect(rect, *banner)), 0.5f)
                     << what << " lies under the banner (its top at " << banner->y + banner->height << ")";
+            }
             const pv::UIElement* hit = ui.HitTest(rect.Center());
             const pv::SceneObject* reached = hit != nullptr ? HandlerOf(&hit->GetObject()) : nullptr;
             // A list is reached through what it holds, too.

@@ -43,7 +43,7 @@ struct ScreenShape
 struct RunSetup
 {
     std::string scene = "GamePlayScene";
-    std::map<std::string, std::string> params;
+    std::map<std::string, std::string> params{};
     int width = 450;
     int height = 800;
     std::uint64_t seed = 7;

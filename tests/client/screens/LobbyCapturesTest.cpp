@@ -55,9 +55,13 @@ public:
                 server.Clock().Set(now);
             }
             if (p.challenge > 0)
+            {
                 EXPECT_TRUE(server.Submit(player, 0, p.challenge, week));
+            }
             if (p.timeAttack > 0)
+            {
                 EXPECT_TRUE(server.Submit(player, 1, p.timeAttack, week));
+            }
         }
         const pv::test::TestAccount mine = server.AddAccount("device-me", "US", "Neon Fox");
         me = mine.userSeq;

@@ -21,7 +21,9 @@ std::int32_t Check(const Table::CTableForbiddenNames& table, const std::string& 
     std::string word = "stale";
     const std::int32_t result = table.CheckForibbdenNames(name, word);
     if (result == 0)
+    {
         EXPECT_EQ(word, "") << "an empty text is passed out on no hit";
+    }
     if (found)
         *found = word;
     return result;

@@ -115,7 +115,9 @@ TEST_F(ShippedLanguageTable, HasFifteenLanguageElementsWithOneSetOfCodes)
     std::set<std::string> elements;
     for (const pugi::xml_node node : doc.document_element().children())
         if (node.type() == pugi::node_element && std::string_view(node.name()) != "code")
+        {
             EXPECT_TRUE(elements.insert(node.name()).second) << "element <" << node.name() << "> twice";
+        }
     std::set<std::string> expected;
     for (int i = 0; i < kLanguageCount; ++i)
         expected.insert(std::string(CLanguageControl::ElementName(static_cast<E_LANG>(i))));

@@ -150,7 +150,9 @@ TEST(SoftwareTrianglesKindsTest, WritesOnlySurfacesOfEightBitChannels)
 
 TEST(SoftwareTrianglesKindsTest, TakesOnlyCornersWithinReach)
 {
-    const auto one = [](float x, float y) { return std::vector<SDL_Vertex>{{{10.0f, 10.0f}}, {{x, y}}}; };
+    const auto one = [](float x, float y) {
+        return std::vector<SDL_Vertex>{{{10.0f, 10.0f}, {}, {}}, {{x, y}, {}, {}}};
+    };
     EXPECT_TRUE(SoftwareTriangles::Reaches(one(-16000.0f, 16000.0f)));
     EXPECT_FALSE(SoftwareTriangles::Reaches(one(20000.0f, 5.0f)));
     EXPECT_FALSE(SoftwareTriangles::Reaches(one(5.0f, -1.0e12f)));
