@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 
 namespace pv::server::test
@@ -21,6 +21,8 @@ namespace
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+constexpr std::size_t kContinuation = 30; // where the meaning of a flag begins in --help
+
 std::string ReadText(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -29,13 +31,63 @@ std::string ReadText(const fs::path& file)
     return text.str();
 }
 
-/// The flags a text names: "--name" at the start of an entry of the help, or in a row of the README's table.
-std::set<std::string> FlagsIn(const std::string& text, const std::regex& entry)
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// The "--name" words of a text, from where it stands up to the end.
+std::vector<std::string> FlagNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (auto at = text.find("--"); at != std::string_view::npos; at = text.find("--", at + 2))
+    {
+        const auto end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        names.emplace_back(text.substr(at, end == std::string_view::npos ? text.size() - at : end - at));
+        at += names.back().size() - 2;
+    }
+    return names;
+}
+
+/// The flags of --help: the long name of every entry ("  --top N ...", "  -h, --help ...").
+std::set<std::string> FlagsOfHelp(const std::string& help)
 {
     std::set<std::string> flags;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
-        flags.insert((*it)[1].str());
+    for (const std::string& line : Lines(help))
+        if (line.starts_with("  -"))
+            flags.insert(FlagNames(line.substr(0, line.find(' ', line.find("--")))).back());
     return flags;
+}
+
+/// The flags of the README's table: the first cell of each row ("| `--ip-rate R`, `--ip-burst B` | ...").
+std::set<std::string> FlagsOfReadme(const std::string& readme)
+{
+    std::set<std::string> flags;
+    for (const std::string& line : Lines(readme))
+        if (line.starts_with("| `--"))
+            for (const std::string& name : FlagNames(std::string_view(line).substr(0, line.find('|', 1))))
+                flags.insert(name);
+    return flags;
+}
+
+/// The entry of a flag in --help, its continuation lines joined to it.
+std::string HelpEntry(const std::string& help, const std::string& flag)
+{
+    std::string entry;
+    for (const std::string& line : Lines(help))
+    {
+        if (entry.empty() && line.starts_with("  " + flag + " "))
+            entry = line;
+        else if (!entry.empty() && line.starts_with(std::string(kContinuation, ' ')))
+            entry += " " + line.substr(kContinuation);
+        else if (!entry.empty())
+            break;
+    }
+    return entry;
 }
 
 struct ProgramRun
@@ -272,28 +324,25 @@ TEST(ServerCommandLineTest, HelpListsEveryFlagOfTheReadmeWithTheDefaultsInForce)
 {
     const std::string help = ServerConfig::Usage();
     EXPECT_TRUE(help.starts_with("usage: prismvolley-server [flags]\n")) << help;
-    const std::set<std::string> inHelp = FlagsIn(help, std::regex(R"(\n  (?:-h, )?(--[a-z-]+))"));
-    const std::string readme = ReadText(fs::path(PV_SOURCE_DIR) / "server/README.md");
-    std::set<std::string> inReadme = FlagsIn(readme, std::regex(R"(\n\| `(--[a-z-]+))"));
-    // A row may name two flags ("`--ip-rate R`, `--ip-burst B`").
-    const std::set<std::string> second = FlagsIn(readme, std::regex(R"(\n\| `--[^`]+`, `(--[a-z-]+))"));
-    inReadme.insert(second.begin(), second.end());
+    const std::set<std::string> inHelp = FlagsOfHelp(help);
+    std::set<std::string> inReadme = FlagsOfReadme(ReadText(fs::path(PV_SOURCE_DIR) / "server/README.md"));
     inReadme.insert("--help");
     EXPECT_EQ(inHelp, inReadme);
     EXPECT_GT(inHelp.size(), 30u);
 
     // The defaults shown are those of the settings the server starts with.
     const ServerConfig defaults = ServerConfig::Parse({});
-    for (const std::string& entry :
-         {"--threads N  .* \\(default " + std::to_string(defaults.http.threads) + "\\)",
-          "--top N  .* \\(default " + std::to_string(defaults.ranking.topN) + "\\)",
-          "--listen HOST:PORT  .* \\(default " + defaults.http.host + ":" +
-              std::to_string(defaults.http.port) + "\\)",
-          std::string("--request-timeout S  [^(]*\\([^)]*\\)\\s+\\(default 15\\)"),
-          std::string("--ip-rate R  .* \\(default 50\\)")})
-        EXPECT_TRUE(std::regex_search(help, std::regex(entry))) << entry << "\n" << help;
-    std::istringstream lines(help); // the manual page is made from it: lines that fit a terminal
-    for (std::string line; std::getline(lines, line);)
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"--threads", std::to_string(defaults.http.threads)},
+        {"--top", std::to_string(defaults.ranking.topN)},
+        {"--listen", defaults.http.host + ":" + std::to_string(defaults.http.port)},
+        {"--request-timeout", "15"},
+        {"--ip-rate", "50"},
+        {"--redis-prefix", "pv:"},
+    };
+    for (const auto& [flag, value] : shown)
+        EXPECT_TRUE(HelpEntry(help, flag).ends_with("(default " + value + ")")) << HelpEntry(help, flag);
+    for (const std::string& line : Lines(help)) // the manual page is made from it: lines that fit a terminal
         EXPECT_LE(line.size(), 110u) << line;
 }
 
