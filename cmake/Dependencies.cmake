@@ -7,6 +7,7 @@
 #   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ICU::uc ICU::i18n (normalisation, spoof
 #            checks) ZLIB::ZLIB nlohmann_json::nlohmann_json SQLite::SQLite3
 #            PostgreSQL::PostgreSQL PkgConfig::HIREDIS (the fleet's rank index, limits and clock in Redis)
+#            CLI11::CLI11 (the command line)
 #   tests  : PkgConfig::HTTPLIB (an HTTP client and fault server for the transport tests)
 # The web build (emscripten) has its own file with the same target names.
 if(EMSCRIPTEN)
@@ -23,6 +24,7 @@ find_package(PostgreSQL REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(CLI11 REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

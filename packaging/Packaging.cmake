@@ -96,7 +96,9 @@ endif()
 
 if(TARGET prismvolley-server)
   install(TARGETS prismvolley-server RUNTIME DESTINATION sbin COMPONENT server)
-  install(FILES ${CMAKE_SOURCE_DIR}/assets/ForbiddenNames.xml DESTINATION ${pv_server_share} COMPONENT server)
+  # The tables the server reads by default from ../share/prismvolley-server beside its program.
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/ForbiddenNames.xml ${CMAKE_SOURCE_DIR}/assets/language_table.xml
+          DESTINATION ${pv_server_share} COMPONENT server)
   install(FILES ${pv_pkg}/server/prismvolley-server.service DESTINATION /lib/systemd/system COMPONENT server)
   install(FILES ${pv_pkg}/server/prismvolley-server.default DESTINATION /etc/default
           RENAME prismvolley-server COMPONENT server)

@@ -14,6 +14,8 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libgmp-dev libpcre2-dev libicu-dev
   # server
   libboost-dev libssl-dev libsqlite3-dev libpq-dev postgresql libhiredis-dev
+  # the command lines of the game and the server
+  libcli11-dev
   # the local fleet (scripts/cluster.sh) and its tests: Redis and the balancer
   redis-server haproxy
   # tests and benchmarks

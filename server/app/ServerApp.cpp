@@ -1,6 +1,7 @@
 #include "server/app/ServerApp.h"
 
 #include "server/app/Log.h"
+#include "server/app/ShippedFiles.h"
 #include "server/http/RateLimiter.h"
 #include "server/ranking/MemoryRankIndex.h"
 #include "server/ranking/RedisRankIndex.h"
@@ -15,7 +16,7 @@ namespace pv::server
 {
 void ServerApp::LoadForbiddenNames(ForbiddenNames& table, const std::string& path)
 {
-    const std::string file = path.empty() ? std::string(PV_ASSETS_DIR) + "/ForbiddenNames.xml" : path;
+    const std::string file = path.empty() ? ShippedFiles::Locate("ForbiddenNames.xml").string() : path;
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

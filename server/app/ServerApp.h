@@ -58,8 +58,8 @@ public:
     /// Gives the stored nicknames the keys of the current rule when they were made by an older one, and
     /// skeletons to the names that have none.
     static void RekeyNicknames(Storage& storage);
-    /// Loads the forbidden-name table from path (empty = the shipped asset); logs and returns an empty table
-    /// when it cannot be read.
+    /// Loads the forbidden-name table from path (empty = the shipped one, see ShippedFiles); logs and returns
+    /// an empty table when it cannot be read.
     static void LoadForbiddenNames(ForbiddenNames& table, const std::string& path);
 
 private:

@@ -32,43 +32,15 @@ RedisSettings RedisSettings::FromAddress(const std::string& address)
 
 RedisPool::RedisPool(RedisSettings settings) : m_settings(std::move(settings))
 {
-    for (int i = 0; i < std::max(1, m_settings.connections); ++i)
-        m_idle.push_back(
-            std::make_unique<RedisConnection>(m_settings.host, m_settings.port, m_settings.timeout));
-}
-
-std::unique_ptr<RedisConnection> RedisPool::Acquire()
-{
-    std::unique_lock lock(m_mutex);
-    m_free.wait(lock, [this] { return !m_idle.empty(); });
-    auto connection = std::move(m_idle.back());
-    m_idle.pop_back();
-    return connection;
-}
-
-void RedisPool::Release(std::unique_ptr<RedisConnection> connection)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(connection));
-    }
-    m_free.notify_one();
+    m_pool.Fill(
+        m_settings.connections, [this]
+        { return std::make_unique<RedisConnection>(m_settings.host, m_settings.port, m_settings.timeout); });
 }
 
 std::vector<RedisValue> RedisPool::Pipeline(const std::vector<RedisCommand>& commands)
 {
-    auto connection = Acquire();
-    try
-    {
-        auto replies = connection->Pipeline(commands);
-        Release(std::move(connection));
-        return replies;
-    }
-    catch (...)
-    {
-        Release(std::move(connection));
-        throw;
-    }
+    const auto connection = m_pool.Lend();
+    return connection->Pipeline(commands);
 }
 
 RedisValue RedisPool::Run(const RedisCommand& command)

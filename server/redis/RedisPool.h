@@ -1,11 +1,9 @@
 #pragma once
 
 #include "server/redis/RedisConnection.h"
+#include "server/storage/ConnectionPool.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,13 +40,8 @@ public:
     std::string Key(const std::string& name) const { return m_settings.prefix + name; }
 
 private:
-    std::unique_ptr<RedisConnection> Acquire();
-    void Release(std::unique_ptr<RedisConnection> connection);
-
     RedisSettings m_settings;
-    std::mutex m_mutex;
-    std::condition_variable m_free;
-    std::vector<std::unique_ptr<RedisConnection>> m_idle;
+    ConnectionPool<RedisConnection> m_pool;
 };
 
 } // namespace pv::server

@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <vector>
+
 namespace pv::server
 {
 namespace
@@ -69,13 +71,16 @@ bool PostgresConnection::EnsureOpen()
     return PQstatus(m_conn) == CONNECTION_OK;
 }
 
-PostgresResult PostgresConnection::Exec(const char* sql, std::initializer_list<std::string_view> params)
+PostgresResult PostgresConnection::Exec(const char* sql, SqlParameters params)
 {
-    std::vector<std::string> copies(params.begin(), params.end()); // NUL-terminated
+    std::vector<std::string> texts; // NUL-terminated
+    texts.reserve(params.size());
+    for (const SqlParameter& param : params)
+        texts.push_back(param.ToText());
     std::vector<const char*> values;
-    values.reserve(copies.size());
-    for (const auto& c : copies)
-        values.push_back(c.c_str());
+    values.reserve(texts.size());
+    for (const auto& text : texts)
+        values.push_back(text.c_str());
     PostgresResult result(PQexecParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(),
                                        nullptr, nullptr, 0));
     pg_result* raw = result.Raw();
@@ -102,30 +107,6 @@ void PostgresConnection::ExecScript(const char* sql)
         return;
     throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(m_conn),
                        PQstatus(m_conn) != CONNECTION_OK);
-}
-
-PostgresTransaction::PostgresTransaction(PostgresConnection& connection) : m_connection(connection)
-{
-    m_connection.Exec("BEGIN");
-}
-
-PostgresTransaction::~PostgresTransaction()
-{
-    if (m_done)
-        return;
-    try
-    {
-        m_connection.Exec("ROLLBACK");
-    }
-    catch (const StorageError&)
-    {
-    }
-}
-
-void PostgresTransaction::Commit()
-{
-    m_connection.Exec("COMMIT");
-    m_done = true;
 }
 
 } // namespace pv::server

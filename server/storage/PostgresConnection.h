@@ -1,10 +1,10 @@
 #pragma once
 
+#include "server/storage/SqlParameter.h"
+#include "server/storage/Transaction.h"
+
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <string_view>
-#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -16,6 +16,19 @@ namespace pv::server
 class PostgresResult
 {
 public:
+    /// One row, read by column.
+    class Row
+    {
+    public:
+        Row(const PostgresResult& result, int row) : m_result(result), m_row(row) {}
+        std::string Text(int column) const { return m_result.Text(m_row, column); }
+        std::int64_t Int(int column) const { return m_result.Int(m_row, column); }
+
+    private:
+        const PostgresResult& m_result;
+        int m_row;
+    };
+
     explicit PostgresResult(pg_result* result) : m_result(result) {}
     ~PostgresResult();
     PostgresResult(PostgresResult&& other) noexcept : m_result(other.m_result) { other.m_result = nullptr; }
@@ -30,6 +43,8 @@ public:
     /// A field as text / integer.
     std::string Text(int row, int column) const;
     std::int64_t Int(int row, int column) const;
+    /// Row i.
+    Row At(int row) const { return Row(*this, row); }
     /// The libpq result (may be null when the server could not be reached).
     pg_result* Raw() const { return m_result; }
 
@@ -46,9 +61,9 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    /// Runs a statement with text parameters ($1, $2, ...). Throws StorageError; the SQLSTATE of a failure
-    /// is kept in LastState().
-    PostgresResult Exec(const char* sql, std::initializer_list<std::string_view> params = {});
+    /// Runs a statement with its parameters ($1, $2, ...; sent as text). Throws StorageError; the SQLSTATE
+    /// of a failure is kept in LastState().
+    PostgresResult Exec(const char* sql, SqlParameters params = {});
     /// Runs a parameterless script of one or more statements (schema steps).
     void ExecScript(const char* sql);
     /// SQLSTATE of the last failed statement ("" when none).
@@ -56,25 +71,16 @@ public:
     /// Reconnects when the connection was lost; true when usable.
     bool EnsureOpen();
 
+    /// BEGIN, COMMIT, ROLLBACK: see Transaction.
+    void Begin() { Exec("BEGIN"); }
+    void Commit() { Exec("COMMIT"); }
+    void Rollback() { Exec("ROLLBACK"); }
+
 private:
     pg_conn* m_conn = nullptr;
     std::string m_lastState;
 };
 
-/// BEGIN on construction; ROLLBACK on destruction unless committed.
-class PostgresTransaction
-{
-public:
-    explicit PostgresTransaction(PostgresConnection& connection);
-    ~PostgresTransaction();
-    PostgresTransaction(const PostgresTransaction&) = delete;
-    PostgresTransaction& operator=(const PostgresTransaction&) = delete;
-    /// Commits.
-    void Commit();
-
-private:
-    PostgresConnection& m_connection;
-    bool m_done = false;
-};
+using PostgresTransaction = Transaction<PostgresConnection>;
 
 } // namespace pv::server

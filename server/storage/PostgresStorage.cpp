@@ -1,6 +1,7 @@
 #include "server/storage/PostgresStorage.h"
 
 #include "server/storage/PostgresConnection.h"
+#include "server/storage/StoredRows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,13 +82,21 @@ INSERT INTO user_numbers(last) SELECT COALESCE(MAX(user_seq), 0) FROM accounts;
 )sql",
 };
 
-constexpr const char* kAccountColumns =
-    "user_seq, device_id, store_type, country, language, COALESCE(nick, ''), blocked, admin";
 constexpr std::int64_t kMigrationLock = 0x50565356; // advisory lock held while the schema is migrated
 
 std::string Str(std::int64_t v)
 {
     return std::to_string(v);
+}
+
+/// A PostgreSQL array literal of integers: {1,2,3}.
+template <class Integers>
+std::string ArrayLiteral(const Integers& values)
+{
+    std::string list = "{";
+    for (const auto value : values)
+        list += (list.size() > 1 ? "," : "") + Str(value);
+    return list + "}";
 }
 
 std::int64_t NowUnix()
@@ -97,103 +106,53 @@ std::int64_t NowUnix()
         .count();
 }
 
-Account ReadAccount(const PostgresResult& r, int row)
-{
-    Account a;
-    a.userSeq = r.Int(row, 0);
-    a.deviceId = r.Text(row, 1);
-    a.storeType = static_cast<int>(r.Int(row, 2));
-    a.country = r.Text(row, 3);
-    a.language = r.Text(row, 4);
-    a.nick = r.Text(row, 5);
-    a.blocked = r.Int(row, 6) != 0;
-    a.admin = r.Int(row, 7) != 0;
-    return a;
-}
-
 std::optional<Account> SelectAccount(PostgresConnection& c, std::int64_t userSeq)
 {
     static const std::string sql =
-        std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_seq = $1";
-    const auto r = c.Exec(sql.c_str(), {Str(userSeq)});
+        std::string("SELECT ") + StoredRows::kAccountColumns + " FROM accounts WHERE user_seq = $1";
+    const auto r = c.Exec(sql.c_str(), {userSeq});
     if (r.Rows() == 0)
         return std::nullopt;
-    return ReadAccount(r, 0);
+    return StoredRows::ReadAccount(r.At(0));
 }
 
 /// Adds a secret to an account and forgets all but the newest kSecretsKept.
 void AddSecret(PostgresConnection& c, std::int64_t userSeq, const std::string& secretHash)
 {
     c.Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) VALUES($1, $2, $3)",
-           {Str(userSeq), secretHash, Str(NowUnix())});
+           {userSeq, secretHash, NowUnix()});
     c.Exec("DELETE FROM account_secrets WHERE user_seq = $1 AND id NOT IN "
            "(SELECT id FROM account_secrets WHERE user_seq = $1 ORDER BY id DESC LIMIT $2)",
-           {Str(userSeq), Str(kSecretsKept)});
+           {userSeq, kSecretsKept});
 }
 
 void InsertEvent(PostgresConnection& c, std::int64_t userSeq)
 {
-    c.Exec("INSERT INTO account_events(user_seq, created_at) VALUES($1, $2)", {Str(userSeq), Str(NowUnix())});
+    c.Exec("INSERT INTO account_events(user_seq, created_at) VALUES($1, $2)", {userSeq, NowUnix()});
 }
 } // namespace
 
-/// Returns a connection to the pool when it goes out of scope; reconnects a lost one first.
-class PostgresStorage::Lease
-{
-public:
-    explicit Lease(PostgresStorage& owner) : m_owner(owner), m_connection(owner.Acquire())
-    {
-        if (!m_connection->EnsureOpen())
-        {
-            m_owner.Release(std::move(m_connection));
-            throw StorageError("PostgreSQL connection lost", true);
-        }
-    }
-    ~Lease()
-    {
-        if (m_connection)
-            m_owner.Release(std::move(m_connection));
-    }
-    PostgresConnection& operator*() { return *m_connection; }
-    PostgresConnection* operator->() { return m_connection.get(); }
-
-private:
-    PostgresStorage& m_owner;
-    std::unique_ptr<PostgresConnection> m_connection;
-};
-
 PostgresStorage::PostgresStorage(const std::string& uri, int connections) : m_uri(uri)
 {
-    for (int i = 0; i < std::max(1, connections); ++i)
-        m_pool.push_back(std::make_unique<PostgresConnection>(uri));
+    m_pool.Fill(connections, [&uri] { return std::make_unique<PostgresConnection>(uri); });
     Migrate();
 }
 
 PostgresStorage::~PostgresStorage() = default;
 
-std::unique_ptr<PostgresConnection> PostgresStorage::Acquire()
+PostgresStorage::Lease PostgresStorage::Lend()
 {
-    std::unique_lock lock(m_mutex);
-    m_free.wait(lock, [this] { return !m_pool.empty(); });
-    auto c = std::move(m_pool.back());
-    m_pool.pop_back();
-    return c;
-}
-
-void PostgresStorage::Release(std::unique_ptr<PostgresConnection> connection)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_pool.push_back(std::move(connection));
-    }
-    m_free.notify_one();
+    Lease lease = m_pool.Lend();
+    if (!lease->EnsureOpen())
+        throw StorageError("PostgreSQL connection lost", true); // the lease gives it back, to try again later
+    return lease;
 }
 
 void PostgresStorage::Migrate()
 {
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
-    c->Exec("SELECT pg_advisory_xact_lock($1)", {Str(kMigrationLock)});
+    c->Exec("SELECT pg_advisory_xact_lock($1)", {kMigrationLock});
     c->Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
     std::int64_t version = 0;
     if (const auto r = c->Exec("SELECT version FROM schema_version"); r.Rows() > 0)
@@ -205,7 +164,7 @@ void PostgresStorage::Migrate()
         throw StorageError("database schema " + Str(version) + " is newer than this server", false);
     for (; version < target; ++version)
         c->ExecScript(kMigrations[version]);
-    c->Exec("UPDATE schema_version SET version = $1", {Str(target)});
+    c->Exec("UPDATE schema_version SET version = $1", {target});
     tx.Commit();
 }
 
@@ -233,7 +192,7 @@ std::optional<LoginOutcome> PostgresStorage::TryLogin(PostgresConnection& c, con
         const auto inserted =
             c.Exec("INSERT INTO accounts(user_seq, device_id, store_type, country, language, created_at) "
                    "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT (device_id) DO NOTHING RETURNING user_seq",
-                   {Str(userSeq), deviceId, Str(storeType), country, language, Str(NowUnix())});
+                   {userSeq, deviceId, storeType, country, language, NowUnix()});
         if (inserted.Rows() == 0)
             return std::nullopt; // created by another server meanwhile: roll back (the number too), look
                                  // again
@@ -249,7 +208,7 @@ std::optional<LoginOutcome> PostgresStorage::TryLogin(PostgresConnection& c, con
 LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, const std::string& country,
                                     const std::string& language, const std::string& secretHash)
 {
-    Lease c(*this);
+    auto c = Lend();
     for (int attempt = 0; attempt < 3; ++attempt)
         if (auto outcome = TryLogin(*c, deviceId, storeType, country, language, secretHash))
             return *outcome;
@@ -258,22 +217,22 @@ LoginOutcome PostgresStorage::Login(const std::string& deviceId, int storeType, 
 
 std::optional<Account> PostgresStorage::FindAccount(std::int64_t userSeq)
 {
-    Lease c(*this);
+    auto c = Lend();
     return SelectAccount(*c, userSeq);
 }
 
 AccountCheck PostgresStorage::CheckAccount(std::int64_t userSeq, const std::string& secretHash)
 {
-    Lease c(*this);
+    auto c = Lend();
     static const std::string sql =
-        std::string("SELECT ") + kAccountColumns +
+        std::string("SELECT ") + StoredRows::kAccountColumns +
         ", EXISTS(SELECT 1 FROM account_secrets s WHERE s.user_seq = accounts.user_seq "
         "AND s.secret_hash = $2)::int FROM accounts WHERE user_seq = $1";
-    const auto r = c->Exec(sql.c_str(), {Str(userSeq), secretHash});
+    const auto r = c->Exec(sql.c_str(), {userSeq, secretHash});
     AccountCheck check;
     if (r.Rows() > 0)
     {
-        check.account = ReadAccount(r, 0);
+        check.account = StoredRows::ReadAccount(r.At(0));
         check.secretMatches = r.Int(0, 8) != 0;
     }
     return check;
@@ -284,26 +243,22 @@ std::vector<Account> PostgresStorage::FindAccounts(std::span<const std::int64_t>
     std::vector<Account> accounts;
     if (userSeqs.empty())
         return accounts;
-    std::string list = "{";
-    for (std::size_t i = 0; i < userSeqs.size(); ++i)
-        list += (i ? "," : "") + Str(userSeqs[i]);
-    list += "}";
-    Lease c(*this);
-    static const std::string sql =
-        std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_seq = ANY($1::bigint[])";
-    const auto r = c->Exec(sql.c_str(), {list});
+    auto c = Lend();
+    static const std::string sql = std::string("SELECT ") + StoredRows::kAccountColumns +
+                                   " FROM accounts WHERE user_seq = ANY($1::bigint[])";
+    const auto r = c->Exec(sql.c_str(), {ArrayLiteral(userSeqs)});
     for (int i = 0; i < r.Rows(); ++i)
-        accounts.push_back(ReadAccount(r, i));
+        accounts.push_back(StoredRows::ReadAccount(r.At(i)));
     return accounts;
 }
 
 NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::string& nick,
                                              const std::string& nickKey, const std::string& nickSkeleton)
 {
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
     const auto r =
-        c->Exec("SELECT COALESCE(nick, '') FROM accounts WHERE user_seq = $1 FOR UPDATE", {Str(userSeq)});
+        c->Exec("SELECT COALESCE(nick, '') FROM accounts WHERE user_seq = $1 FOR UPDATE", {userSeq});
     if (r.Rows() == 0)
         return NicknameOutcome::NoAccount;
     if (!r.Text(0, 0).empty())
@@ -317,7 +272,7 @@ NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::st
     {
         c->Exec("UPDATE accounts SET nick = $1, nick_key = $2, nick_skeleton = NULLIF($3, '') WHERE user_seq "
                 "= $4",
-                {nick, nickKey, nickSkeleton, Str(userSeq)});
+                {nick, nickKey, nickSkeleton, userSeq});
     }
     catch (const StorageError&)
     {
@@ -332,7 +287,7 @@ NicknameOutcome PostgresStorage::SetNickname(std::int64_t userSeq, const std::st
 
 std::size_t PostgresStorage::FillSkeletons(const std::function<std::string(const std::string&)>& skeletonOf)
 {
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
     // The name-key row lock makes servers that start together wait for the first one.
     c->Exec("SELECT version FROM name_keys FOR UPDATE");
@@ -344,7 +299,7 @@ std::size_t PostgresStorage::FillSkeletons(const std::function<std::string(const
         std::string skeleton = skeletonOf(r.Text(i, 1));
         if (c->Exec("SELECT 1 FROM accounts WHERE nick_skeleton = $1", {skeleton}).Rows() > 0)
             skeleton.clear(); // an older name looks the same: this one holds none ('' is not unique)
-        c->Exec("UPDATE accounts SET nick_skeleton = $1 WHERE user_seq = $2", {skeleton, Str(r.Int(i, 0))});
+        c->Exec("UPDATE accounts SET nick_skeleton = $1 WHERE user_seq = $2", {skeleton, r.Int(i, 0)});
         filled += skeleton.empty() ? 0 : 1;
     }
     tx.Commit();
@@ -353,14 +308,14 @@ std::size_t PostgresStorage::FillSkeletons(const std::function<std::string(const
 
 int PostgresStorage::NameKeyVersion()
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto r = c->Exec("SELECT version FROM name_keys");
     return r.Rows() > 0 ? static_cast<int>(r.Int(0, 0)) : 0;
 }
 
 std::size_t PostgresStorage::RekeyNames(int version, const NameKeyPlan::KeyFunction& keyOf)
 {
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
     // The row lock makes servers that start together wait for the first one's keys.
     if (const auto r = c->Exec("SELECT version FROM name_keys FOR UPDATE");
@@ -377,22 +332,20 @@ std::size_t PostgresStorage::RekeyNames(int version, const NameKeyPlan::KeyFunct
     const std::vector<KeyChange> changes = NameKeyPlan::Plan(accounts, keyOf, collisions);
     // Clear first, so that no new key meets an old one that is about to go.
     for (const KeyChange& change : changes)
-        c->Exec("UPDATE accounts SET nick_key = NULL WHERE user_seq = $1", {Str(change.userSeq)});
+        c->Exec("UPDATE accounts SET nick_key = NULL WHERE user_seq = $1", {change.userSeq});
     for (const KeyChange& change : changes)
         if (change.key)
-            c->Exec("UPDATE accounts SET nick_key = $1 WHERE user_seq = $2",
-                    {*change.key, Str(change.userSeq)});
-    c->Exec("UPDATE name_keys SET version = $1", {Str(version)});
+            c->Exec("UPDATE accounts SET nick_key = $1 WHERE user_seq = $2", {*change.key, change.userSeq});
+    c->Exec("UPDATE name_keys SET version = $1", {version});
     tx.Commit();
     return collisions;
 }
 
 bool PostgresStorage::SetBlocked(std::int64_t userSeq, bool blocked)
 {
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
-    const auto r =
-        c->Exec("UPDATE accounts SET blocked = $1 WHERE user_seq = $2", {blocked ? "1" : "0", Str(userSeq)});
+    const auto r = c->Exec("UPDATE accounts SET blocked = $1 WHERE user_seq = $2", {blocked, userSeq});
     if (r.Changed() == 0)
         return false;
     InsertEvent(*c, userSeq);
@@ -402,9 +355,8 @@ bool PostgresStorage::SetBlocked(std::int64_t userSeq, bool blocked)
 
 std::vector<AccountEvent> PostgresStorage::AccountEventsAfter(std::int64_t eventId)
 {
-    Lease c(*this);
-    const auto r =
-        c->Exec("SELECT id, user_seq FROM account_events WHERE id > $1 ORDER BY id", {Str(eventId)});
+    auto c = Lend();
+    const auto r = c->Exec("SELECT id, user_seq FROM account_events WHERE id > $1 ORDER BY id", {eventId});
     std::vector<AccountEvent> events;
     for (int i = 0; i < r.Rows(); ++i)
         events.push_back({r.Int(i, 0), r.Int(i, 1)});
@@ -413,61 +365,56 @@ std::vector<AccountEvent> PostgresStorage::AccountEventsAfter(std::int64_t event
 
 std::int64_t PostgresStorage::LastAccountEvent()
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto r = c->Exec("SELECT COALESCE(MAX(id), 0) FROM account_events");
     return r.Int(0, 0);
 }
 
 void PostgresStorage::AddLog(const LogEntry& e)
 {
-    Lease c(*this);
+    auto c = Lend();
     c->Exec("INSERT INTO logs(user_seq, type, version, count, store_type, remote, created_at) "
             "VALUES($1, $2, $3, $4, $5, $6, $7)",
-            {Str(e.userSeq), Str(e.type), Str(e.version), Str(e.count), Str(e.storeType), e.remote,
-             Str(e.atUnix)});
+            {e.userSeq, e.type, e.version, e.count, e.storeType, e.remote, e.atUnix});
 }
 
 std::int64_t PostgresStorage::AddSubmission(const Submission& s, std::span<const std::int32_t> boards)
 {
-    std::string boardList = "{";
-    for (std::size_t i = 0; i < boards.size(); ++i)
-        boardList += (i ? "," : "") + Str(boards[i]);
-    boardList += "}";
     // One statement, so one round trip and one transaction: the submission and the bests it raises.
-    Lease c(*this);
-    const auto r = c->Exec("WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, "
-                           "unscaled_timer, server_timer, "
-                           "platform, version, count, store_type, flagged, created_at) "
-                           "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
-                           "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
-                           "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
-                           "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, "
-                           "achieved = EXCLUDED.achieved "
-                           "WHERE EXCLUDED.score > bests.score) "
-                           "SELECT id FROM s",
-                           {Str(s.userSeq), Str(s.mode), Str(s.weekKey), Str(s.score), Str(s.timer),
-                            Str(s.unscaledTimer), s.serverTimer, Str(s.platform), Str(s.version),
-                            Str(s.count), Str(s.storeType), s.flagged ? "1" : "0", Str(s.atUnix), boardList});
+    auto c = Lend();
+    const auto r =
+        c->Exec("WITH s AS (INSERT INTO submissions(user_seq, mode, week_key, score, timer, "
+                "unscaled_timer, server_timer, "
+                "platform, version, count, store_type, flagged, created_at) "
+                "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id), "
+                "b AS (INSERT INTO bests(mode, board, user_seq, score, achieved) "
+                "SELECT $2, board, $1, $4, s.id FROM s, unnest($14::int[]) AS board "
+                "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score, "
+                "achieved = EXCLUDED.achieved "
+                "WHERE EXCLUDED.score > bests.score) "
+                "SELECT id FROM s",
+                {s.userSeq, s.mode, s.weekKey, s.score, s.timer, s.unscaledTimer, s.serverTimer, s.platform,
+                 s.version, s.count, s.storeType, s.flagged, s.atUnix, ArrayLiteral(boards)});
     return r.Int(0, 0);
 }
 
 void PostgresStorage::LoadBoard(int mode, std::int32_t board,
                                 const std::function<void(const BoardEntry&)>& visit)
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto r = c->Exec("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
                            "ON a.user_seq = b.user_seq WHERE b.mode = $1 AND b.board = $2 AND a.blocked = 0",
-                           {Str(mode), Str(board)});
+                           {mode, board});
     for (int i = 0; i < r.Rows(); ++i)
-        visit({r.Int(i, 0), static_cast<std::int32_t>(r.Int(i, 1)), r.Int(i, 2)});
+        visit(StoredRows::ReadBoardEntry(r.At(i)));
 }
 
 std::vector<std::pair<std::int32_t, BoardEntry>> PostgresStorage::LoadUserBests(std::int64_t userSeq,
                                                                                 int mode)
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto r = c->Exec("SELECT board, score, achieved FROM bests WHERE user_seq = $1 AND mode = $2",
-                           {Str(userSeq), Str(mode)});
+                           {userSeq, mode});
     std::vector<std::pair<std::int32_t, BoardEntry>> bests;
     for (int i = 0; i < r.Rows(); ++i)
         bests.push_back({static_cast<std::int32_t>(r.Int(i, 0)),
@@ -477,62 +424,43 @@ std::vector<std::pair<std::int32_t, BoardEntry>> PostgresStorage::LoadUserBests(
 
 std::optional<BoardPlace> PostgresStorage::PlaceOnBoard(int mode, std::int32_t board, std::int64_t userSeq)
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto best =
         c->Exec("SELECT b.score, b.achieved FROM bests b JOIN accounts a ON a.user_seq = b.user_seq "
                 "WHERE b.mode = $1 AND b.board = $2 AND b.user_seq = $3 AND a.blocked = 0",
-                {Str(mode), Str(board), Str(userSeq)});
+                {mode, board, userSeq});
     if (best.Rows() == 0)
         return std::nullopt;
     const auto ahead = c->Exec(
         "SELECT COUNT(*) FROM bests b JOIN accounts a ON a.user_seq = b.user_seq WHERE b.mode = $1 AND "
         "b.board = $2 AND a.blocked = 0 AND (b.score > $3 OR (b.score = $3 AND (b.achieved < $4 OR "
         "(b.achieved = $4 AND b.user_seq < $5))))",
-        {Str(mode), Str(board), best.Text(0, 0), best.Text(0, 1), Str(userSeq)});
+        {mode, board, best.Text(0, 0), best.Text(0, 1), userSeq});
     return BoardPlace{ahead.Int(0, 0) + 1, static_cast<std::int32_t>(best.Int(0, 0))};
 }
 
 std::vector<BoardEntry> PostgresStorage::TopOfBoard(int mode, std::int32_t board, std::size_t n)
 {
-    Lease c(*this);
+    auto c = Lend();
     const auto r = c->Exec("SELECT b.user_seq, b.score, b.achieved FROM bests b JOIN accounts a "
                            "ON a.user_seq = b.user_seq WHERE b.mode = $1 AND b.board = $2 AND a.blocked = 0 "
                            "ORDER BY b.score DESC, b.achieved ASC, b.user_seq ASC LIMIT $3",
-                           {Str(mode), Str(board), Str(static_cast<std::int64_t>(n))});
+                           {mode, board, n});
     std::vector<BoardEntry> rows;
     for (int i = 0; i < r.Rows(); ++i)
-        rows.push_back({r.Int(i, 0), static_cast<std::int32_t>(r.Int(i, 1)), r.Int(i, 2)});
+        rows.push_back(StoredRows::ReadBoardEntry(r.At(i)));
     return rows;
 }
 
 std::vector<StoredSubmission> PostgresStorage::FlaggedSubmissions(std::size_t limit)
 {
-    Lease c(*this);
-    const auto r = c->Exec("SELECT id, user_seq, mode, week_key, score, timer, unscaled_timer, server_timer, "
-                           "platform, version, count, store_type, created_at FROM submissions "
-                           "WHERE flagged = 1 ORDER BY id DESC LIMIT $1",
-                           {Str(static_cast<std::int64_t>(limit))});
+    static const std::string sql = std::string("SELECT ") + StoredRows::kSubmissionColumns +
+                                   " FROM submissions WHERE flagged = 1 ORDER BY id DESC LIMIT $1";
+    auto c = Lend();
+    const auto r = c->Exec(sql.c_str(), {limit});
     std::vector<StoredSubmission> rows;
     for (int i = 0; i < r.Rows(); ++i)
-    {
-        StoredSubmission f;
-        f.id = r.Int(i, 0);
-        Submission& s = f.submission;
-        s.userSeq = r.Int(i, 1);
-        s.mode = static_cast<int>(r.Int(i, 2));
-        s.weekKey = static_cast<std::int32_t>(r.Int(i, 3));
-        s.score = static_cast<std::int32_t>(r.Int(i, 4));
-        s.timer = static_cast<std::int32_t>(r.Int(i, 5));
-        s.unscaledTimer = static_cast<std::int32_t>(r.Int(i, 6));
-        s.serverTimer = r.Text(i, 7);
-        s.platform = static_cast<int>(r.Int(i, 8));
-        s.version = static_cast<int>(r.Int(i, 9));
-        s.count = r.Int(i, 10);
-        s.storeType = static_cast<int>(r.Int(i, 11));
-        s.flagged = true;
-        s.atUnix = r.Int(i, 12);
-        rows.push_back(std::move(f));
-    }
+        rows.push_back(StoredRows::ReadFlaggedSubmission(r.At(i)));
     return rows;
 }
 
@@ -541,11 +469,11 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
                                   const std::string& secretHash)
 {
     constexpr std::int64_t kChunk = 50000; // rows per statement
-    Lease c(*this);
+    auto c = Lend();
     PostgresTransaction tx(*c);
-    const std::string now = Str(NowUnix());
+    const std::int64_t now = NowUnix();
     const std::int64_t first =
-        c->Exec("UPDATE user_numbers SET last = last + $1 RETURNING last - $1 + 1", {Str(players)}).Int(0, 0);
+        c->Exec("UPDATE user_numbers SET last = last + $1 RETURNING last - $1 + 1", {players}).Int(0, 0);
     for (std::int64_t from = 0; from < players; from += kChunk)
     {
         const std::int64_t count = std::min(kChunk, players - from);
@@ -553,24 +481,24 @@ void PostgresStorage::SeedPlayers(std::int64_t players, int mode, std::span<cons
         for (std::int64_t i = 0; i < count; ++i)
             scores += (i ? "," : "") + Str(scoreOf(from + i));
         scores += "}";
-        const std::string range[] = {Str(first + from), Str(from), Str(count)};
+        const std::int64_t firstSeq = first + from;
         c->Exec(
             "INSERT INTO accounts(user_seq, device_id, store_type, country, language, nick, nick_key, "
             "nick_skeleton, created_at) SELECT $1::bigint + i, 'load-' || ($2::bigint + i), 0, 'KR', 'ko', "
             "'load' || ($2::bigint + i), 'load' || ($2::bigint + i), '', $4 "
             "FROM generate_series(0, $3::bigint - 1) i",
-            {range[0], range[1], range[2], now});
+            {firstSeq, from, count, now});
         if (!secretHash.empty())
             c->Exec("INSERT INTO account_secrets(user_seq, secret_hash, created_at) "
                     "SELECT $1::bigint + i, $2, $3 FROM generate_series(0, $4::bigint - 1) i",
-                    {range[0], secretHash, now, range[2]});
+                    {firstSeq, secretHash, now, count});
         for (const std::int32_t board : boards)
             c->Exec("INSERT INTO bests(mode, board, user_seq, score, achieved) "
                     "SELECT $1, $2, $3::bigint + t.i - 1, t.s, 0 FROM unnest($4::int[]) WITH ORDINALITY AS "
                     "t(s, i) "
                     "ON CONFLICT (mode, board, user_seq) DO UPDATE SET score = EXCLUDED.score "
                     "WHERE EXCLUDED.score > bests.score",
-                    {Str(mode), Str(board), range[0], scores});
+                    {mode, board, firstSeq, scores});
     }
     tx.Commit();
 }

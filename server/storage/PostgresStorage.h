@@ -1,17 +1,13 @@
 #pragma once
 
+#include "server/storage/ConnectionPool.h"
+#include "server/storage/PostgresConnection.h"
 #include "server/storage/Storage.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace pv::server
 {
-
-class PostgresConnection;
 
 /// Storage in PostgreSQL over a pool of libpq connections; every write is one transaction.
 class PostgresStorage final : public Storage
@@ -47,19 +43,17 @@ public:
                      const std::string& secretHash) override;
 
 private:
-    class Lease;
+    using Lease = ConnectionPool<PostgresConnection>::Lease;
 
+    /// A pooled connection, reconnected first when it was lost; throws a busy StorageError when it cannot be.
+    Lease Lend();
     void Migrate();
     std::optional<LoginOutcome> TryLogin(PostgresConnection& c, const std::string& deviceId, int storeType,
                                          const std::string& country, const std::string& language,
                                          const std::string& secretHash);
-    std::unique_ptr<PostgresConnection> Acquire();
-    void Release(std::unique_ptr<PostgresConnection> connection);
 
     std::string m_uri;
-    std::mutex m_mutex;
-    std::condition_variable m_free;
-    std::vector<std::unique_ptr<PostgresConnection>> m_pool;
+    ConnectionPool<PostgresConnection> m_pool;
 };
 
 } // namespace pv::server

@@ -22,26 +22,32 @@ bool IsBusy(int rc)
 constexpr int kBusyTimeoutMs = 5000;
 } // namespace
 
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
 SqliteStatement::~SqliteStatement()
 {
+    if (!m_stmt)
+        return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-SqliteStatement& SqliteStatement::Bind(int i, std::int64_t value)
+void SqliteStatement::Bind(SqlParameters params)
 {
-    if (const int rc = sqlite3_bind_int64(m_stmt, i, value); rc != SQLITE_OK)
-        Fail(m_db, rc, "bind");
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::Bind(int i, std::string_view value)
-{
-    if (const int rc =
-            sqlite3_bind_text(m_stmt, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        rc != SQLITE_OK)
-        Fail(m_db, rc, "bind");
-    return *this;
+    int i = 1;
+    for (const SqlParameter& param : params)
+    {
+        const std::string_view text = param.Text();
+        const int rc = param.IsInteger() ? sqlite3_bind_int64(m_stmt, i, param.Integer())
+                                         : sqlite3_bind_text(m_stmt, i, text.data(),
+                                                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK)
+            Fail(m_db, rc, "bind");
+        ++i;
+    }
 }
 
 bool SqliteStatement::Step()
@@ -91,11 +97,11 @@ SqliteConnection::SqliteConnection(const std::string& path, bool readOnly, bool 
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Boards of a million players: keep the hot index pages in memory.
-    Exec(readOnly ? "PRAGMA cache_size = -16384" : "PRAGMA cache_size = -131072");
+    ExecScript(readOnly ? "PRAGMA cache_size = -16384" : "PRAGMA cache_size = -131072");
     if (!readOnly)
     {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        ExecScript("PRAGMA journal_mode=WAL");
+        ExecScript(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
 }
 
@@ -106,7 +112,7 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close(m_db);
 }
 
-SqliteStatement SqliteConnection::Prepare(const std::string& sql)
+sqlite3_stmt* SqliteConnection::Prepared(const std::string& sql)
 {
     auto it = m_cache.find(sql);
     if (it == m_cache.end())
@@ -118,10 +124,22 @@ SqliteStatement SqliteConnection::Prepare(const std::string& sql)
             Fail(m_db, rc, "prepare");
         it = m_cache.emplace(sql, stmt).first;
     }
-    return SqliteStatement(m_db, it->second);
+    return it->second;
 }
 
-void SqliteConnection::Exec(const char* sql)
+SqliteStatement SqliteConnection::Query(const std::string& sql, SqlParameters params)
+{
+    SqliteStatement statement(m_db, Prepared(sql));
+    statement.Bind(params);
+    return statement;
+}
+
+void SqliteConnection::Exec(const std::string& sql, SqlParameters params)
+{
+    Query(sql, params).Run();
+}
+
+void SqliteConnection::ExecScript(const char* sql)
 {
     char* error = nullptr;
     if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK)
@@ -140,31 +158,6 @@ std::int64_t SqliteConnection::LastInsertId() const
 int SqliteConnection::Changes() const
 {
     return sqlite3_changes(m_db);
-}
-
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection)
-{
-    m_connection.Exec("BEGIN IMMEDIATE");
-}
-
-SqliteTransaction::~SqliteTransaction()
-{
-    if (m_done)
-        return;
-    try
-    {
-        m_connection.Exec("ROLLBACK");
-    }
-    catch (const StorageError&)
-    {
-        // The transaction is gone already (for example after a failed COMMIT).
-    }
-}
-
-void SqliteTransaction::Commit()
-{
-    m_connection.Exec("COMMIT");
-    m_done = true;
 }
 
 } // namespace pv::server

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "server/storage/SqlParameter.h"
+#include "server/storage/Transaction.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -12,18 +13,19 @@ struct sqlite3_stmt;
 namespace pv::server
 {
 
-/// A bound, reset-on-exit use of a cached prepared statement.
+/// A use of a cached prepared statement with its parameters bound; reset when it goes out of scope.
 class SqliteStatement
 {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteStatement(SqliteStatement&& other) noexcept;
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
 
-    /// Binds parameter i (from 1).
-    SqliteStatement& Bind(int i, std::int64_t value);
-    SqliteStatement& Bind(int i, std::string_view value);
+    /// Binds the parameters in order, the first to ?1. Throws StorageError.
+    void Bind(SqlParameters params);
     /// Steps once; true when a row is available. Throws StorageError on failure.
     bool Step();
     /// Runs to completion, ignoring rows.
@@ -46,34 +48,29 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    /// A cached prepared statement for sql; parameters are bound through the returned object.
-    SqliteStatement Prepare(const std::string& sql);
-    /// Runs statements without parameters (schema, pragmas, BEGIN/COMMIT).
-    void Exec(const char* sql);
+    /// The cached prepared statement for sql with params bound, to step through its rows.
+    SqliteStatement Query(const std::string& sql, SqlParameters params = {});
+    /// Runs a statement with params to completion.
+    void Exec(const std::string& sql, SqlParameters params = {});
+    /// Runs statements without parameters (schema, pragmas).
+    void ExecScript(const char* sql);
     /// Row id of the last insert on this connection.
     std::int64_t LastInsertId() const;
     /// Rows changed by the last statement.
     int Changes() const;
 
+    /// BEGIN IMMEDIATE (the write lock at once), COMMIT, ROLLBACK: see Transaction.
+    void Begin() { ExecScript("BEGIN IMMEDIATE"); }
+    void Commit() { ExecScript("COMMIT"); }
+    void Rollback() { ExecScript("ROLLBACK"); }
+
 private:
+    sqlite3_stmt* Prepared(const std::string& sql);
+
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };
 
-/// Runs BEGIN IMMEDIATE; rolls back on destruction unless Commit() was called.
-class SqliteTransaction
-{
-public:
-    explicit SqliteTransaction(SqliteConnection& connection);
-    ~SqliteTransaction();
-    SqliteTransaction(const SqliteTransaction&) = delete;
-    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
-    /// Commits; after this the writes are durable.
-    void Commit();
-
-private:
-    SqliteConnection& m_connection;
-    bool m_done = false;
-};
+using SqliteTransaction = Transaction<SqliteConnection>;
 
 } // namespace pv::server

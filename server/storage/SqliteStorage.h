@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/storage/ConnectionPool.h"
+#include "server/storage/SqliteConnection.h"
 #include "server/storage/Storage.h"
 
 #include <condition_variable>
@@ -9,12 +11,8 @@
 #include <thread>
 #include <vector>
 
-struct sqlite3;
-
 namespace pv::server
 {
-
-class SqliteConnection;
 
 /// Storage in one SQLite file in WAL mode: one writer connection (every write transaction starts with
 /// BEGIN IMMEDIATE), a small pool of reader connections, a busy timeout on all of them. With WAL a
@@ -57,7 +55,6 @@ public:
                      const std::string& secretHash) override;
 
 private:
-    class ReaderLease;
     struct PendingSubmission
     {
         const Submission* submission;
@@ -72,15 +69,11 @@ private:
     void CheckpointLoop();
 
     void Migrate();
-    std::unique_ptr<SqliteConnection> AcquireReader();
-    void ReleaseReader(std::unique_ptr<SqliteConnection> connection);
 
     std::string m_path;
     std::mutex m_writerMutex;
     std::unique_ptr<SqliteConnection> m_writer;
-    std::mutex m_readersMutex;
-    std::condition_variable m_readerFree;
-    std::vector<std::unique_ptr<SqliteConnection>> m_readers;
+    ConnectionPool<SqliteConnection> m_readers;
 
     std::mutex m_queueMutex;
     std::condition_variable m_batchDone;

@@ -2,6 +2,7 @@
 
 #include "client/tables/TextCodes.h"
 #include "server/app/Log.h"
+#include "server/app/ShippedFiles.h"
 #include "server/http/Form.h"
 #include "server/http/Gzip.h"
 #include "server/http/StaticFiles.h"
@@ -78,7 +79,7 @@ RankingsPages::RankingsPages(RankingsSource& source, const Clock& clock, Ranking
     : m_source(source), m_clock(clock), m_settings(std::move(settings))
 {
     const std::string table = m_settings.languageTable.empty()
-                                  ? std::string(PV_ASSETS_DIR) + "/language_table.xml"
+                                  ? ShippedFiles::Locate("language_table.xml").string()
                                   : m_settings.languageTable;
     std::string error;
     if (m_texts.LoadFromFile(table, &error))

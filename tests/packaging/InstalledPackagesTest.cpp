@@ -279,6 +279,11 @@ TEST_F(InstalledPackages, TheInstalledServerAnswersALoginWithItsDefaultConfigura
         std::string::npos)
         << "the forbidden names come from the package\n"
         << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("languages from " +
+                                 (Root() / "usr/share/prismvolley-server/language_table.xml").string()),
+              std::string::npos)
+        << "the rankings pages' texts come from the package\n"
+        << ReadFile(log);
 
     httplib::Client client("127.0.0.1", port);
     client.set_decompress(false);
