@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             table.SetDefaultLang(eLang, table.GetLanguageCode(eLang));
             // The clean-up may only shrink a text, so the bound holds after it too.
-            if (table.GetText(code).size() > CLanguageControl::kMaxEntryBytes)
+            if (table.GetText(code).DisplayOrder().size() > CLanguageControl::kMaxEntryBytes ||
+                table.GetReadingText(code).size() > CLanguageControl::kMaxEntryBytes)
                 std::abort();
         }
     }
