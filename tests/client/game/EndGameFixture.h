@@ -55,12 +55,7 @@ public:
 inline void ResetEndGameState()
 {
     GameOverChecker::eEndReason = GameOverChecker::EEndReason::None;
-    ScoreManager::savedHighScore = 0;
-    ScoreManager::totalBouncedLaser = 0;
-    ScoreManager::totalKilledEnemies = 0;
-    ScoreManager::totalBreakedBricks = 0;
-    ScoreManager::bFinalScoreSaved = false;
-    ScoreManager::iRankSubmissions = 0;
+    RoundState::current.Reset();
     StagePlayManager::iPlayingStage = 0;
     StagePlayManager::eResult = StagePlayManager::EStageResult::Playing;
     StageManager::StageNumber = 0;

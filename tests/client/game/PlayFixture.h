@@ -8,6 +8,7 @@
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/Laser.h"
+#include "client/game/RoundState.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/GameRunner.h"
@@ -32,31 +33,10 @@
 namespace game_test
 {
 
-/// Puts every class-wide field of the round back to its value at program start.
+/// Puts the class-wide state of the round back to its value at program start.
 inline void ResetRoundState()
 {
-    GameManager::isGameOver = false;
-    GameManager::isGameContinuedCount = 0;
-    GameManager::fScreenScaleRatio = 0.0f;
-    GameManager::fScale = 0.0f;
-    GameManager::fDistanceX = 0.0f;
-    GameManager::fDistanceY = 0.0f;
-    GameManager::isChallengeMode = false;
-    GameManager::isTimeAttackMode = false;
-    GameManager::createTime = 0.0f;
-    GameManager::blockCounter = 0;
-    GameManager::blockMaxValue = 0;
-    GameManager::destroyedEnemies = 0;
-    GameManager::destroyedBricks = 0;
-    GameManager::EnemyMoves.clear();
-    GameManager::BrickMoves.clear();
-    ScoreManager::totalScore = 0;
-    ScoreManager::bouncedLaser = 0;
-    ScoreManager::killedEnemies = 0;
-    ScoreManager::breakedBricks = 0;
-    ScoreManager::bFinalScoreSaved = false;
-    ScoreManager::iRankSubmissions = 0;
-    GameStats::Reset();
+    RoundState::current.Reset();
     CScene::Clear();
     pv::Log::ClearRecentLines();
 }
