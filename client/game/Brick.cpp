@@ -138,7 +138,7 @@ void Brick::OnCollisionEnter(const pv::Collision& collision)
     if (other->CompareTag(Laser::kBouncedTag))
     {
         const Laser* laser = other->GetComponent<Laser>();
-        TakeHits(laser != nullptr ? LevelValue(laser->myLevel) : 0, true);
+        TakeHits(laser != nullptr ? LaserHits(*laser) : 0, true);
     }
     else if (other->CompareTag("LaserModule"))
     {
@@ -162,6 +162,11 @@ void Brick::OnTriggerEnter(const pv::TriggerContact& contact)
             GetObject().IsActiveInHierarchy())
             FireTurret();
     }
+}
+
+std::int32_t Brick::LaserHits(const Laser& laser) const
+{
+    return eDamage == EBlockDamage::Single ? 1 : LevelValue(laser.myLevel);
 }
 
 void Brick::BombExecution()

@@ -6,6 +6,7 @@
 
 #include "client/core/BigInt.h"
 #include "client/game/MarchingBlock.h"
+#include "client/game/stBlockKind.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
@@ -21,6 +22,7 @@
 class AudioPlayer;
 class CameraShake;
 class GameManager;
+class Laser;
 class TurretLaserController;
 
 namespace pv
@@ -51,6 +53,9 @@ public:
     std::int32_t willbeDestroy = 0;
     /// Every this-many broken bricks, the breaking one turns into a laser item; 0: never.
     std::int32_t itemDropNumber = 0;
+    /// How a bounced laser takes hits off the number: its level, or one (the brick's kind's, Level or
+    /// Single).
+    EBlockDamage eDamage = EBlockDamage::Level;
     static inline pv::Ref<AudioPlayer> m_Audio;
     static inline pv::Ref<CameraShake> m_CameraShake;
     static inline pv::Ref<GameManager> GAME_MANAGER;
@@ -93,6 +98,8 @@ protected:
     void BeforeStep() override;
 
 private:
+    /// Hits a bounced laser takes off the number.
+    std::int32_t LaserHits(const Laser& laser) const;
     void TakeHits(std::int32_t hits, bool breakBelowOne);
     void AfterHit();
     void CallEffector();

@@ -39,10 +39,13 @@ public:
     // ---- scene fields -------------------------------------------------------------------------------
     /// Shows the mode name followed by " Mode"; may be absent.
     pv::Ref<pv::UILabel> gameMode;
-    /// Enemy templates, chosen uniformly.
+    /// Enemy templates, one per enemy kind of the block table, and the kinds' weights in the same order: a
+    /// template comes with the chance weight / total weight (one without a weight weighs 1).
     std::vector<pv::Template> gameObjectEnemy;
-    /// Brick templates (at least two); the first is the common brick.
+    std::vector<std::int32_t> enemyWeights;
+    /// Brick templates, one per brick kind, the common brick first, and their weights the same way.
     std::vector<pv::Template> gameObjectBrick;
+    std::vector<std::int32_t> brickWeights;
     /// The spawn grid; found by the tag "SpawnPosition" when left empty.
     pv::Ref<pv::SceneObject> spawnObject;
     /// Delay from the start of the game to the first row, seconds.

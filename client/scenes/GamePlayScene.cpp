@@ -326,7 +326,9 @@ pv::SceneObject& AddGameController(pv::Scene& scene, const PlayTemplates& templa
     object.SetTag("GameController");
     auto& manager = object.AddComponent<GameManager>();
     manager.gameObjectEnemy = templates.enemies;
+    manager.enemyWeights = templates.enemyWeights;
     manager.gameObjectBrick = templates.bricks;
+    manager.brickWeights = templates.brickWeights;
     manager.gameMode = hud.mode;
     auto& score = object.AddComponent<ScoreManager>();
     score.scoreDisplay = hud.score;

@@ -87,6 +87,7 @@ protected:
         RunOptions options;
         options.app.headless = true;
         options.app.dataDir = data.GetPath();
+        options.app.assetsDir = assetsDir;
         options.app.seed = 7;
         options.seconds = 100000.0;
         options.scene = scene;

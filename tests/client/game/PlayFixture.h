@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +42,30 @@ inline void ResetRoundState()
     CScene::Clear();
     pv::Log::ClearRecentLines();
 }
+
+/// A copy of the shipped assets folder that a test adds to: a line of a table, a picture.
+class AssetsCopy
+{
+public:
+    AssetsCopy()
+    {
+        std::filesystem::copy(PV_ASSETS_DIR, m_dir.GetPath(), std::filesystem::copy_options::recursive);
+    }
+    const std::filesystem::path& GetPath() const { return m_dir.GetPath(); }
+    /// Adds a line at the end of a file of the folder (relative path).
+    void AppendLine(const std::string& file, const std::string& line) const
+    {
+        std::ofstream(m_dir.GetPath() / file, std::ios::app) << line << "\n";
+    }
+    /// Writes a file of the folder (relative path).
+    void Write(const std::string& file, const std::string& text) const
+    {
+        std::ofstream(m_dir.GetPath() / file, std::ios::binary) << text;
+    }
+
+private:
+    pv::testing::TempDir m_dir;
+};
 
 /// Rows of a pattern table: {No, Enemies, Bricks}.
 inline std::vector<CSVRow> Pattern(const std::vector<std::array<std::int32_t, 3>>& rows)
@@ -71,6 +97,7 @@ protected:
         RunOptions options;
         options.app.headless = true;
         options.app.dataDir = data.GetPath();
+        options.app.assetsDir = assetsDir;
         options.app.width = width;
         options.app.height = height;
         options.app.seed = seed;
@@ -150,6 +177,8 @@ protected:
     std::unique_ptr<GameRunner> runner;
     /// Open() with the autoplay playing.
     bool autoplay = false;
+    /// The assets folder Open() runs on (empty: the shipped one).
+    std::filesystem::path assetsDir;
 };
 
 } // namespace game_test
