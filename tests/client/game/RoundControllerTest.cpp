@@ -4,6 +4,7 @@
 
 #include "client/core/CDefine.h"
 #include "client/effects/CameraControl.h"
+#include "client/effects/CameraShake.h"
 #include "client/game/Brick.h"
 #include "client/scenes/PlayLayout.h"
 #include "engine/core/Log.h"
@@ -203,6 +204,21 @@ TEST_F(PlayTest, ATallScreenShrinksTheField)
     const pv::Vector3 field = Engine().Find("Field")->GetTransform().GetLocalScale();
     EXPECT_FLOAT_EQ(field.x, 0.875f);
     EXPECT_FLOAT_EQ(field.y, 0.875f);
+}
+
+TEST_F(PlayTest, ARunningCameraShakeEndsAtRestWhenTheRoundIsOver)
+{
+    OpenEmpty();
+    Bar().SetActive(false); // the bar takes the flag down at once when it reacts to the end
+    Frames(1);
+    const pv::SceneObject& camera = *Engine().Find("Main Camera");
+    CameraShake& shake = *camera.GetComponent<CameraShake>();
+    shake.Begin(10.0f, 1.0f);
+    Frames(3);
+    ASSERT_NE(camera.GetTransform().GetPosition(), shake.GetRestPosition());
+    GameManager::isGameOver = true;
+    Frames(1);
+    EXPECT_EQ(camera.GetTransform().GetPosition(), shake.GetRestPosition());
 }
 
 TEST_F(PlayTest, TheFieldFillsEveryScreenShapeWithAsManyRowsToTheLine)
