@@ -1,7 +1,8 @@
 #pragma once
 // The state of the game in play that the gameplay objects share, kept in one object: the round controller's
 // flags, grid measures, step timing and counters (GameManager), the score keeper's scores, totals and
-// end-of-game bookkeeping (ScoreManager), and the counters of the run report (GameStats). Those classes
+// end-of-game bookkeeping (ScoreManager), the counters of the run report (GameStats), how the game ended
+// (GameOverChecker) and the stage being played (StagePlayManager). Those classes
 // reach it under their own class-wide names, which are references into RoundState::current
 // (GameManager::isGameOver is RoundState::current.round.isGameOver), so gameplay code reads as before.
 //
@@ -12,6 +13,8 @@
 // not in a new class-wide field of its own.
 
 #include "client/core/BigInt.h"
+#include "client/game/EEndReason.h"
+#include "client/game/EStageResult.h"
 #include "client/online/DateTime.h"
 #include "engine/core/Ref.h"
 
@@ -103,9 +106,24 @@ struct RoundState
         std::int64_t enemiesDestroyed = 0;
     };
 
+    /// How the game ended (GameOverChecker).
+    struct End
+    {
+        EEndReason eEndReason = EEndReason::None;
+    };
+
+    /// The stage of the current (or last) stage game, and where it stands (StagePlayManager).
+    struct Stage
+    {
+        std::int32_t iPlayingStage = 0;
+        EStageResult eResult = EStageResult::Playing;
+    };
+
     Round round;
     Score score;
     Counters counters;
+    End end;
+    Stage stage;
 
     /// Every field back to its value at program start.
     void Reset() { *this = RoundState{}; }

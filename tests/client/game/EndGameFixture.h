@@ -54,10 +54,7 @@ public:
 
 inline void ResetEndGameState()
 {
-    GameOverChecker::eEndReason = GameOverChecker::EEndReason::None;
     RoundState::current.Reset();
-    StagePlayManager::iPlayingStage = 0;
-    StagePlayManager::eResult = StagePlayManager::EStageResult::Playing;
     StageManager::StageNumber = 0;
     CRankingWeek::ResetRun();
 }
