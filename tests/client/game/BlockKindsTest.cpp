@@ -186,26 +186,10 @@ TEST_F(NewBrickKindTest, ALineOfTheBlockTableAndItsPictureMakeAKindThatPlays)
     OpenWithPattern(Pattern({{30, 0, 7}}));
     ASSERT_EQ(Manager().gameObjectBrick.size(), 3u);
     EXPECT_EQ(Manager().gameObjectBrick[2].GetName(), "SteelBrick");
-    GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
-    WithoutGameOverLine();
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
-    ASSERT_TRUE(Until(
-        [&]
-        {
-            std::vector<Brick*> bricks;
-            Engine().FindObjectsOfType(bricks);
-            for (Brick* brick : bricks)
-            {
-                const pv::HandleId id = brick->GetObject().GetRef().GetId();
-                seen.emplace(std::pair{id.index, id.generation}, brick->GetObject().GetName());
-            }
-            return GameStats::rowsSpawned >= 60;
-        }));
     // Weights 8, 2 and 4: the common brick in 8 of 14, the new kind in 4.
-    std::map<std::string, int> byKind;
-    for (const auto& [id, name] : seen)
-        ++byKind[name];
-    const double all = static_cast<double>(seen.size());
+    std::map<std::string, int> byKind = BricksByNameOver(60);
+    ASSERT_EQ(byKind.size(), 3u);
+    const double all = byKind["Brick(Clone)"] + byKind["CrystalBrick(Clone)"] + byKind["SteelBrick(Clone)"];
     ASSERT_GT(all, 400.0);
     EXPECT_NEAR(byKind["SteelBrick(Clone)"] / all, 4.0 / 14.0, 0.06);
     EXPECT_NEAR(byKind["Brick(Clone)"] / all, 8.0 / 14.0, 0.06);

@@ -4,6 +4,7 @@
 
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
+#include "client/game/Brick.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +155,32 @@ protected:
             runner->StepFrame();
         }
         return condition();
+    }
+
+    /// Rows every 0.2 s and no game-over line until `rows` rows have spawned; the bricks placed, counted by
+    /// their objects' names ("Brick(Clone)").
+    std::map<std::string, int> BricksByNameOver(std::int64_t rows)
+    {
+        GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
+        WithoutGameOverLine();
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
+        const bool spawned = Until(
+            [&]
+            {
+                std::vector<Brick*> bricks;
+                Engine().FindObjectsOfType(bricks);
+                for (Brick* brick : bricks)
+                {
+                    const pv::HandleId id = brick->GetObject().GetRef().GetId();
+                    seen.emplace(std::pair{id.index, id.generation}, brick->GetObject().GetName());
+                }
+                return GameStats::rowsSpawned >= rows;
+            });
+        EXPECT_TRUE(spawned) << "rows spawned: " << GameStats::rowsSpawned;
+        std::map<std::string, int> byName;
+        for (const auto& [id, name] : seen)
+            ++byName[name];
+        return byName;
     }
 
     /// A pooled laser placed at the world point (launched at the next draw).

@@ -99,25 +99,10 @@ TEST_F(PlayTest, EnemiesArePlacedFirstAndARowHoldsAtMostSeven)
 TEST_F(PlayTest, AboutFourInFiveBricksUseTheCommonTemplate)
 {
     OpenWithPattern(Pattern({{1, 0, 7}}));
-    GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
-    WithoutGameOverLine();
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
-    ASSERT_TRUE(Until(
-        [&]
-        {
-            std::vector<Brick*> bricks;
-            Engine().FindObjectsOfType(bricks);
-            for (Brick* brick : bricks)
-            {
-                const pv::HandleId id = brick->GetObject().GetRef().GetId();
-                seen.emplace(std::pair{id.index, id.generation}, brick->GetObject().GetName());
-            }
-            return GameStats::rowsSpawned >= 60;
-        }));
-    int common = 0;
-    int crystal = 0;
-    for (const auto& [id, name] : seen)
-        (name == "Brick(Clone)" ? common : crystal) += 1;
+    std::map<std::string, int> byName = BricksByNameOver(60);
+    const int common = byName["Brick(Clone)"];
+    const int crystal = byName["CrystalBrick(Clone)"];
+    ASSERT_EQ(byName.size(), 2u);
     ASSERT_GT(common + crystal, 400);
     const double share = static_cast<double>(common) / (common + crystal);
     EXPECT_GT(share, 0.74);
