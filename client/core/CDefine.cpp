@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <stdexcept>
 
@@ -54,12 +55,52 @@ const GuardOffsetSet& RunGuardOffsets()
 // Registry and configuration
 // ------------------------------------------------------------------------------------------------------------
 
+const SettingKey* CDefine::StageRecordKey(std::int32_t stage)
+{
+    if (stage < 1)
+        return nullptr;
+    // One entry per stage asked for, made once; map nodes never move, so each entry and its text stay put.
+    struct Entry
+    {
+        std::string text;
+        SettingKey key{};
+    };
+    static std::map<std::int32_t, Entry> entries;
+    auto [found, added] = entries.try_emplace(stage);
+    Entry& entry = found->second;
+    if (added)
+    {
+        entry.text =
+            std::string(STAGE_RECORD_PREFIX) + std::to_string(stage) + std::string(STAGE_RECORD_SUFFIX);
+        entry.key = {entry.text, SettingKind::Text, 0, ""};
+    }
+    return &entry.key;
+}
+
+namespace
+{
+/// The stage of a key text "Stage n : " with n written as the game writes it (no sign, no leading zero).
+std::optional<std::int32_t> StageOfKey(std::string_view key)
+{
+    if (!key.starts_with(CDefine::STAGE_RECORD_PREFIX) || !key.ends_with(CDefine::STAGE_RECORD_SUFFIX))
+        return std::nullopt;
+    key.remove_prefix(CDefine::STAGE_RECORD_PREFIX.size());
+    key.remove_suffix(CDefine::STAGE_RECORD_SUFFIX.size());
+    std::int32_t stage = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), stage);
+    if (error != std::errc() || end != key.data() + key.size() || stage < 1 || key.front() == '0')
+        return std::nullopt;
+    return stage;
+}
+} // namespace
+
 const SettingKey* CDefine::FindSettingKey(std::string_view key)
 {
     for (const SettingKey& entry : SETTINGS_REGISTRY)
         if (entry.key == key)
             return &entry;
-    return nullptr;
+    const std::optional<std::int32_t> stage = StageOfKey(key);
+    return stage ? StageRecordKey(*stage) : nullptr;
 }
 
 namespace

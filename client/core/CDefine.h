@@ -64,19 +64,6 @@ struct SettingKey
     std::string_view textDefault = "";
 };
 
-/// The keys of a followed by those of b.
-template <std::size_t A, std::size_t B>
-constexpr std::array<SettingKey, A + B> JoinSettingKeys(const std::array<SettingKey, A>& a,
-                                                        const std::array<SettingKey, B>& b)
-{
-    std::array<SettingKey, A + B> joined{};
-    for (std::size_t i = 0; i < A; ++i)
-        joined[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        joined[A + i] = b[i];
-    return joined;
-}
-
 class CDefine
 {
 public:
@@ -115,27 +102,16 @@ public:
     static constexpr SettingKey KEY_SCROLLVIEW{"scrollview", SettingKind::Integer, 0};
     static constexpr SettingKey KEY_REVIEW{"review : ", SettingKind::Integer, 0};
 
-    /// Best result of each stage of the stage mode: "cleared,best score" (stage n at index n - 1).
-    static constexpr std::array<SettingKey, 30> KEY_STAGE_RECORDS = {{
-        {"Stage 1 : ", SettingKind::Text},  {"Stage 2 : ", SettingKind::Text},
-        {"Stage 3 : ", SettingKind::Text},  {"Stage 4 : ", SettingKind::Text},
-        {"Stage 5 : ", SettingKind::Text},  {"Stage 6 : ", SettingKind::Text},
-        {"Stage 7 : ", SettingKind::Text},  {"Stage 8 : ", SettingKind::Text},
-        {"Stage 9 : ", SettingKind::Text},  {"Stage 10 : ", SettingKind::Text},
-        {"Stage 11 : ", SettingKind::Text}, {"Stage 12 : ", SettingKind::Text},
-        {"Stage 13 : ", SettingKind::Text}, {"Stage 14 : ", SettingKind::Text},
-        {"Stage 15 : ", SettingKind::Text}, {"Stage 16 : ", SettingKind::Text},
-        {"Stage 17 : ", SettingKind::Text}, {"Stage 18 : ", SettingKind::Text},
-        {"Stage 19 : ", SettingKind::Text}, {"Stage 20 : ", SettingKind::Text},
-        {"Stage 21 : ", SettingKind::Text}, {"Stage 22 : ", SettingKind::Text},
-        {"Stage 23 : ", SettingKind::Text}, {"Stage 24 : ", SettingKind::Text},
-        {"Stage 25 : ", SettingKind::Text}, {"Stage 26 : ", SettingKind::Text},
-        {"Stage 27 : ", SettingKind::Text}, {"Stage 28 : ", SettingKind::Text},
-        {"Stage 29 : ", SettingKind::Text}, {"Stage 30 : ", SettingKind::Text},
-    }};
+    /// The best result of stage n of the stage mode, "cleared,best score", is kept under the text key
+    /// "Stage n : " (default ""): one key for every stage of the stage table, whatever their number.
+    static constexpr std::string_view STAGE_RECORD_PREFIX = "Stage ";
+    static constexpr std::string_view STAGE_RECORD_SUFFIX = " : ";
+    /// The registry entry of stage n's record ("Stage 12 : "), the same entry at every call; nullptr for a
+    /// stage number below 1.
+    static const SettingKey* StageRecordKey(std::int32_t stage);
 
-    /// The keys above the stage records, in table order.
-    static constexpr std::array<SettingKey, 26> BASE_SETTINGS = {
+    /// Every fixed key, in table order (the stage records come on top, one per stage).
+    static constexpr std::array<SettingKey, 26> SETTINGS_REGISTRY = {
         KEY_USER_SEQ,
         KEY_NAME,
         KEY_ACCOUNT_SECRET,
@@ -163,10 +139,8 @@ public:
         KEY_SCROLLVIEW,
         KEY_REVIEW,
     };
-    /// The whole registry: the keys in table order, then the stage records.
-    static constexpr std::array<SettingKey, BASE_SETTINGS.size() + KEY_STAGE_RECORDS.size()>
-        SETTINGS_REGISTRY = JoinSettingKeys(BASE_SETTINGS, KEY_STAGE_RECORDS);
-    /// The registry entry of a key text, or nullptr when the game does not use that key.
+    /// The registry entry of a key text (a fixed key or a stage's record), or nullptr when the game does not
+    /// use that key.
     static const SettingKey* FindSettingKey(std::string_view key);
 
     /// Integer setting (the registry default when never written). A key of the wrong kind reads its default.

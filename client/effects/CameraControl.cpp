@@ -1,6 +1,5 @@
 #include "client/effects/CameraControl.h"
 
-#include "client/game/GameManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
@@ -31,12 +30,14 @@ void CameraControl::OnStart()
         width = input.ScreenWidth();
         height = input.ScreenHeight();
     }
-    GameManager::fScreenScaleRatio = static_cast<float>(height) / static_cast<float>(std::max(1, width));
-    GameManager::fScale = ScaleFor(width, height);
+    const float ratio = static_cast<float>(height) / static_cast<float>(std::max(1, width));
+    const float screenScale = ScaleFor(width, height);
+    if (screenMeasured)
+        screenMeasured(ratio, screenScale);
     if (pv::SceneObject* flexible = flexibleObject.Get())
     {
         const pv::Vector3 scale = flexible->GetTransform().GetLocalScale();
-        const float shrink = 1.0f - GameManager::fScale;
+        const float shrink = 1.0f - screenScale;
         flexible->GetTransform().SetLocalScale({scale.x + shrink, scale.y + shrink, scale.z});
     }
     FitToSafeArea(width, height);

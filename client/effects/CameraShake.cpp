@@ -1,6 +1,5 @@
 #include "client/effects/CameraShake.h"
 
-#include "client/game/GameManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -34,7 +33,7 @@ pv::Sequence CameraShake::Shake(float duration, float magnitude)
     while (true)
     {
         const float frameTime = engine.GetClock().GetDeltaTime();
-        if (elapsed >= duration || frameTime <= 0.0f || GameManager::isGameOver)
+        if (elapsed >= duration || frameTime <= 0.0f || (gameOver && gameOver()))
             break;
         elapsed += frameTime;
         const float p = elapsed / duration;

@@ -80,35 +80,19 @@ void Brick::OnCreate()
         Turret = object.GetComponentInChildren<TurretLaserController>(true);
 }
 
-void Brick::OnEnable()
-{
-    GameManager::BrickMoves.emplace_back(this);
-}
-
-void Brick::OnDisable()
-{
-    LeaveRegistry();
-}
-
-void Brick::LeaveRegistry()
-{
-    std::erase_if(GameManager::BrickMoves, [this](const pv::Ref<Brick>& b) { return !b || b == this; });
-}
-
 void Brick::OnStart()
 {
     pv::Random& random = GetEngine().GetRandom();
     pv::TextLabel* label = textBox.Get();
     if (label != nullptr && m_sprite)
         label->SetSortingLayer(m_sprite->GetSortingLayer());
-    movingTimer = GameManager::createTime;
     m_colour = ColourFor(random.Range(1, 5));
     if (pv::SpriteRenderer* sprite = m_sprite.Get())
         sprite->SetColor(m_colour);
     const std::int32_t row = GameManager::blockCounter;
     myNumber = row % 10 == 0 ? NumberFor(row, random.Range(0, 10)) : row;
     ShowNumber();
-    movingSequence = StartSequence(Steps(GameManager::firstMove));
+    StartMarching(GameManager::firstMove);
 }
 
 void Brick::ShowNumber()
@@ -117,40 +101,24 @@ void Brick::ShowNumber()
         label->SetText(std::to_string(myNumber));
 }
 
-pv::Sequence Brick::Steps(float firstWait)
+void Brick::BeforeStep()
 {
-    float wait = firstWait;
-    while (true)
+    if (!IsLaserItem())
+        return;
+    if (willbeDestroy < 2)
     {
-        co_await pv::WaitSeconds(wait);
-        if (IsLaserItem())
-        {
-            if (willbeDestroy < 2)
-            {
-                ++willbeDestroy;
-            }
-            else
-            {
-                DestroyBricks();
-                willbeDestroy = 0;
-            }
-        }
-        if (!GetObject().IsActiveInHierarchy())
-            co_return;
-        const pv::Vector3 at = GetTransform().GetPosition();
-        GetEngine().GetTweens().MoveTo(GetObject(), {at.x, at.y + GameManager::fDistanceY, 0.0f},
-                                       GameManager::movingDuration);
-        wait = movingTimer;
+        ++willbeDestroy;
+        return;
     }
+    DestroyBricks();
+    willbeDestroy = 0;
 }
 
 void Brick::HurryDown(float interval)
 {
     if (m_broken || !GetObject().IsActiveInHierarchy())
         return;
-    movingTimer = interval;
-    StopSequence(movingSequence);
-    movingSequence = StartSequence(Steps(interval));
+    MarchEvery(interval);
 }
 
 bool Brick::IsLaserItem() const
@@ -158,13 +126,6 @@ bool Brick::IsLaserItem() const
     const pv::SceneObject* arrow = ChildAt(GetObject(), kArrowChild);
     const pv::SpriteRenderer* sprite = arrow != nullptr ? arrow->GetComponent<pv::SpriteRenderer>() : nullptr;
     return sprite != nullptr && sprite->IsActiveAndEnabled();
-}
-
-void Brick::OnBecameInvisible()
-{
-    LeaveRegistry();
-    if (!GetObject().IsDestroying())
-        GetObject().Destroy();
 }
 
 // ---- hits ----------------------------------------------------------------------------------------------
@@ -177,7 +138,7 @@ void Brick::OnCollisionEnter(const pv::Collision& collision)
     if (other->CompareTag(Laser::kBouncedTag))
     {
         const Laser* laser = other->GetComponent<Laser>();
-        TakeHits(laser != nullptr ? LevelValue(laser->myLevel) : 0, true);
+        TakeHits(laser != nullptr ? LaserHits(*laser) : 0, true);
     }
     else if (other->CompareTag("LaserModule"))
     {
@@ -201,6 +162,11 @@ void Brick::OnTriggerEnter(const pv::TriggerContact& contact)
             GetObject().IsActiveInHierarchy())
             FireTurret();
     }
+}
+
+std::int32_t Brick::LaserHits(const Laser& laser) const
+{
+    return eDamage == EBlockDamage::Single ? 1 : LevelValue(laser.myLevel);
 }
 
 void Brick::BombExecution()
@@ -322,7 +288,7 @@ void Brick::DisableSolidCollider()
 
 void Brick::DestroyBricks()
 {
-    StopSequence(movingSequence);
+    StopMarching();
     StopSequence(destroyEffectSequence);
     if (pv::SpriteRenderer* sprite = m_sprite.Get())
         sprite->SetSprite(nullptr);

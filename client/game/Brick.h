@@ -5,9 +5,10 @@
 // touches it and vanishes at its third row step. A bomb breaks any brick at once.
 
 #include "client/core/BigInt.h"
+#include "client/game/MarchingBlock.h"
+#include "client/game/stBlockKind.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Color.h"
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/SequenceHandle.h"
@@ -21,6 +22,7 @@
 class AudioPlayer;
 class CameraShake;
 class GameManager;
+class Laser;
 class TurretLaserController;
 
 namespace pv
@@ -30,9 +32,11 @@ class SpriteRenderer;
 class TextLabel;
 } // namespace pv
 
-class Brick : public pv::Component
+class Brick : public BrickMarch
 {
 public:
+    Brick() : BrickMarch(3.0f) {}
+
     enum class LaserItemDirection
     {
         UpDown = 0,
@@ -49,6 +53,9 @@ public:
     std::int32_t willbeDestroy = 0;
     /// Every this-many broken bricks, the breaking one turns into a laser item; 0: never.
     std::int32_t itemDropNumber = 0;
+    /// How a bounced laser takes hits off the number: its level, or one (the brick's kind's, Level or
+    /// Single).
+    EBlockDamage eDamage = EBlockDamage::Level;
     static inline pv::Ref<AudioPlayer> m_Audio;
     static inline pv::Ref<CameraShake> m_CameraShake;
     static inline pv::Ref<GameManager> GAME_MANAGER;
@@ -58,13 +65,10 @@ public:
     std::shared_ptr<const pv::AudioClip> explosionSound;
     /// Points for breaking the brick.
     BigInt brickClashScore = 100;
-    /// Wait between row steps (the row interval, taken at start).
-    float movingTimer = 3.0f;
     /// Remaining hits, shown on the label.
     std::int32_t myNumber = 0;
     /// The number label (child 0).
     pv::Ref<pv::TextLabel> textBox;
-    pv::SequenceHandle movingSequence;
     pv::SequenceHandle destroyEffectSequence;
 
     /// Turns the brick into a laser item.
@@ -85,14 +89,17 @@ public:
     void HurryDown(float interval);
 
     void OnCreate() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void OnStart() override;
     void OnCollisionEnter(const pv::Collision& collision) override;
     void OnTriggerEnter(const pv::TriggerContact& contact) override;
-    void OnBecameInvisible() override;
+
+protected:
+    /// A laser item vanishes at its third step.
+    void BeforeStep() override;
 
 private:
+    /// Hits a bounced laser takes off the number.
+    std::int32_t LaserHits(const Laser& laser) const;
     void TakeHits(std::int32_t hits, bool breakBelowOne);
     void AfterHit();
     void CallEffector();
@@ -102,8 +109,6 @@ private:
     void FireTurret();
     void ShowNumber();
     void DisableSolidCollider();
-    void LeaveRegistry();
-    pv::Sequence Steps(float firstWait);
     pv::Sequence RemoveFlash(pv::Ref<pv::SceneObject> flash);
     pv::Sequence RemoveAfterVanish();
 

@@ -33,26 +33,10 @@ void Enemy::OnCreate()
     m_sprite = GetObject().GetComponent<pv::SpriteRenderer>();
 }
 
-void Enemy::OnEnable()
-{
-    GameManager::EnemyMoves.emplace_back(this);
-}
-
-void Enemy::OnDisable()
-{
-    LeaveRegistry();
-}
-
-void Enemy::LeaveRegistry()
-{
-    std::erase_if(GameManager::EnemyMoves, [this](const pv::Ref<Enemy>& e) { return !e || e == this; });
-}
-
 void Enemy::OnStart()
 {
-    movingTimer = GameManager::createTime;
     shootLaserSequence = StartSequence(Firing(GetEngine().GetRandom().Range(1.0f, 2.0f)));
-    movingSequence = StartSequence(Steps(GameManager::firstMove));
+    StartMarching(GameManager::firstMove);
 }
 
 bool Enemy::SpriteVisible() const
@@ -91,21 +75,6 @@ void Enemy::Shoot()
         body->SetVelocity({});
     if (AudioPlayer* audio = m_Audio.Get())
         audio->PlayInstance(shotSound);
-}
-
-pv::Sequence Enemy::Steps(float firstWait)
-{
-    float wait = firstWait;
-    while (true)
-    {
-        co_await pv::WaitSeconds(wait);
-        if (!GetObject().IsActiveInHierarchy())
-            co_return;
-        const pv::Vector3 at = GetTransform().GetPosition();
-        GetEngine().GetTweens().MoveTo(GetObject(), {at.x, at.y + GameManager::fDistanceY, 0.0f},
-                                       GameManager::movingDuration);
-        wait = movingTimer;
-    }
 }
 
 void Enemy::OnTriggerEnter(const pv::TriggerContact& contact)
@@ -158,7 +127,7 @@ void Enemy::DestoryEnemies()
 void Enemy::DestoryGameObject()
 {
     ScoreManager::AddScore("Enemy", enemyClashScore);
-    StopSequence(movingSequence);
+    StopMarching();
     StopSequence(shootLaserSequence);
     if (pv::SpriteRenderer* sprite = m_sprite.Get())
         sprite->SetSprite(nullptr);
@@ -174,11 +143,4 @@ pv::Sequence Enemy::RemoveAfterDeath()
     GetEngine().GetTweens().KillTransformTweensOf(GetObject());
     LeaveRegistry();
     GetObject().Destroy();
-}
-
-void Enemy::OnBecameInvisible()
-{
-    LeaveRegistry();
-    if (!GetObject().IsDestroying())
-        GetObject().Destroy();
 }

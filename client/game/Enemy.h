@@ -4,8 +4,8 @@
 // falling item.
 
 #include "client/core/BigInt.h"
+#include "client/game/MarchingBlock.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/SequenceHandle.h"
@@ -24,9 +24,11 @@ class SceneObject;
 class SpriteRenderer;
 } // namespace pv
 
-class Enemy : public pv::Component
+class Enemy : public EnemyMarch
 {
 public:
+    Enemy() : EnemyMarch(0.0f) {}
+
     static inline pv::Ref<CameraShake> m_CameraShake;
     static inline pv::Ref<AudioPlayer> m_Audio;
     /// The falling item it may drop.
@@ -41,12 +43,9 @@ public:
     std::int32_t itemDropNumber = 0;
     /// The wait before the next shot.
     float shootingTime = 0.0f;
-    /// Wait between row steps (the row interval, taken at start).
-    float movingTimer = 0.0f;
     /// False once it dies.
     bool isPossibleToshot = true;
     static inline pv::Ref<GameManager> GAME_MANAGER;
-    pv::SequenceHandle movingSequence;
     pv::SequenceHandle shootLaserSequence;
 
     /// Death: scores twice, may drop an item, bursts and is removed 1 s later. Runs once per enemy.
@@ -55,20 +54,15 @@ public:
     bool IsDead() const { return m_dead; }
 
     void OnCreate() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void OnStart() override;
     void OnTriggerEnter(const pv::TriggerContact& contact) override;
-    void OnBecameInvisible() override;
 
 private:
     pv::Sequence Firing(float firstWait);
-    pv::Sequence Steps(float firstWait);
     pv::Sequence RemoveAfterDeath();
     void Shoot();
     void DestoryGameObject();
     bool SpriteVisible() const;
-    void LeaveRegistry();
 
     pv::Ref<pv::SpriteRenderer> m_sprite;
     bool m_dead = false;

@@ -3,6 +3,7 @@
 #include "client/core/CDefine.h"
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
+#include "client/game/BlockKindTable.h"
 #include "client/game/GameStats.h"
 #include "client/game/PatternTable.h"
 #include "client/game/ScoreManager.h"
@@ -223,23 +224,14 @@ void GameManager::SpawnRow()
 
 pv::SceneObject* GameManager::CreateBlock(State code, const pv::Vector3& position)
 {
-    pv::Random& random = GetEngine().GetRandom();
-    const pv::Template* recipe = nullptr;
-    if (code == State::Enemy && !gameObjectEnemy.empty())
-    {
-        recipe = &gameObjectEnemy[static_cast<std::size_t>(
-            random.Range(0, static_cast<int>(gameObjectEnemy.size())))];
-    }
-    else if (code == State::Brick && !gameObjectBrick.empty())
-    {
-        const bool common = random.Range(0, 10) < 8 || gameObjectBrick.size() < 2;
-        recipe = common ? &gameObjectBrick.front()
-                        : &gameObjectBrick[static_cast<std::size_t>(
-                              random.Range(1, static_cast<int>(gameObjectBrick.size())))];
-    }
-    if (recipe == nullptr)
+    const bool enemy = code == State::Enemy;
+    const std::vector<pv::Template>& recipes = enemy ? gameObjectEnemy : gameObjectBrick;
+    if (recipes.empty())
         return nullptr;
-    pv::SceneObject* block = GetEngine().Clone(*recipe, position, 0.0f);
+    const std::size_t kind =
+        BlockKindTable::Draw(enemy ? EBlockRole::Enemy : EBlockRole::Brick,
+                             enemy ? enemyWeights : brickWeights, recipes.size(), GetEngine().GetRandom());
+    pv::SceneObject* block = GetEngine().Clone(recipes[kind], position, 0.0f);
     if (block != nullptr)
         ResizeObjectByDistance(*block);
     return block;

@@ -1,9 +1,10 @@
 #pragma once
 // The round controller of the play scene. It reads the mode from the scene parameters, loads the mode's
 // pattern table, measures the spawn grid and fills its top row with new enemies and bricks on a timer. It
-// also holds the class-wide round state the other gameplay objects share; that state outlives the play
-// scene, and each game resets what it needs.
+// also names the class-wide round state the other gameplay objects share (kept in RoundState); that state
+// outlives the play scene, and each game resets what it needs.
 
+#include "client/game/RoundState.h"
 #include "client/tables/CSVReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -38,10 +39,13 @@ public:
     // ---- scene fields -------------------------------------------------------------------------------
     /// Shows the mode name followed by " Mode"; may be absent.
     pv::Ref<pv::UILabel> gameMode;
-    /// Enemy templates, chosen uniformly.
+    /// Enemy templates, one per enemy kind of the block table, and the kinds' weights in the same order: a
+    /// template comes with the chance weight / total weight (one without a weight weighs 1).
     std::vector<pv::Template> gameObjectEnemy;
-    /// Brick templates (at least two); the first is the common brick.
+    std::vector<std::int32_t> enemyWeights;
+    /// Brick templates, one per brick kind, the common brick first, and their weights the same way.
     std::vector<pv::Template> gameObjectBrick;
+    std::vector<std::int32_t> brickWeights;
     /// The spawn grid; found by the tag "SpawnPosition" when left empty.
     pv::Ref<pv::SceneObject> spawnObject;
     /// Delay from the start of the game to the first row, seconds.
@@ -49,26 +53,26 @@ public:
     /// The mode's pattern table.
     std::vector<CSVRow> patternData;
 
-    // ---- class-wide round state ----------------------------------------------------------------------
-    static inline bool isGameOver = false;
-    static inline std::int32_t isGameContinuedCount = 0;
-    static inline float fScreenScaleRatio = 0.0f;
-    static inline float fScale = 0.0f;
-    static inline float fDistanceX = 0.0f;
-    static inline float fDistanceY = 0.0f;
-    static inline float firstMove = 0.4f;
-    static inline float movingDuration = 0.175f;
-    static inline bool isChallengeMode = false;
-    static inline bool isTimeAttackMode = false;
-    static inline float createTime = 0.0f;
-    static inline std::int32_t blockCounter = 0;
-    static inline std::int32_t blockMaxValue = 0;
-    static inline std::int32_t destroyedEnemies = 0;
-    static inline std::int32_t destroyedBricks = 0;
+    // ---- class-wide round state: names of the fields of RoundState::current.round ---------------------
+    static inline bool& isGameOver = RoundState::current.round.isGameOver;
+    static inline std::int32_t& isGameContinuedCount = RoundState::current.round.isGameContinuedCount;
+    static inline float& fScreenScaleRatio = RoundState::current.round.fScreenScaleRatio;
+    static inline float& fScale = RoundState::current.round.fScale;
+    static inline float& fDistanceX = RoundState::current.round.fDistanceX;
+    static inline float& fDistanceY = RoundState::current.round.fDistanceY;
+    static inline float& firstMove = RoundState::current.round.firstMove;
+    static inline float& movingDuration = RoundState::current.round.movingDuration;
+    static inline bool& isChallengeMode = RoundState::current.round.isChallengeMode;
+    static inline bool& isTimeAttackMode = RoundState::current.round.isTimeAttackMode;
+    static inline float& createTime = RoundState::current.round.createTime;
+    static inline std::int32_t& blockCounter = RoundState::current.round.blockCounter;
+    static inline std::int32_t& blockMaxValue = RoundState::current.round.blockMaxValue;
+    static inline std::int32_t& destroyedEnemies = RoundState::current.round.destroyedEnemies;
+    static inline std::int32_t& destroyedBricks = RoundState::current.round.destroyedBricks;
     /// Enemies currently enabled (each keeps itself in the list).
-    static inline std::vector<pv::Ref<Enemy>> EnemyMoves;
+    static inline std::vector<pv::Ref<Enemy>>& EnemyMoves = RoundState::current.round.EnemyMoves;
     /// Bricks currently enabled.
-    static inline std::vector<pv::Ref<Brick>> BrickMoves;
+    static inline std::vector<pv::Ref<Brick>>& BrickMoves = RoundState::current.round.BrickMoves;
 
     // ---- operations ----------------------------------------------------------------------------------
     /// Sets the object's local scale to one grid cell (|fDistanceX|, |fDistanceY|, 0).

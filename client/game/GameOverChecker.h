@@ -9,6 +9,8 @@
 // (bGoGameOver), so however many blocks cross in a step, or the countdown runs out at the same moment, a
 // game ends once; and the final sequence starts at most once per game.
 
+#include "client/game/EEndReason.h"
+#include "client/game/RoundState.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
@@ -34,13 +36,7 @@ class GameOverChecker : public pv::Component
 {
 public:
     /// What brought the current game to its (latest) end.
-    enum class EEndReason
-    {
-        None,        ///< the game has not ended
-        Line,        ///< a brick or an enemy reached the line
-        Time,        ///< the Time Attack countdown ran out
-        StageCleared ///< a stage's last block was cleared (set by the stage mode)
-    };
+    using EEndReason = ::EEndReason;
 
     /// Seconds of a Time Attack game (the countdown starts here and ends one second after "0:00").
     static constexpr std::int32_t kGameSeconds = 180;
@@ -79,8 +75,9 @@ public:
     pv::Color LastFiveSceondColor = pv::Color::White();
 
     // ---- class-wide ---------------------------------------------------------------------------------
-    /// How the current game's latest end came about; None at the creation of each checker.
-    static inline EEndReason eEndReason = EEndReason::None;
+    /// How the current game's latest end came about; None at the creation of each checker (a field of
+    /// RoundState::current.end).
+    static inline EEndReason& eEndReason = RoundState::current.end.eEndReason;
 
     /// "m:ss": 180 gives "3:00", 65 "1:05", 9 "0:09".
     static std::string FormatTimer(std::int32_t seconds);

@@ -1,7 +1,8 @@
 #pragma once
 // The score keeper: the score of the game in progress, what the player has done over all games (lasers
 // bounced off the bar, enemies destroyed, bricks broken) and the two score labels of the play scene. All
-// state but the labels is class-wide: it lives for the whole run and is read by the result screen.
+// state but the labels is class-wide (kept in RoundState): it lives for the whole run and is read by the
+// result screen.
 //
 // At the end of a game (SaveFinalScore, once per game) it saves the totals, stores a beaten best of the
 // mode with the game's three play times, and submits the mode's stored best to the weekly ranking; the
@@ -11,6 +12,7 @@
 
 #include "client/core/BigInt.h"
 #include "client/core/CDefine.h"
+#include "client/game/RoundState.h"
 #include "client/online/DateTime.h"
 #include "client/online/ReplyReader.h"
 #include "engine/core/Component.h"
@@ -51,36 +53,37 @@ public:
     /// "Score : " followed by the current score (the prefix in the player's language).
     pv::Ref<pv::UILabel> scoreDisplay;
 
-    // ---- class-wide state ---------------------------------------------------------------------------
-    static inline BigInt totalScore = 0;
-    static inline BigInt bouncedLaser = 0;
-    static inline BigInt killedEnemies = 0;
-    static inline BigInt breakedBricks = 0;
-    static inline BigInt totalBouncedLaser = 0;
-    static inline BigInt totalKilledEnemies = 0;
-    static inline BigInt totalBreakedBricks = 0;
+    // ---- class-wide state: names of the fields of RoundState::current.score --------------------------
+    static inline BigInt& totalScore = RoundState::current.score.totalScore;
+    static inline BigInt& bouncedLaser = RoundState::current.score.bouncedLaser;
+    static inline BigInt& killedEnemies = RoundState::current.score.killedEnemies;
+    static inline BigInt& breakedBricks = RoundState::current.score.breakedBricks;
+    static inline BigInt& totalBouncedLaser = RoundState::current.score.totalBouncedLaser;
+    static inline BigInt& totalKilledEnemies = RoundState::current.score.totalKilledEnemies;
+    static inline BigInt& totalBreakedBricks = RoundState::current.score.totalBreakedBricks;
     /// Game clock and real-time clock at the start of the game, seconds.
-    static inline float normalSTime = 0.0f;
-    static inline float scaledSTime = 0.0f;
+    static inline float& normalSTime = RoundState::current.score.normalSTime;
+    static inline float& scaledSTime = RoundState::current.score.scaledSTime;
     /// Server time at the start of the game.
-    static inline DateTime serverSTime;
+    static inline DateTime& serverSTime = RoundState::current.score.serverSTime;
     /// Whether the server clock had a base at the start of the game. When its first base comes during the
     /// game, the start is taken again on that base, so the stored span is the game's time on one clock.
-    static inline bool bServerTimeAtStart = false;
+    static inline bool& bServerTimeAtStart = RoundState::current.score.bServerTimeAtStart;
     /// The best score stored for the current mode, as read at the start of the game (0 once a new
     /// ranking week has cleared the stored bests during the game).
-    static inline BigInt savedHighScore = 0;
-    static inline std::string sKeyString = "Best : ";
-    static inline std::string sChallengeModeFinalScore;
-    static inline std::string sTimeAttackModeFinalScore;
+    static inline BigInt& savedHighScore = RoundState::current.score.savedHighScore;
+    static inline std::string& sKeyString = RoundState::current.score.sKeyString;
+    static inline std::string& sChallengeModeFinalScore = RoundState::current.score.sChallengeModeFinalScore;
+    static inline std::string& sTimeAttackModeFinalScore =
+        RoundState::current.score.sTimeAttackModeFinalScore;
     /// True once this game's final score has been saved (reset when a game starts).
-    static inline bool bFinalScoreSaved = false;
+    static inline bool& bFinalScoreSaved = RoundState::current.score.bFinalScoreSaved;
     /// "inputrank" submissions sent at the end of this game (0 or 1).
-    static inline std::int32_t iRankSubmissions = 0;
+    static inline std::int32_t& iRankSubmissions = RoundState::current.score.iRankSubmissions;
     /// True once an answer to this game's submission has reached the reply handler.
-    static inline bool bRankAnswered = false;
+    static inline bool& bRankAnswered = RoundState::current.score.bRankAnswered;
     /// The weekly rank that answer gave, when it read.
-    static inline std::optional<std::int32_t> iAnsweredRank;
+    static inline std::optional<std::int32_t>& iAnsweredRank = RoundState::current.score.iAnsweredRank;
 
     /// Adds points under a clause: "Laser", "Enemy" and "Brick" also count one event in the all-game totals
     /// and report an achievement whose threshold the new total reaches; any other clause only adds points.
@@ -131,7 +134,7 @@ private:
     void ShowScore();
     void ShowBest(const BigInt& best);
 
-    static inline std::int32_t s_iWeekAtStart = 0;
+    static inline std::int32_t& s_iWeekAtStart = RoundState::current.score.iWeekAtStart;
     static inline pv::Ref<ScoreManager> s_current;
     BigInt m_shownScore = 0;
     bool m_labelsShown = false;

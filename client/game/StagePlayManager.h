@@ -7,6 +7,8 @@
 // hint says so and the bricks step down quickly to the line. A stage game is of neither mode: it stores no
 // mode best, no totals and sends nothing to the ranking; its result goes to the stage's record instead.
 
+#include "client/game/EStageResult.h"
+#include "client/game/RoundState.h"
 #include "client/game/stStageRecord.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -29,13 +31,7 @@ class StagePlayManager : public pv::Component
 {
 public:
     /// Where a stage stands.
-    enum class EStageResult
-    {
-        Playing,
-        Cleared, ///< the last row spawned and every block is gone
-        Failed,  ///< the game ended at the line
-        Missing  ///< the table holds no such stage
-    };
+    using EStageResult = ::EStageResult;
 
     /// The scene of the stage list.
     static constexpr const char* kListSceneName = "StageListScene";
@@ -66,8 +62,8 @@ public:
 
     // ---- class-wide ---------------------------------------------------------------------------------
     /// The stage of the current (or last) stage game, and where it stands.
-    static inline std::int32_t iPlayingStage = 0;
-    static inline EStageResult eResult = EStageResult::Playing;
+    static inline std::int32_t& iPlayingStage = RoundState::current.stage.iPlayingStage;
+    static inline EStageResult& eResult = RoundState::current.stage.eResult;
 
     /// True once this stage game has its result (its panel shows and the clock stands still).
     bool IsEnded() const { return m_ended; }

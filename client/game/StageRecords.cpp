@@ -9,9 +9,7 @@
 
 const SettingKey* StageRecords::KeyOf(std::int32_t stage)
 {
-    if (stage < 1 || static_cast<std::size_t>(stage) > CDefine::KEY_STAGE_RECORDS.size())
-        return nullptr;
-    return &CDefine::KEY_STAGE_RECORDS[static_cast<std::size_t>(stage) - 1];
+    return CDefine::StageRecordKey(stage);
 }
 
 std::string StageRecords::ToText(const stStageRecord& record)
@@ -57,7 +55,7 @@ stStageRecord StageRecords::Add(std::int32_t stage, bool cleared, const BigInt& 
     if (key == nullptr)
     {
         pv::Log::Error("StageRecords: stage " + std::to_string(stage) +
-                       " has no settings key; result not kept");
+                       " is no stage number; result not kept");
         return after;
     }
     CDefine::SetSettingText(*key, ToText(after));

@@ -1,7 +1,7 @@
 #pragma once
-// The best result of each stage, kept in the settings store under the stage's registry key as the text
-// "cleared,best score" ("1,4200"). A stored text of another shape is logged and read as no result; it is
-// replaced by the next result of that stage.
+// The best result of each stage, kept in the settings store under the stage's registry key ("Stage 12 : ")
+// as the text "cleared,best score" ("1,4200"). A stored text of another shape is logged and read as no
+// result; it is replaced by the next result of that stage.
 
 #include "client/core/BigInt.h"
 #include "client/game/stStageRecord.h"
@@ -16,12 +16,12 @@ struct SettingKey;
 class StageRecords
 {
 public:
-    /// The registry key of a stage's record, or nullptr for a stage the registry does not hold.
+    /// The registry key of a stage's record ("Stage 12 : "), or nullptr for a stage number below 1.
     static const SettingKey* KeyOf(std::int32_t stage);
     /// The stored record of a stage; none when it was never played (or its text is unreadable).
     static std::optional<stStageRecord> Read(std::int32_t stage);
     /// Adds one try to a stage's record (cleared stays cleared; the best score is the higher one), stores
-    /// it and returns it. A stage without a registry key is logged and stores nothing.
+    /// it and returns it. A stage number below 1 is logged and stores nothing.
     static stStageRecord Add(std::int32_t stage, bool cleared, const BigInt& score);
 
     /// "1,4200".

@@ -1,5 +1,6 @@
 #include "client/game/StageTable.h"
 
+#include "client/game/ShippedTable.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -30,8 +31,7 @@ void Skip(std::size_t line, const std::string& why)
 
 const StageTable& StageTable::Shipped()
 {
-    static const StageTable table = FromRows(CSVReader::Read(std::string(kResourceName)));
-    return table;
+    return ShippedTable<StageTable>(kResourceName);
 }
 
 StageTable StageTable::FromRows(const std::vector<CSVRow>& rows)

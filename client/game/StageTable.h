@@ -21,7 +21,8 @@ public:
     /// Blocks a row may hold: the spawn grid's seven slots.
     static constexpr std::int32_t kSlotsPerRow = PatternTable::kSlotsPerRow;
 
-    /// The shipped table, read once per run.
+    /// The table of the running engine's assets, read once per assets folder: the stages it holds are the
+    /// stages there are.
     static const StageTable& Shipped();
     /// The stages of table rows (see the file comment).
     static StageTable FromRows(const std::vector<CSVRow>& rows);

@@ -70,7 +70,7 @@ pv::SceneObject& AddCamera(pv::Scene& scene)
     camera.SetViewHeight(kViewHeight);
     camera.SetBackgroundColor(kBackground);
     object.AddComponent<AudioPlayer>();
-    object.AddComponent<CameraShake>();
+    object.AddComponent<CameraShake>().gameOver = [] { return GameManager::isGameOver; };
     return object;
 }
 
@@ -88,8 +88,8 @@ pv::SceneObject& AddToField(pv::SceneObject& field, const char* name, pv::Vector
     return AddChild(field, name, {at.x, at.y - kFieldAnchorY});
 }
 
-/// The bar's group under the field root: the bar, its stick and the catch area under it, placed from the bar's
-/// height (the screen adaption keeps the group low on tall screens).
+/// The bar's group under the field root: the bar, its stick and the catch area under it, placed from the
+/// bar's height (the screen adaption keeps the group low on tall screens).
 pv::SceneObject& AddBottom(pv::SceneObject& field)
 {
     return AddToField(field, "Bottom", {0.0f, kBarY});
@@ -326,7 +326,9 @@ pv::SceneObject& AddGameController(pv::Scene& scene, const PlayTemplates& templa
     object.SetTag("GameController");
     auto& manager = object.AddComponent<GameManager>();
     manager.gameObjectEnemy = templates.enemies;
+    manager.enemyWeights = templates.enemyWeights;
     manager.gameObjectBrick = templates.bricks;
+    manager.brickWeights = templates.brickWeights;
     manager.gameMode = hud.mode;
     auto& score = object.AddComponent<ScoreManager>();
     score.scoreDisplay = hud.score;
@@ -350,8 +352,8 @@ void GamePlayScene::Build(pv::Scene& scene)
     YieldStartHintTo(scene, *hud.guide);
     // Everything on the field hangs under one root at the field's top edge, so the screen adaption shrinks
     // it as a whole, towards the score strip, on screens taller than the design; the bar's group under it is
-    // kept low on the screen, so a tall screen's extra height goes to the bar's side of the game-over line (the
-    // rows to the line stay as many as at the design size).
+    // kept low on the screen, so a tall screen's extra height goes to the bar's side of the game-over line
+    // (the rows to the line stay as many as at the design size).
     pv::SceneObject& field = scene.CreateObject("Field");
     field.GetTransform().SetPosition({0.0f, kFieldAnchorY, 0.0f});
     pv::SceneObject& bottom = AddBottom(field);
@@ -360,6 +362,11 @@ void GamePlayScene::Build(pv::Scene& scene)
     adaption.flexibleTopMargin = kViewHeight * 0.5f - kFieldAnchorY;
     adaption.bottomObject = bottom.GetRef();
     adaption.bottomMargin = kBarY + kViewHeight * 0.5f;
+    adaption.screenMeasured = [](float ratio, float scale)
+    {
+        GameManager::fScreenScaleRatio = ratio;
+        GameManager::fScale = scale;
+    };
     AddWalls(field);
     AddSpawnGrid(field);
     pv::SceneObject& bar = AddBar(bottom, templates, sounds);

@@ -1,6 +1,7 @@
 #include "client/scenes/PlayTemplates.h"
 
 #include "client/effects/ExplosionEffect.h"
+#include "client/game/BlockKindTable.h"
 #include "client/game/Brick.h"
 #include "client/game/Enemy.h"
 #include "client/game/GameLayers.h"
@@ -35,6 +36,8 @@ constexpr int kLaserOrder = 31;
 constexpr int kBeamOrder = 40;
 
 constexpr pv::PhysicsMaterial kBouncy{.friction = 0.0f, .restitution = 1.0f};
+/// Enemy art is drawn square; the cell is wider than tall, so the sprite is set taller in own units.
+constexpr pv::Vector2 kEnemySpriteSize{0.92f, 1.15f};
 
 pv::SpriteRenderer& AddSprite(pv::SceneObject& object, const std::string& art, const char* fallback,
                               pv::Vector2 size, int order)
@@ -134,16 +137,15 @@ void AddTurretBeam(pv::SceneObject& brick, const PlaySounds& sounds)
     turret.turretLaserSound = sounds.turret;
 }
 
-pv::Template BrickTemplate(const char* name, const char* art, const char* detailArt, const PlaySounds& sounds,
-                           const pv::Template& flash)
+pv::Template BrickTemplate(const stBlockKind& kind, const PlaySounds& sounds, const pv::Template& flash)
 {
     return pv::Template(
-        name,
-        [art, detailArt, sounds, flash](pv::SceneObject& root)
+        kind.strName,
+        [kind, sounds, flash](pv::SceneObject& root)
         {
             root.SetTag("Brick");
             root.SetLayer(GameLayers::kBrick);
-            AddSprite(root, art, "box", {0.96f, 0.92f}, kBlockOrder);
+            AddSprite(root, kind.strArt, "box", {0.96f, 0.92f}, kBlockOrder);
             root.AddComponent<pv::Body>(pv::BodyType::Kinematic);
             root.AddComponent<pv::BoxCollider>(pv::Vector2{0.98f, 0.96f}).SetMaterial(kBouncy);
             root.AddComponent<ExplosionEffect>();
@@ -155,7 +157,8 @@ pv::Template BrickTemplate(const char* name, const char* art, const char* detail
             text.SetSortingOrder(kBlockLabelOrder);
 
             pv::SceneObject& detail = root.CreateChild("Look");
-            AddSprite(detail, detailArt, "box", {0.96f, 0.92f}, kBlockDetailOrder);
+            if (!kind.strLook.empty())
+                AddSprite(detail, kind.strLook, "box", {0.96f, 0.92f}, kBlockDetailOrder);
 
             pv::SceneObject& arrow = root.CreateChild("LaserItem");
             AddSprite(arrow, "arrow_updown", "arrow", {0.62f, 0.8f}, kBlockDetailOrder);
@@ -167,21 +170,21 @@ pv::Template BrickTemplate(const char* name, const char* art, const char* detail
 
             auto& brick = root.AddComponent<Brick>();
             brick.itemDropNumber = PlayLayout::kBrickItemDropNumber;
+            brick.eDamage = kind.eDamage;
             brick.hitEffector = flash;
             brick.hitSound = sounds.brickHit;
             brick.explosionSound = sounds.brickBreak;
         });
 }
 
-pv::Template EnemyTemplate(const char* name, const char* art, pv::Vector2 size, const PlaySounds& sounds,
-                           const pv::Template& item)
+pv::Template EnemyTemplate(const stBlockKind& kind, const PlaySounds& sounds, const pv::Template& item)
 {
-    return pv::Template(name,
-                        [art, size, sounds, item](pv::SceneObject& root)
+    return pv::Template(kind.strName,
+                        [art = kind.strArt, sounds, item](pv::SceneObject& root)
                         {
                             root.SetTag("Enemy");
                             root.SetLayer(GameLayers::kEnemy);
-                            AddSprite(root, art, "circle", size, kBlockOrder);
+                            AddSprite(root, art, "circle", kEnemySpriteSize, kBlockOrder);
                             root.AddComponent<pv::CircleCollider>(0.42f).SetTrigger(true);
                             root.AddComponent<ExplosionEffect>();
                             pv::SceneObject& muzzle = root.CreateChild("ShotPoint");
@@ -194,9 +197,32 @@ pv::Template EnemyTemplate(const char* name, const char* art, pv::Vector2 size, 
                             enemy.explosionSound = sounds.enemyDeath;
                         });
 }
+
+/// A template for every kind of the table, with the kinds' weights.
+void AddBlocks(PlayTemplates& t, const BlockKindTable& kinds, const PlaySounds& sounds)
+{
+    for (const stBlockKind& kind : kinds.Kinds())
+    {
+        if (kind.eRole == EBlockRole::Brick)
+        {
+            t.bricks.push_back(BrickTemplate(kind, sounds, t.hitFlash));
+            t.brickWeights.push_back(kind.iWeight);
+        }
+        else
+        {
+            t.enemies.push_back(EnemyTemplate(kind, sounds, t.item));
+            t.enemyWeights.push_back(kind.iWeight);
+        }
+    }
+}
 } // namespace
 
 PlayTemplates PlayTemplates::Make(pv::Engine& engine)
+{
+    return Make(engine, BlockKindTable::Shipped());
+}
+
+PlayTemplates PlayTemplates::Make(pv::Engine& engine, const BlockKindTable& kinds)
 {
     const PlaySounds sounds = PlaySounds::Load(engine);
     PlayTemplates t;
@@ -204,11 +230,6 @@ PlayTemplates PlayTemplates::Make(pv::Engine& engine)
     t.item = ItemTemplate();
     t.hitFlash = HitFlashTemplate();
     t.moduleShot = ModuleShotTemplate(sounds);
-    t.bricks.push_back(BrickTemplate("Brick", "brick_common", "brick_common_shine", sounds, t.hitFlash));
-    t.bricks.push_back(
-        BrickTemplate("CrystalBrick", "brick_crystal", "brick_crystal_facets", sounds, t.hitFlash));
-    // Enemy art is drawn square; the cell is wider than tall, so the sprite is set taller in own units.
-    t.enemies.push_back(EnemyTemplate("Saucer", "enemy_saucer", {0.92f, 1.15f}, sounds, t.item));
-    t.enemies.push_back(EnemyTemplate("Drone", "enemy_drone", {0.92f, 1.15f}, sounds, t.item));
+    AddBlocks(t, kinds, sounds);
     return t;
 }

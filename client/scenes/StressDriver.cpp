@@ -2,6 +2,7 @@
 
 #include "client/effects/ExplosionEffect.h"
 #include "client/effects/WarpingGrid.h"
+#include "client/game/BlockKindTable.h"
 #include "client/game/Brick.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
@@ -69,8 +70,8 @@ void StressDriver::PlaceRow()
     for (int slot = 0; slot < kSlots; ++slot)
     {
         const float x = -kFieldHalfWidth + kCellWidth * (static_cast<float>(slot) + 0.5f);
-        const bool common = random.Range(0, 10) < 8 || bricks.size() < 2;
-        const pv::Template& recipe = common ? bricks.front() : bricks[1];
+        const pv::Template& recipe =
+            bricks[BlockKindTable::Draw(EBlockRole::Brick, brickWeights, bricks.size(), random)];
         if (pv::SceneObject* block = GetEngine().Clone(recipe, {x, y, 0.0f}, 0.0f))
             GameManager::ResizeObjectByDistance(*block);
     }

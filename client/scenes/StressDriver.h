@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace WarpGrid
@@ -28,8 +29,9 @@ public:
     /// Sparks kept alive, give or take one burst.
     static constexpr int kParticles = 1000;
 
-    /// Brick templates (the common brick first), as the round controller has them.
+    /// Brick templates (the common brick first) and their weights, as the round controller has them.
     std::vector<pv::Template> bricks;
+    std::vector<std::int32_t> brickWeights;
     /// The backdrop grid: built at the start, pushed by every burst.
     pv::Ref<WarpGrid::WarpingGrid> grid;
 

@@ -90,5 +90,7 @@ void StressScene::Build(pv::Scene& scene)
     AddAdvertising(scene);
     auto& driver = scene.CreateObject("StressDriver").AddComponent<StressDriver>();
     driver.grid = &grid;
-    driver.bricks = PlayTemplates::Make(engine).bricks;
+    const PlayTemplates templates = PlayTemplates::Make(engine);
+    driver.bricks = templates.bricks;
+    driver.brickWeights = templates.brickWeights;
 }

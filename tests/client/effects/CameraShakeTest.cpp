@@ -1,5 +1,5 @@
-#include "EffectsFixture.h"
 #include "client/effects/CameraShake.h"
+#include "EffectsFixture.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 
@@ -20,6 +20,7 @@ protected:
         object.AddComponent<pv::Camera>();
         shake = &object.AddComponent<CameraShake>();
         transform = &object.GetTransform();
+        shake->gameOver = [this] { return gameOver; };
     }
     bool AtRest() const
     {
@@ -29,6 +30,8 @@ protected:
 
     CameraShake* shake = nullptr;
     pv::Transform* transform = nullptr;
+    /// What the shake is told of the game (the play scene tells it the round's flag).
+    bool gameOver = false;
 };
 
 TEST_F(CameraShakeTest, ShakeStaysWithinTheDampedMagnitudeFadesAndEndsAtRest)
@@ -82,12 +85,12 @@ TEST_F(CameraShakeTest, RunningShakeEndsAtRestAtGameOverAndInAFrameWithoutTime)
         shake->Begin(10.0f, 1.0f);
         harness->StepFrames(3);
         ASSERT_FALSE(AtRest());
-        GameManager::isGameOver = c.gameOver;
+        gameOver = c.gameOver;
         Engine().GetClock().SetTimeScale(c.timeScale);
         harness->StepFrames(1);
         EXPECT_TRUE(AtRest());
         // The shake has ended: the clock running again and the flag clearing bring no more jitter.
-        GameManager::isGameOver = false;
+        gameOver = false;
         Engine().GetClock().SetTimeScale(1.0f);
         harness->StepFrames(5);
         EXPECT_TRUE(AtRest());

@@ -4,7 +4,6 @@
 
 #include "client/effects/CameraShake.h"
 #include "client/effects/MusicController.h"
-#include "client/game/GameManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundSynth.h"
@@ -30,7 +29,6 @@ inline void ResetClassWideState()
     MusicController::MusicManager.Reset();
     MusicController::instance.Reset();
     MusicController::myOriginVolume = 1.0f;
-    GameManager::isGameOver = false;
 }
 
 /// A music manager recipe as a scene would give it: tagged, a looping music source at 0.6, the controller.

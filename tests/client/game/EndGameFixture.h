@@ -54,15 +54,7 @@ public:
 
 inline void ResetEndGameState()
 {
-    GameOverChecker::eEndReason = GameOverChecker::EEndReason::None;
-    ScoreManager::savedHighScore = 0;
-    ScoreManager::totalBouncedLaser = 0;
-    ScoreManager::totalKilledEnemies = 0;
-    ScoreManager::totalBreakedBricks = 0;
-    ScoreManager::bFinalScoreSaved = false;
-    ScoreManager::iRankSubmissions = 0;
-    StagePlayManager::iPlayingStage = 0;
-    StagePlayManager::eResult = StagePlayManager::EStageResult::Playing;
+    RoundState::current.Reset();
     StageManager::StageNumber = 0;
     CRankingWeek::ResetRun();
 }
@@ -92,6 +84,7 @@ protected:
         RunOptions options;
         options.app.headless = true;
         options.app.dataDir = data.GetPath();
+        options.app.assetsDir = assetsDir;
         options.app.seed = 7;
         options.seconds = 100000.0;
         options.scene = scene;

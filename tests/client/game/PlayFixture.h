@@ -4,10 +4,12 @@
 
 #include "client/core/CScene.h"
 #include "client/core/CSingleton.h"
+#include "client/game/Brick.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"
 #include "client/game/GameStats.h"
 #include "client/game/Laser.h"
+#include "client/game/RoundState.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
 #include "client/scenes/GameRunner.h"
@@ -24,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,34 +37,37 @@
 namespace game_test
 {
 
-/// Puts every class-wide field of the round back to its value at program start.
+/// Puts the class-wide state of the round back to its value at program start.
 inline void ResetRoundState()
 {
-    GameManager::isGameOver = false;
-    GameManager::isGameContinuedCount = 0;
-    GameManager::fScreenScaleRatio = 0.0f;
-    GameManager::fScale = 0.0f;
-    GameManager::fDistanceX = 0.0f;
-    GameManager::fDistanceY = 0.0f;
-    GameManager::isChallengeMode = false;
-    GameManager::isTimeAttackMode = false;
-    GameManager::createTime = 0.0f;
-    GameManager::blockCounter = 0;
-    GameManager::blockMaxValue = 0;
-    GameManager::destroyedEnemies = 0;
-    GameManager::destroyedBricks = 0;
-    GameManager::EnemyMoves.clear();
-    GameManager::BrickMoves.clear();
-    ScoreManager::totalScore = 0;
-    ScoreManager::bouncedLaser = 0;
-    ScoreManager::killedEnemies = 0;
-    ScoreManager::breakedBricks = 0;
-    ScoreManager::bFinalScoreSaved = false;
-    ScoreManager::iRankSubmissions = 0;
-    GameStats::Reset();
+    RoundState::current.Reset();
     CScene::Clear();
     pv::Log::ClearRecentLines();
 }
+
+/// A copy of the shipped assets folder that a test adds to: a line of a table, a picture.
+class AssetsCopy
+{
+public:
+    AssetsCopy()
+    {
+        std::filesystem::copy(PV_ASSETS_DIR, m_dir.GetPath(), std::filesystem::copy_options::recursive);
+    }
+    const std::filesystem::path& GetPath() const { return m_dir.GetPath(); }
+    /// Adds a line at the end of a file of the folder (relative path).
+    void AppendLine(const std::string& file, const std::string& line) const
+    {
+        std::ofstream(m_dir.GetPath() / file, std::ios::app) << line << "\n";
+    }
+    /// Writes a file of the folder (relative path).
+    void Write(const std::string& file, const std::string& text) const
+    {
+        std::ofstream(m_dir.GetPath() / file, std::ios::binary) << text;
+    }
+
+private:
+    pv::testing::TempDir m_dir;
+};
 
 /// Rows of a pattern table: {No, Enemies, Bricks}.
 inline std::vector<CSVRow> Pattern(const std::vector<std::array<std::int32_t, 3>>& rows)
@@ -91,6 +99,7 @@ protected:
         RunOptions options;
         options.app.headless = true;
         options.app.dataDir = data.GetPath();
+        options.app.assetsDir = assetsDir;
         options.app.width = width;
         options.app.height = height;
         options.app.seed = seed;
@@ -148,6 +157,32 @@ protected:
         return condition();
     }
 
+    /// Rows every 0.2 s and no game-over line until `rows` rows have spawned; the bricks placed, counted by
+    /// their objects' names ("Brick(Clone)").
+    std::map<std::string, int> BricksByNameOver(std::int64_t rows)
+    {
+        GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
+        WithoutGameOverLine();
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
+        const bool spawned = Until(
+            [&]
+            {
+                std::vector<Brick*> bricks;
+                Engine().FindObjectsOfType(bricks);
+                for (Brick* brick : bricks)
+                {
+                    const pv::HandleId id = brick->GetObject().GetRef().GetId();
+                    seen.emplace(std::pair{id.index, id.generation}, brick->GetObject().GetName());
+                }
+                return GameStats::rowsSpawned >= rows;
+            });
+        EXPECT_TRUE(spawned) << "rows spawned: " << GameStats::rowsSpawned;
+        std::map<std::string, int> byName;
+        for (const auto& [id, name] : seen)
+            ++byName[name];
+        return byName;
+    }
+
     /// A pooled laser placed at the world point (launched at the next draw).
     Laser& FireLaser(pv::Vector2 at, pv::Vector2 startVelocity = {})
     {
@@ -170,6 +205,8 @@ protected:
     std::unique_ptr<GameRunner> runner;
     /// Open() with the autoplay playing.
     bool autoplay = false;
+    /// The assets folder Open() runs on (empty: the shipped one).
+    std::filesystem::path assetsDir;
 };
 
 } // namespace game_test

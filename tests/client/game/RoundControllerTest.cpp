@@ -4,6 +4,7 @@
 
 #include "client/core/CDefine.h"
 #include "client/effects/CameraControl.h"
+#include "client/effects/CameraShake.h"
 #include "client/game/Brick.h"
 #include "client/scenes/PlayLayout.h"
 #include "engine/core/Log.h"
@@ -98,25 +99,10 @@ TEST_F(PlayTest, EnemiesArePlacedFirstAndARowHoldsAtMostSeven)
 TEST_F(PlayTest, AboutFourInFiveBricksUseTheCommonTemplate)
 {
     OpenWithPattern(Pattern({{1, 0, 7}}));
-    GameManager::createTime = 0.2f; // rows (and their steps) every 0.2 s
-    WithoutGameOverLine();
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> seen;
-    ASSERT_TRUE(Until(
-        [&]
-        {
-            std::vector<Brick*> bricks;
-            Engine().FindObjectsOfType(bricks);
-            for (Brick* brick : bricks)
-            {
-                const pv::HandleId id = brick->GetObject().GetRef().GetId();
-                seen.emplace(std::pair{id.index, id.generation}, brick->GetObject().GetName());
-            }
-            return GameStats::rowsSpawned >= 60;
-        }));
-    int common = 0;
-    int crystal = 0;
-    for (const auto& [id, name] : seen)
-        (name == "Brick(Clone)" ? common : crystal) += 1;
+    std::map<std::string, int> byName = BricksByNameOver(60);
+    const int common = byName["Brick(Clone)"];
+    const int crystal = byName["CrystalBrick(Clone)"];
+    ASSERT_EQ(byName.size(), 2u);
     ASSERT_GT(common + crystal, 400);
     const double share = static_cast<double>(common) / (common + crystal);
     EXPECT_GT(share, 0.74);
@@ -203,6 +189,21 @@ TEST_F(PlayTest, ATallScreenShrinksTheField)
     const pv::Vector3 field = Engine().Find("Field")->GetTransform().GetLocalScale();
     EXPECT_FLOAT_EQ(field.x, 0.875f);
     EXPECT_FLOAT_EQ(field.y, 0.875f);
+}
+
+TEST_F(PlayTest, ARunningCameraShakeEndsAtRestWhenTheRoundIsOver)
+{
+    OpenEmpty();
+    Bar().SetActive(false); // the bar takes the flag down at once when it reacts to the end
+    Frames(1);
+    const pv::SceneObject& camera = *Engine().Find("Main Camera");
+    CameraShake& shake = *camera.GetComponent<CameraShake>();
+    shake.Begin(10.0f, 1.0f);
+    Frames(3);
+    ASSERT_NE(camera.GetTransform().GetPosition(), shake.GetRestPosition());
+    GameManager::isGameOver = true;
+    Frames(1);
+    EXPECT_EQ(camera.GetTransform().GetPosition(), shake.GetRestPosition());
 }
 
 TEST_F(PlayTest, TheFieldFillsEveryScreenShapeWithAsManyRowsToTheLine)

@@ -210,6 +210,47 @@ TEST_F(StagePlayTest, TheStageListOpensTheChosenStageAndKeepsOneStageManager)
     }
 }
 
+class StageTableLineTest : public StagePlayTest
+{
+protected:
+    /// The shipped stages and one more, a line of the stage table: one row of a single enemy.
+    StageTableLineTest()
+    {
+        assets.AppendLine("stages.csv", "31,4,120,1,0");
+        assetsDir = assets.GetPath();
+    }
+    ~StageTableLineTest() override { runner.reset(); }
+
+    AssetsCopy assets;
+};
+
+TEST_F(StageTableLineTest, AThirtyFirstStageIsOneLineOfTheStageTable)
+{
+    OpenRun(StageListScene::kName, {});
+    Frames(2);
+    std::vector<StageBatch*> batches;
+    Engine().FindObjectsOfType(batches);
+    ASSERT_EQ(batches.size(), 31u);
+    StageBatch* last = nullptr;
+    for (StageBatch* batch : batches)
+        last = batch->myStageNumber == 31 ? batch : last;
+    ASSERT_NE(last, nullptr);
+    last->GetObject().GetComponent<pv::UIButton>()->Click();
+    Frames(2);
+    ASSERT_EQ(StagePlayManager::iPlayingStage, 31);
+    ASSERT_EQ(Rows(31), 1);
+    ASSERT_GT(TimeWhen([&] { return GameManager::blockMaxValue == 1 && !GameManager::EnemyMoves.empty(); }),
+              0.0);
+    Frames(2);
+    ClearTheField();
+    ASSERT_GT(TimeWhen([&] { return Stage().IsEnded(); }), 0.0);
+    EXPECT_EQ(StagePlayManager::eResult, StagePlayManager::EStageResult::Cleared);
+    // Its record is kept under its own key, as every stage's is.
+    EXPECT_EQ(Engine().GetSettings().GetString("Stage 31 : ", ""),
+              "1," + BigIntText::ToDecimal(ScoreManager::totalScore));
+    EXPECT_FALSE(Stage().nextButton->GetObject().IsActiveSelf()) << "the table holds no stage 32";
+}
+
 TEST(StageBatchTest, AButtonWhoseLabelIsNotAStageNumberIsSkipped)
 {
     const std::pair<const char*, std::optional<std::int32_t>> labels[] = {{"12", 12},

@@ -1,9 +1,9 @@
 // The stage table: how lines group into stages and which lines are refused, the shipped table's thirty
 // playable stages, and the stored record of each stage.
 
+#include "client/game/StageTable.h"
 #include "client/core/CDefine.h"
 #include "client/game/StageRecords.h"
-#include "client/game/StageTable.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TestHarness.h"
@@ -115,16 +115,49 @@ TEST(StageRecordsTest, ARecordKeepsClearedOnceAndTheBestScore)
     EXPECT_EQ(StageRecords::Add(3, false, 800), (stStageRecord{false, 800}));
     EXPECT_EQ(StageRecords::Add(3, true, 500), (stStageRecord{true, 800}));  // cleared, the best stays
     EXPECT_EQ(StageRecords::Add(3, false, 900), (stStageRecord{true, 900})); // cleared stays cleared
-    EXPECT_EQ(CDefine::GetSettingText(CDefine::KEY_STAGE_RECORDS[2]), "1,900");
+    EXPECT_EQ(CDefine::GetSettingText(*CDefine::StageRecordKey(3)), "1,900");
     EXPECT_EQ(StageRecords::Add(4, true, BigInt(1) << 40).iBestScore, 2147483647);
 
     pv::Log::ClearRecentLines();
-    CDefine::SetSettingText(CDefine::KEY_STAGE_RECORDS[4], "garbage");
+    CDefine::SetSettingText(*CDefine::StageRecordKey(5), "garbage");
     EXPECT_EQ(StageRecords::Read(5), std::nullopt);
     EXPECT_TRUE(pv::Log::Contains("not a stage record"));
     EXPECT_EQ(StageRecords::Add(5, false, 10), (stStageRecord{false, 10})); // replaced by the next result
     EXPECT_EQ(StageRecords::KeyOf(0), nullptr);
-    EXPECT_EQ(StageRecords::KeyOf(31), nullptr);
-    StageRecords::Add(31, true, 10);
-    EXPECT_TRUE(pv::Log::Contains("has no settings key"));
+    StageRecords::Add(0, true, 10);
+    EXPECT_TRUE(pv::Log::Contains("is no stage number"));
+}
+
+TEST(StageRecordsTest, EveryStageNumberHasItsKeyAndRecordsStoredUnderTheKeysBeforeStillRead)
+{
+    // The key of stage n is "Stage n : " for any n, the same entry every time and found by its text.
+    const std::pair<std::int32_t, const char*> keys[] = {{1, "Stage 1 : "},
+                                                         {12, "Stage 12 : "},
+                                                         {30, "Stage 30 : "},
+                                                         {31, "Stage 31 : "},
+                                                         {250, "Stage 250 : "}};
+    for (const auto& [stage, text] : keys)
+    {
+        SCOPED_TRACE(text);
+        const SettingKey* key = StageRecords::KeyOf(stage);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->key, text);
+        EXPECT_EQ(key->kind, SettingKind::Text);
+        EXPECT_EQ(key->textDefault, "");
+        EXPECT_EQ(StageRecords::KeyOf(stage), key);
+        EXPECT_EQ(CDefine::FindSettingKey(text), key);
+    }
+    for (const char* other : {"Stage 0 : ", "Stage -1 : ", "Stage 012 : ", "Stage 12 :", "Stage  12 : ",
+                              "stage 12 : ", "Stage 12a : ", "Stage  : ", "Stage 99999999999 : "})
+        EXPECT_EQ(CDefine::FindSettingKey(other), nullptr) << other;
+    EXPECT_EQ(StageRecords::KeyOf(-4), nullptr);
+
+    // A settings file written before keeps its progress: its keys are these very texts.
+    pv::testing::TestHarness harness;
+    harness.GetEngine().GetSettings().SetString("Stage 7 : ", "1,4200");
+    harness.GetEngine().GetSettings().SetString("Stage 30 : ", "0,15");
+    EXPECT_EQ(StageRecords::Read(7), (stStageRecord{true, 4200}));
+    EXPECT_EQ(StageRecords::Read(30), (stStageRecord{false, 15}));
+    StageRecords::Add(31, true, 640);
+    EXPECT_EQ(harness.GetEngine().GetSettings().GetString("Stage 31 : ", ""), "1,640");
 }
