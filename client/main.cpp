@@ -11,8 +11,8 @@
 #include "client/platform/desktop/DesktopAlarmStore.h"
 #include "client/platform/desktop/DesktopPlugin.h"
 #include "client/platform/desktop/DesktopPluginFlags.h"
-#include "client/scenes/GameRunner.h"
-#include "client/scenes/RunOptions.h"
+#include "client/runner/GameRunner.h"
+#include "client/runner/RunOptions.h"
 #include "engine/core/Paths.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "client/scenes/RunOptions.h"
+#include "client/runner/RunOptions.h"
 
 #include "client/platform/desktop/DesktopAdFlags.h"
 
