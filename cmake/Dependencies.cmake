@@ -2,6 +2,7 @@
 # scripts/install-deps.sh installs. Targets:
 #   engine : PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER box2d::box2d
 #            PkgConfig::FONTCONFIG ICU::uc (the bidirectional order and character classes of text)
+#            CLI11::CLI11 (the command line of the engine's programs and the game; header-only)
 #   client : PkgConfig::CURL ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::PUGIXML PkgConfig::GMPXX
 #            PkgConfig::PCRE2 ICU::uc (case folding of the forbidden-name table, shared with the server)
 #   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ICU::uc ICU::i18n (normalisation, spoof
@@ -23,6 +24,7 @@ find_package(PostgreSQL REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(CLI11 REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

@@ -1,12 +1,17 @@
 #include "client/runner/RunOptions.h"
 
 #include "client/platform/desktop/DesktopAdFlags.h"
+#include "engine/app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <string_view>
 
 namespace
 {
+using pv::CommandLine;
+
 constexpr double kSlowestScale = 0.15;
 constexpr int kFramesPerSecond = 60;
 constexpr int kSpareFrames = 120;
@@ -24,6 +29,40 @@ bool ParseSeconds(std::string_view text, double& seconds)
         return false;
     }
 }
+
+/// --param KEY=VALUE, as often as wanted; a later value of a key replaces an earlier one.
+void AddParams(CLI::App& app, std::map<std::string, std::string>& params)
+{
+    app.add_option_function<std::vector<std::string>>(
+           "--param",
+           [&params](const std::vector<std::string>& pairs)
+           {
+               for (const std::string& pair : pairs)
+               {
+                   const std::size_t eq = pair.find('=');
+                   if (eq == std::string::npos || eq == 0)
+                       throw CLI::ValidationError("--param needs KEY=VALUE, not \"" + pair + "\"");
+                   params[pair.substr(0, eq)] = pair.substr(eq + 1);
+               }
+           },
+           "a scene parameter, e.g. --param mode=Challenge (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->expected(1)
+        ->allow_extra_args(false);
+}
+
+/// A file the run writes or reads.
+void AddFile(CLI::App& app, const std::string& name, const std::string& description,
+             std::filesystem::path& file)
+{
+    CommandLine::AddValue(app, name, "FILE", description,
+                          [&file](const std::string& path) -> std::optional<std::string>
+                          {
+                              file = path;
+                              return std::nullopt;
+                          });
+}
 } // namespace
 
 int RunOptions::FrameCap() const
@@ -34,113 +73,66 @@ int RunOptions::FrameCap() const
     return frames > 2.0e9 ? 2000000000 : static_cast<int>(frames);
 }
 
-std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& allArgs, std::string& error)
+void RunOptions::AddTo(CLI::App& app, RunOptions& options)
 {
-    RunOptions options;
-    std::vector<std::string> adProblems;
-    const std::vector<std::string> args = DesktopAdFlags::Apply(allArgs, options.ads, adProblems);
-    if (!adProblems.empty())
-    {
-        error = adProblems.front();
-        return std::nullopt;
-    }
-    std::vector<std::string_view> engineArgs;
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "--scene" || arg == "--param" || arg == "--seconds" ||
-                                arg == "--report" || arg == "--capture" || arg == "--continue" ||
-                                arg == "--record" || arg == "--replay";
-        if (takesValue && i + 1 >= args.size())
-        {
-            error = arg + " needs a value";
-            return std::nullopt;
-        }
-        if (arg == "--scene")
-        {
-            options.scene = args[++i];
-        }
-        else if (arg == "--param")
-        {
-            const std::string& pair = args[++i];
-            const std::size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0)
-            {
-                error = "--param needs KEY=VALUE, not \"" + pair + "\"";
-                return std::nullopt;
-            }
-            options.params[pair.substr(0, eq)] = pair.substr(eq + 1);
-        }
-        else if (arg == "--seconds")
-        {
-            if (!ParseSeconds(args[++i], options.seconds))
-            {
-                error = "--seconds needs a positive number, not \"" + args[i] + "\"";
-                return std::nullopt;
-            }
-        }
-        else if (arg == "--report")
-        {
-            options.report = args[++i];
-        }
-        else if (arg == "--capture")
-        {
-            options.capture = args[++i];
-        }
-        else if (arg == "--record")
-        {
-            options.record = args[++i];
-        }
-        else if (arg == "--replay")
-        {
-            options.replay = args[++i];
-        }
-        else if (arg == "--no-draw")
-        {
-            options.noDraw = true;
-        }
-        else if (arg == "--continue")
-        {
-            options.continueAnswer = args[++i];
-            if (options.continueAnswer != "decline" && options.continueAnswer != "video")
-            {
-                error = "--continue needs \"decline\" or \"video\", not \"" + options.continueAnswer + "\"";
-                return std::nullopt;
-            }
-        }
-        else if (arg == "--autoplay")
-        {
-            options.autoplay = true;
-        }
-        else
-        {
-            engineArgs.emplace_back(arg);
-        }
-    }
-    std::optional<pv::AppOptions> app = pv::AppOptions::Parse(engineArgs, error);
-    if (!app)
-        return std::nullopt;
-    options.app = *app;
-    if (options.app.headless && options.seconds <= 0.0 && options.app.frames <= 0 && options.replay.empty())
-    {
-        error = "a headless run needs --seconds or --frames";
-        return std::nullopt;
-    }
-    return options;
+    pv::AppOptions::AddTo(app, options.app);
+    app.option_defaults()->group(kHeading);
+    CommandLine::AddValue(app, "--scene", "NAME", "the scene to open (LobyScene by default)",
+                          [&options](const std::string& name) -> std::optional<std::string>
+                          {
+                              options.scene = name;
+                              return std::nullopt;
+                          });
+    AddParams(app, options.params);
+    CommandLine::AddValue(app, "--seconds", "S", "stop after S seconds of game time, or when the game ends",
+                          [&options](const std::string& text) -> std::optional<std::string>
+                          {
+                              if (!ParseSeconds(text, options.seconds))
+                                  return "--seconds needs a positive number, not \"" + text + "\"";
+                              return std::nullopt;
+                          });
+    app.add_flag("--no-draw", options.noDraw, "headless: skip drawing; visibility is still worked out");
+    AddFile(app, "--report", "write the run's facts as one JSON object", options.report);
+    app.add_flag("--autoplay", options.autoplay, "the game plays itself, through the touches a finger makes");
+    AddFile(app, "--record", "write the game's seed and input log as a replay when the run ends",
+            options.record);
+    AddFile(app, "--replay", "play a recorded game again (in a window, or headless to its report)",
+            options.replay);
+    CommandLine::AddValue(app, "--continue", "ANSWER",
+                          "headless: answer the continue offer, decline or video\n"
+                          "(without it the run ends when the offer shows)",
+                          [&options](const std::string& answer) -> std::optional<std::string>
+                          {
+                              if (answer != "decline" && answer != "video")
+                                  return "--continue needs \"decline\" or \"video\", not \"" + answer + "\"";
+                              options.continueAnswer = answer;
+                              return std::nullopt;
+                          });
+    DesktopAdFlags::AddTo(app, options.ads);
 }
 
-std::string RunOptions::Usage()
+std::optional<std::string> RunOptions::Finish()
 {
-    return pv::AppOptions::Help() +
-           "  --scene NAME          the scene to open (LobyScene by default)\n"
-           "  --param KEY=VALUE     a scene parameter, e.g. --param mode=Challenge (repeatable)\n"
-           "  --seconds S           stop after S seconds of game time, or when the game ends\n"
-           "  --no-draw             headless: skip drawing; visibility is still worked out\n"
-           "  --report FILE         write the run's facts as one JSON object\n"
-           "  --autoplay            the game plays itself, through the touches a finger makes\n"
-           "  --record FILE         write the game's seed and input log as a replay when the run ends\n"
-           "  --replay FILE         play a recorded game again (in a window, or headless to its report)\n"
-           "  --continue ANSWER     headless: answer the continue offer, decline or video\n"
-           "                        (without it the run ends when the offer shows)\n" +
-           DesktopAdFlags::Help();
+    capture = app.capture;
+    app.capture.clear();
+    if (app.headless && seconds <= 0.0 && app.frames <= 0 && replay.empty())
+        return "a headless run needs --seconds or --frames";
+    return std::nullopt;
+}
+
+std::optional<RunOptions> RunOptions::Parse(const std::vector<std::string>& args, std::string& error)
+{
+    RunOptions options;
+    CommandLine line("", {"[options]"});
+    AddTo(line.App(), options);
+    std::optional<std::string> problem = line.Parse(args);
+    if (!problem && !line.HelpAsked())
+        problem = options.Finish();
+    if (problem)
+    {
+        error = *problem;
+        return std::nullopt;
+    }
+    options.app.help = line.HelpAsked();
+    return options;
 }
