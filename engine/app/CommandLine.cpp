@@ -37,6 +37,26 @@ public:
         return text;
     }
 
+    /// The option's names and value, then its description from the description column (on a line of its
+    /// own when the names reach within two spaces of it), each further line of it indented to that column.
+    std::string make_option(const CLI::Option* option, bool positional) const override
+    {
+        const std::size_t column = get_column_width();
+        const std::string names = "  " + make_option_name(option, positional) + make_option_opts(option);
+        std::string text = names;
+        if (names.size() + 2 > column)
+            text += "\n" + std::string(column, ' ');
+        else
+            text += std::string(column - names.size(), ' ');
+        for (const char c : make_option_desc(option))
+        {
+            text += c;
+            if (c == '\n')
+                text += std::string(column, ' ');
+        }
+        return text + "\n";
+    }
+
     std::string make_option_name(const CLI::Option* option, bool) const override
     {
         std::string name;
