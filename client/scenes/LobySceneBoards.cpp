@@ -1,5 +1,5 @@
-// The lobby's two weekly boards: the top five of each mode with the player's own line, on a slider between two
-// arrows.
+// The lobby's two weekly boards: the top five of each mode with the player's own line, on a slider between
+// two arrows.
 #include "client/scenes/LobySceneParts.h"
 
 #include "client/screens/ClipView.h"
