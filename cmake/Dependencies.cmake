@@ -2,6 +2,7 @@
 # scripts/install-deps.sh installs. Targets:
 #   engine : PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER box2d::box2d
 #            PkgConfig::FONTCONFIG ICU::uc (the bidirectional order and character classes of text)
+#            CLI11::CLI11 (the command line of the engine's programs and the game; header-only)
 #   client : PkgConfig::CURL ZLIB::ZLIB nlohmann_json::nlohmann_json PkgConfig::PUGIXML PkgConfig::GMPXX
 #            PkgConfig::PCRE2 ICU::uc (case folding of the forbidden-name table, shared with the server)
 #   server : Boost::boost (Asio, Beast) OpenSSL::Crypto (SHA-256) ICU::uc ICU::i18n (normalisation, spoof

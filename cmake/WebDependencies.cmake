@@ -61,3 +61,10 @@ pv_web_library(TARGET PkgConfig::FONTCONFIG)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
                       INTERFACE_INCLUDE_DIRECTORIES ${PV_WEB_DEPS_PREFIX}/include)
+# CLI11 is header-only: Debian's headers, through a folder that holds them alone (the rest of /usr/include is
+# the desktop's and must stay out of a web build).
+set(pv_cli11_include ${CMAKE_BINARY_DIR}/cli11-include)
+file(MAKE_DIRECTORY ${pv_cli11_include})
+file(CREATE_LINK /usr/include/CLI ${pv_cli11_include}/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${pv_cli11_include})

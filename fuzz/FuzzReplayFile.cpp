@@ -1,6 +1,6 @@
 // A replay file's text through the reader the game's --replay uses: any bytes are refused with a message or
 // read, every value read lies in its range, and a replay read once is written and read back unchanged.
-#include "client/scenes/ReplayFile.h"
+#include "client/runner/ReplayFile.h"
 #include "engine/app/AppOptions.h"
 
 #include <cmath>

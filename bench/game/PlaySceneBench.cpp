@@ -11,7 +11,7 @@
 #include "client/game/GameLayers.h"
 #include "client/game/GameManager.h"
 #include "client/game/Laser.h"
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 #include "client/scenes/PlayLayout.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"

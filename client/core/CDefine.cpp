@@ -166,18 +166,17 @@ void CDefine::ApplyConfig(const ClientConfig& config)
     MUSIC_CREDIT_URL = config.Get("music_credit_url");
 }
 
-std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string>& args)
+void CDefine::ConfigureFromRun(const ClientConfig::RunFlags& flags, const std::filesystem::path& assetsDir)
 {
     ClientConfig config;
-    std::vector<std::string> rest;
-    if (const auto path = ClientConfig::ConfigPathFromArguments(args))
+    if (flags.file)
     {
-        const pv::RegularFile::Result file = pv::RegularFile::Read(*path, pv::TextResources::kMaxBytes);
+        const pv::RegularFile::Result file = pv::RegularFile::Read(*flags.file, pv::TextResources::kMaxBytes);
         if (file.bytes)
             config.ParseText(*file.bytes);
         else
-            pv::Log::Warning("configuration file " + *path + " cannot be read (" + file.problem +
-                             "); built-in values are used");
+            pv::Log::Warning("configuration file " + flags.file->string() + " cannot be read (" +
+                             file.problem + "); built-in values are used");
     }
     else
     {
@@ -185,8 +184,7 @@ std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string
         pv::Engine* engine = pv::Engine::Current();
         const pv::TextResources texts =
             engine ? engine->GetTexts()
-                   : pv::TextResources(
-                         ClientConfig::AssetsDirFromArguments(args).value_or(pv::Paths::DefaultAssetsDir()));
+                   : pv::TextResources(assetsDir.empty() ? pv::Paths::DefaultAssetsDir() : assetsDir);
         if (texts.Resolve("client.conf"))
         {
             if (const std::optional<std::string> text = texts.Load("client.conf"))
@@ -194,13 +192,11 @@ std::vector<std::string> CDefine::ConfigureFromRun(const std::vector<std::string
         }
     }
     config.ApplyEnvironment();
-    for (std::string& arg : config.ApplyArguments(args))
-        if (!arg.starts_with("--config="))
-            rest.push_back(std::move(arg));
+    for (const auto& [key, value] : flags.values)
+        config.Set(key, value);
     for (const std::string& problem : config.Problems())
         pv::Log::Warning(problem);
     ApplyConfig(config);
-    return rest;
 }
 
 const ClientConfig& CDefine::Config()

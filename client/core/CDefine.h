@@ -186,12 +186,12 @@ public:
     /// Applies a configuration: ACCOUNT_URL and TIME_URL1 from its account server plus the fixed paths,
     /// TIME_URL11-13, the credit page; the rest stays readable through Config().
     static void ApplyConfig(const ClientConfig& config);
-    /// Start-up configuration of a run: the file named by --config=PATH (else "client.conf" in the running
-    /// engine's assets folder or, before an engine exists, in the --assets-dir folder or the default one;
-    /// else the built-in defaults), then PV_<KEY> environment variables, then
-    /// --key=value flags; problems go to the debug log as warnings. Applies the result and returns the
-    /// arguments it did not use.
-    static std::vector<std::string> ConfigureFromRun(const std::vector<std::string>& args);
+    /// Start-up configuration of a run: the file of --config (else "client.conf" in the running engine's
+    /// assets folder or, before an engine exists, in `assetsDir` or the default one; else the built-in
+    /// defaults), then PV_<KEY> environment variables, then the --key=value flags; problems go to the debug
+    /// log as warnings. Applies the result.
+    static void ConfigureFromRun(const ClientConfig::RunFlags& flags,
+                                 const std::filesystem::path& assetsDir = {});
     /// The configuration applied last (the built-in defaults before any).
     static const ClientConfig& Config();
 

@@ -249,48 +249,6 @@ void ClientConfig::ApplyEnvironment()
     ApplyEnvironment([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
 }
 
-std::vector<std::string> ClientConfig::ApplyArguments(const std::vector<std::string>& args)
-{
-    std::vector<std::string> rest;
-    for (const std::string& arg : args)
-    {
-        const std::size_t eq = arg.find('=');
-        if (!arg.starts_with("--") || eq == std::string::npos)
-        {
-            rest.push_back(arg);
-            continue;
-        }
-        std::string key = arg.substr(2, eq - 2);
-        for (char& c : key)
-            if (c == '-')
-                c = '_';
-        if (m_values.count(key) == 0)
-        {
-            rest.push_back(arg);
-            continue;
-        }
-        Set(key, std::string_view(arg).substr(eq + 1));
-    }
-    return rest;
-}
-
-std::optional<std::string> ClientConfig::ConfigPathFromArguments(const std::vector<std::string>& args)
-{
-    for (const std::string& arg : args)
-        if (arg.starts_with("--config="))
-            return arg.substr(9);
-    return std::nullopt;
-}
-
-std::optional<std::filesystem::path>
-ClientConfig::AssetsDirFromArguments(const std::vector<std::string>& args)
-{
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--assets-dir" && !args[i + 1].empty())
-            return std::filesystem::path(args[i + 1]);
-    return std::nullopt;
-}
-
 std::vector<std::string> ClientConfig::AdKeywords() const
 {
     std::vector<std::string> words;

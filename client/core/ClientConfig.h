@@ -2,8 +2,7 @@
 // The client's configured values: the account server, the three fallback time sources, the music-credit page,
 // the advertising identifiers, the game-service identifier and the limits of every server exchange. Read from
 // a small "key = value" file (assets/client.conf), then from environment variables PV_<KEY> (upper case),
-// then from command-line flags
-// --<key>=<value> (with '-' or '_' in the key); a later source wins.
+// then from command-line flags --<key>=<value> (with '-' or '_' in the key: RunFlags); a later source wins.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ClientConfig
@@ -35,12 +35,15 @@ public:
     /// Applies PV_<KEY> variables through getValue (std::getenv by default).
     void ApplyEnvironment(const std::function<const char*(const char*)>& getValue);
     void ApplyEnvironment();
-    /// Applies --key=value flags; other arguments are left alone. Returns the arguments it did not use.
-    std::vector<std::string> ApplyArguments(const std::vector<std::string>& args);
-    /// The value of --config=PATH among args, if any.
-    static std::optional<std::string> ConfigPathFromArguments(const std::vector<std::string>& args);
-    /// The folder of "--assets-dir DIR" among args (the engine's flag), if any.
-    static std::optional<std::filesystem::path> AssetsDirFromArguments(const std::vector<std::string>& args);
+
+    /// What a run's command line says of the configuration (the game's command line reads it).
+    struct RunFlags
+    {
+        /// The file of --config PATH, read in place of client.conf.
+        std::optional<std::filesystem::path> file;
+        /// The --<key>=<value> flags: key and value, in the order they were read.
+        std::vector<std::pair<std::string, std::string>> values;
+    };
 
     /// The value of a key ("" for an unknown key).
     const std::string& Get(std::string_view key) const;

@@ -5,7 +5,6 @@
 #include "client/scenes/LobyScene.h"
 #include "client/scenes/StageListScene.h"
 #include "client/scenes/StagePlayScene.h"
-#include "client/scenes/StressScene.h"
 #include "client/screens/ScreenText.h"
 #include "engine/core/Engine.h"
 
@@ -16,7 +15,6 @@ void GameScenes::RegisterGameScenes(pv::Engine& engine)
     engine.RegisterScene(LobyScene::kName, LobyScene::Build);
     engine.RegisterScene(LoadingScenes::kChallengeName, LoadingScenes::BuildChallengeMode);
     engine.RegisterScene(LoadingScenes::kTimeAttackName, LoadingScenes::BuildTimeAttackMode);
-    engine.RegisterScene(StressScene::kName, StressScene::Build);
     engine.RegisterScene(StageListScene::kName, StageListScene::Build);
     engine.RegisterScene(StagePlayScene::kName, StagePlayScene::Build);
 }

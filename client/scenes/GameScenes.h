@@ -1,5 +1,6 @@
 #pragma once
-// The registry of the game's scenes: every scene builder of this folder is registered here by name.
+// The registry of the game's scenes: every scene builder of this folder is registered here by name (the
+// runner adds its stress scene).
 
 namespace pv
 {

@@ -128,67 +128,81 @@ bool CLanguageControl::LoadFromText(std::string_view xml, std::string* error)
         if (section.type() != pugi::node_element)
             continue;
         if (std::string_view(section.name()) == "code")
-        {
-            for (const pugi::xml_node entry : section.children())
-            {
-                if (entry.type() != pugi::node_element)
-                    continue;
-                const std::string code = entry.attribute("code").as_string();
-                const auto language = ParseDecimal(entry.attribute("language").as_string("0"));
-                if (!language || *language < 0 || *language >= kLanguageCount)
-                {
-                    AddLoadProblem("language_table: code \"" + Quoted(code) + "\" has language \"" +
-                                   Quoted(entry.attribute("language").as_string()) + "\"");
-                    continue;
-                }
-                const auto eLang = static_cast<E_LANG>(*language);
-                if (m_dicLangCode.try_emplace(code, eLang).second)
-                    m_lstLangCodeOrder.emplace_back(code, eLang);
-            }
-            continue;
-        }
-
-        const E_LANG eLang = LanguageOfElement(section.name());
-        std::map<std::int32_t, std::string> texts;
-        std::map<std::int32_t, std::string> readingTexts;
-        std::string text;
-        std::int32_t code = 0;
-        for (const pugi::xml_node entry : section.children())
-        {
-            if (entry.type() != pugi::node_element)
-                continue;
-            if (const pugi::xml_attribute codeAttr = entry.attribute("code"))
-            {
-                const auto parsedCode = ParseDecimal(codeAttr.as_string());
-                if (!parsedCode)
-                {
-                    AddLoadProblem("language_table: <" + Quoted(section.name()) + "> entry with code \"" +
-                                   Quoted(codeAttr.as_string()) + "\"");
-                    continue;
-                }
-                code = *parsedCode;
-            }
-            if (const pugi::xml_attribute textAttr = entry.attribute("text"))
-                text = textAttr.as_string();
-            if (texts.count(code) != 0)
-                continue;
-            std::string cleaned = LoadedText(text, section.name(), code);
-            if (eLang == LANG_ARB)
-            {
-                // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
-                std::string displayed(CutToEntryBound(ReverseArabicRuns(cleaned)));
-                readingTexts.emplace(code, std::move(cleaned));
-                cleaned = std::move(displayed);
-            }
-            texts.emplace(code, std::move(cleaned));
-        }
-        if (m_dicText.try_emplace(eLang, std::move(texts)).second && eLang == LANG_ARB)
-            m_dicReadingText.emplace(eLang, std::move(readingTexts));
+            LoadCodeSection(section);
+        else
+            LoadLanguageSection(section);
     }
     if (m_iMoreLoadProblems > 0)
         m_lstLoadProblem.push_back("language_table: " + std::to_string(m_iMoreLoadProblems) +
                                    " more problems");
     return true;
+}
+
+void CLanguageControl::LoadCodeSection(const pugi::xml_node& section)
+{
+    for (const pugi::xml_node entry : section.children())
+    {
+        if (entry.type() != pugi::node_element)
+            continue;
+        const std::string code = entry.attribute("code").as_string();
+        const auto language = ParseDecimal(entry.attribute("language").as_string("0"));
+        if (!language || *language < 0 || *language >= kLanguageCount)
+        {
+            AddLoadProblem("language_table: code \"" + Quoted(code) + "\" has language \"" +
+                           Quoted(entry.attribute("language").as_string()) + "\"");
+            continue;
+        }
+        const auto eLang = static_cast<E_LANG>(*language);
+        if (m_dicLangCode.try_emplace(code, eLang).second)
+            m_lstLangCodeOrder.emplace_back(code, eLang);
+    }
+}
+
+void CLanguageControl::LoadLanguageSection(const pugi::xml_node& section)
+{
+    const E_LANG eLang = LanguageOfElement(section.name());
+    std::map<std::int32_t, std::string> texts;
+    std::map<std::int32_t, std::string> readingTexts;
+    // An entry without a code or a text takes the previous entry's.
+    std::string text;
+    std::int32_t code = 0;
+    for (const pugi::xml_node entry : section.children())
+    {
+        if (entry.type() != pugi::node_element)
+            continue;
+        if (const pugi::xml_attribute codeAttr = entry.attribute("code"))
+        {
+            const auto parsedCode = ParseDecimal(codeAttr.as_string());
+            if (!parsedCode)
+            {
+                AddLoadProblem("language_table: <" + Quoted(section.name()) + "> entry with code \"" +
+                               Quoted(codeAttr.as_string()) + "\"");
+                continue;
+            }
+            code = *parsedCode;
+        }
+        if (const pugi::xml_attribute textAttr = entry.attribute("text"))
+            text = textAttr.as_string();
+        if (texts.count(code) == 0)
+            AddLoadedEntry(eLang, section.name(), code, text, texts, readingTexts);
+    }
+    if (m_dicText.try_emplace(eLang, std::move(texts)).second && eLang == LANG_ARB)
+        m_dicReadingText.emplace(eLang, std::move(readingTexts));
+}
+
+void CLanguageControl::AddLoadedEntry(E_LANG eLang, std::string_view section, std::int32_t code,
+                                      std::string_view text, std::map<std::int32_t, std::string>& texts,
+                                      std::map<std::int32_t, std::string>& readingTexts)
+{
+    std::string cleaned = LoadedText(text, section, code);
+    if (eLang == LANG_ARB)
+    {
+        // Bytes that are no UTF-8 come back as U+FFFD, three bytes each, so the text may grow: cut again.
+        std::string displayed(CutToEntryBound(ReverseArabicRuns(cleaned)));
+        readingTexts.emplace(code, std::move(cleaned));
+        cleaned = std::move(displayed);
+    }
+    texts.emplace(code, std::move(cleaned));
 }
 
 void CLanguageControl::AddLoadProblem(std::string line)

@@ -18,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+namespace pugi
+{
+class xml_node;
+}
+
 /// The fifteen languages of the table.
 enum E_LANG : std::int32_t
 {
@@ -178,6 +183,14 @@ private:
     void AddLoadProblem(std::string line);
     /// An entry's text as loaded, in reading order: cut to kMaxEntryBytes (noted as a problem) and cleaned.
     std::string LoadedText(std::string_view text, std::string_view section, std::int32_t code);
+    /// The <code> section: which language each platform code selects.
+    void LoadCodeSection(const pugi::xml_node& section);
+    /// A language's section: its texts by code (the first of a code wins).
+    void LoadLanguageSection(const pugi::xml_node& section);
+    /// One entry of a language's section, in display order into texts and, for Arabic, in reading order.
+    void AddLoadedEntry(E_LANG eLang, std::string_view section, std::int32_t code, std::string_view text,
+                        std::map<std::int32_t, std::string>& texts,
+                        std::map<std::int32_t, std::string>& readingTexts);
     std::vector<std::string> m_lstLoadProblem;
     /// Problems of the latest load beyond kMaxProblemLines.
     std::size_t m_iMoreLoadProblems = 0;

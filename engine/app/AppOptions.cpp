@@ -1,6 +1,12 @@
 #include "engine/app/AppOptions.h"
 
+#include "engine/app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
 #include <charconv>
+#include <cstdint>
+#include <functional>
 
 namespace pv
 {
@@ -52,6 +58,39 @@ bool ParseInsets(std::string_view text, AppOptions& o)
     return true;
 }
 
+/// Largest frame count and frame rate.
+constexpr long long kMaxCount = 100000000;
+
+/// A whole-number option from `min` to `max`.
+void AddNumber(CLI::App& app, const std::string& name, long long min, long long max,
+               const std::string& description, std::function<void(long long)> take)
+{
+    CommandLine::AddValue(
+        app, name, "N", description,
+        [name, min, max, take = std::move(take)](const std::string& v) -> std::optional<std::string>
+        {
+            long long n = 0;
+            if (!ParseInt(v, min, max, n))
+                return name + ": not a valid number: " + v;
+            take(n);
+            return std::nullopt;
+        });
+}
+
+/// A path option; an empty path is refused.
+void AddPath(CLI::App& app, const std::string& name, const std::string& valueName,
+             const std::string& description, std::filesystem::path& path)
+{
+    CommandLine::AddValue(app, name, valueName, description,
+                          [name, &path](const std::string& v) -> std::optional<std::string>
+                          {
+                              if (v.empty())
+                                  return name + " needs a path";
+                              path = v;
+                              return std::nullopt;
+                          });
+}
+
 } // namespace
 
 bool AppOptions::IsTargetSizeAllowed(long long width, long long height)
@@ -66,124 +105,61 @@ std::string AppOptions::TargetSizeRule()
            std::to_string(kMaxTargetPixels) + " pixels in all";
 }
 
+void AppOptions::AddTo(CLI::App& app, AppOptions& o)
+{
+    app.option_defaults()->group(kHeading);
+    app.add_flag("--headless", o.headless, "draw offscreen with the software renderer, no display needed");
+    AddNumber(app, "--frames", 1, kMaxCount, "stop after N frames (headless without it: 1 frame)",
+              [&o](long long n) { o.frames = static_cast<int>(n); });
+    AddPath(app, "--capture", "FILE", "write the last frame as PNG (relative paths: the current folder)",
+            o.capture);
+    AddPath(app, "--data-dir", "DIR", "data folder: settings, log, captures ($XDG_DATA_HOME/prismvolley)",
+            o.dataDir);
+    AddPath(app, "--assets-dir", "DIR", "folder of the shipped tables, texts and art", o.assetsDir);
+    CommandLine::AddValue(app, "--size", "WxH",
+                          "picture size in pixels (default 450x800); a window opens at that size\n"
+                          "instead of its remembered one, and keeps its shape when resized",
+                          [&o](const std::string& v) -> std::optional<std::string>
+                          {
+                              if (!ParseSize(v, o.width, o.height))
+                                  return "--size: expected WIDTHxHEIGHT with " + TargetSizeRule() + ", got " +
+                                         v.substr(0, 40);
+                              o.sizeGiven = true;
+                              return std::nullopt;
+                          });
+    CommandLine::AddValue(app, "--safe-area", "T,R,B,L",
+                          "insets of the screen's safe area in pixels (a phone's notch and home bar)",
+                          [&o](const std::string& v) -> std::optional<std::string>
+                          {
+                              if (!ParseInsets(v, o))
+                                  return "--safe-area: expected TOP,RIGHT,BOTTOM,LEFT in pixels, got " + v;
+                              return std::nullopt;
+                          });
+    AddNumber(app, "--fps", 0, kMaxCount,
+              "target frame rate of the window (default 60; 0 = as fast as possible)",
+              [&o](long long n) { o.targetFrameRate = static_cast<int>(n); });
+    app.add_flag("--never-sleep", o.neverSleep, "keep the display awake");
+    app.add_flag("--show-fps", o.showFps, "draw the frames-per-second read-out");
+    app.add_flag("--software", o.software, "window with the software renderer");
+    app.add_flag("--gl", o.gl, "window with the OpenGL renderer even where OpenGL runs on the CPU");
+    app.add_flag("--time-startup", o.timeStartup,
+                 "print the time from process start to the first drawn frame");
+    AddNumber(app, "--seed", 0, INT64_MAX, "random seed",
+              [&o](long long n) { o.seed = static_cast<std::uint64_t>(n); });
+}
+
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string_view>& args, std::string& error)
 {
     AppOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i)
+    CommandLine line("", {"[options]"});
+    AddTo(line.App(), o);
+    if (const std::optional<std::string> problem =
+            line.Parse(std::vector<std::string>(args.begin(), args.end())))
     {
-        const std::string_view arg = args[i];
-        const auto value = [&](std::string_view& out) -> bool
-        {
-            if (i + 1 >= args.size())
-            {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string_view v;
-        long long n = 0;
-        if (arg == "--headless")
-        {
-            o.headless = true;
-        }
-        else if (arg == "--never-sleep")
-        {
-            o.neverSleep = true;
-        }
-        else if (arg == "--show-fps")
-        {
-            o.showFps = true;
-        }
-        else if (arg == "--software")
-        {
-            o.software = true;
-        }
-        else if (arg == "--gl")
-        {
-            o.gl = true;
-        }
-        else if (arg == "--time-startup")
-        {
-            o.timeStartup = true;
-        }
-        else if (arg == "--help" || arg == "-h")
-        {
-            o.help = true;
-        }
-        else if (arg == "--frames" || arg == "--fps" || arg == "--seed")
-        {
-            if (!value(v))
-            {
-                return std::nullopt;
-            }
-            const long long max = arg == "--seed" ? INT64_MAX : 100000000;
-            if (!ParseInt(v, arg == "--frames" ? 1 : 0, max, n))
-            {
-                error = std::string(arg) + ": not a valid number: " + std::string(v);
-                return std::nullopt;
-            }
-            if (arg == "--frames")
-            {
-                o.frames = static_cast<int>(n);
-            }
-            else if (arg == "--fps")
-            {
-                o.targetFrameRate = static_cast<int>(n);
-            }
-            else
-            {
-                o.seed = static_cast<std::uint64_t>(n);
-            }
-        }
-        else if (arg == "--capture" || arg == "--data-dir" || arg == "--assets-dir")
-        {
-            if (!value(v))
-            {
-                return std::nullopt;
-            }
-            if (v.empty())
-            {
-                error = std::string(arg) + " needs a path";
-                return std::nullopt;
-            }
-            (arg == "--capture"    ? o.capture
-             : arg == "--data-dir" ? o.dataDir
-                                   : o.assetsDir) = std::filesystem::path(v);
-        }
-        else if (arg == "--size")
-        {
-            if (!value(v))
-            {
-                return std::nullopt;
-            }
-            if (!ParseSize(v, o.width, o.height))
-            {
-                error = "--size: expected WIDTHxHEIGHT with " + TargetSizeRule() + ", got " +
-                        std::string(v.substr(0, 40));
-                return std::nullopt;
-            }
-            o.sizeGiven = true;
-        }
-        else if (arg == "--safe-area")
-        {
-            if (!value(v))
-            {
-                return std::nullopt;
-            }
-            if (!ParseInsets(v, o))
-            {
-                error = "--safe-area: expected TOP,RIGHT,BOTTOM,LEFT in pixels, got " + std::string(v);
-                return std::nullopt;
-            }
-        }
-        else
-        {
-            error = "unknown option: " + std::string(arg);
-            return std::nullopt;
-        }
+        error = *problem;
+        return std::nullopt;
     }
+    o.help = line.HelpAsked();
     return o;
 }
 
@@ -199,27 +175,10 @@ std::optional<AppOptions> AppOptions::Parse(int argc, char** argv, std::string& 
 
 std::string AppOptions::Usage(std::string_view program)
 {
-    return "usage: " + std::string(program) + " [options]\n" + Help();
-}
-
-std::string AppOptions::Help()
-{
-    return "  --headless            draw offscreen with the software renderer, no display needed\n"
-           "  --frames N            stop after N frames (headless without it: 1 frame)\n"
-           "  --capture FILE        write the last frame as PNG (relative paths: the current folder)\n"
-           "  --data-dir DIR        data folder: settings, log, captures ($XDG_DATA_HOME/prismvolley)\n"
-           "  --assets-dir DIR      folder of the shipped tables, texts and art\n"
-           "  --size WxH            picture size in pixels (default 450x800); a window opens at that size\n"
-           "                        instead of its remembered one, and keeps its shape when resized\n"
-           "  --safe-area T,R,B,L   insets of the screen's safe area in pixels (a phone's notch and home bar)\n"
-           "  --fps N               target frame rate of the window (default 60; 0 = as fast as possible)\n"
-           "  --never-sleep         keep the display awake\n"
-           "  --show-fps            draw the frames-per-second read-out\n"
-           "  --software            window with the software renderer\n"
-           "  --gl                  window with the OpenGL renderer even where OpenGL runs on the CPU\n"
-           "  --time-startup        print the time from process start to the first drawn frame\n"
-           "  --seed N              random seed\n"
-           "  --help                this text\n";
+    AppOptions o;
+    CommandLine line(std::string(program), {"[options]"});
+    AddTo(line.App(), o);
+    return line.Help();
 }
 
 } // namespace pv

@@ -1,12 +1,15 @@
 #pragma once
-// Command-line options shared by the engine's executables:
+// Command-line options shared by the engine's executables, registered on a program's command line by AddTo
+// (see CommandLine; `--help` lists them with their descriptions):
 //   --headless            draw offscreen with the software renderer, no display needed
 //   --frames N            stop after N frames (headless without it: 1 frame)
 //   --capture FILE        write the last frame as PNG (relative paths: current folder)
 //   --data-dir DIR        data folder (settings, log, captures)
 //   --assets-dir DIR      folder of the shipped tables and texts
-//   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed); its shape is the
-//                         picture's shape in a window of any size (a window otherwise opens at its remembered size)
+//   --size WxH            output size in pixels (450x800 by default; see IsTargetSizeAllowed); its shape is
+//   the
+//                         picture's shape in a window of any size (a window otherwise opens at its remembered
+//                         size)
 //   --safe-area T,R,B,L   insets of the screen's safe area in pixels (a phone's notch and home indicator)
 //   --fps N               target frame rate of the window (60; 0 = as fast as possible)
 //   --never-sleep         keep the display awake
@@ -23,6 +26,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace CLI
+{
+class App;
+}
 
 namespace pv
 {
@@ -62,14 +70,18 @@ struct AppOptions
     /// Frames to run: `frames`, or 1 for a headless run without a count, or 0 (until quit).
     int FrameLimit() const { return frames > 0 ? frames : (headless ? 1 : 0); }
 
-    /// Parses arguments (without the program name). On a bad argument returns nothing and sets `error`.
+    /// Heading of these options in the usage text.
+    static constexpr const char* kHeading = "Options";
+    /// Registers the options above on a program's command line; each fills its field of `options` when it
+    /// is read (the help flag is the command line's own).
+    static void AddTo(CLI::App& app, AppOptions& options);
+    /// Parses arguments (without the program name) of a program that takes these options alone. On a bad
+    /// argument returns nothing and sets `error`.
     static std::optional<AppOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
     /// Parses main()'s arguments.
     static std::optional<AppOptions> Parse(int argc, char** argv, std::string& error);
-    /// The usage text: a usage line for `program`, then Help().
+    /// The usage text of such a program: a usage line for `program`, then every option.
     static std::string Usage(std::string_view program);
-    /// One line (or two) per option, for a program's own usage text.
-    static std::string Help();
 };
 
 } // namespace pv

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
+#include <string_view>
 
 namespace pv
 {
@@ -150,338 +152,174 @@ float NoteHz(int midi)
     return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
 }
 
-std::vector<Voice> Recipe(const char* name)
+/// How each note of a phrase sounds: one voice per note, `transpose` semitones from it, gliding to `glide`
+/// times its frequency.
+struct PhraseVoice
 {
-    if (std::strcmp(name, "click") == 0)
+    Wave wave;
+    int transpose;
+    float glide;
+    float attack;
+    float decay;
+    float gain;
+    float lowPass;
+};
+
+/// A phrase: `notes` (MIDI) one every `step` seconds, each `length` long but the last (`lastLength`), each
+/// sounding with every voice of `layers` in turn.
+std::vector<Voice> Phrase(std::initializer_list<int> notes, float step, float length, float lastLength,
+                          std::initializer_list<PhraseVoice> layers)
+{
+    std::vector<Voice> voices;
+    int i = 0;
+    for (const int note : notes)
     {
-        return {{.wave = Wave::Sine,
-                 .startHz = 1800,
-                 .endHz = 1200,
-                 .length = 0.04f,
-                 .attack = 0.001f,
-                 .decay = 90,
-                 .gain = 0.8f},
-                {.wave = Wave::Noise, .length = 0.01f, .attack = 0.0005f, .decay = 300, .gain = 0.2f}};
-    }
-    if (std::strcmp(name, "laser") == 0)
-    {
-        return {
-            {.wave = Wave::Square,
-             .startHz = 1900,
-             .endHz = 260,
-             .length = 0.18f,
-             .decay = 12,
-             .gain = 0.45f,
-             .lowPass = 0.35f},
-            {.wave = Wave::Sine, .startHz = 2400, .endHz = 400, .length = 0.16f, .decay = 14, .gain = 0.3f}};
-    }
-    if (std::strcmp(name, "bounce") == 0)
-    {
-        return {{.wave = Wave::Sine,
-                 .startHz = 520,
-                 .endHz = 880,
-                 .length = 0.09f,
-                 .attack = 0.002f,
-                 .decay = 30,
-                 .gain = 0.8f},
-                {.wave = Wave::Triangle,
-                 .startHz = 1040,
-                 .endHz = 1760,
-                 .length = 0.06f,
-                 .decay = 45,
-                 .gain = 0.25f}};
-    }
-    if (std::strcmp(name, "brick break") == 0)
-    {
-        return {{.wave = Wave::Noise,
-                 .length = 0.22f,
-                 .attack = 0.001f,
-                 .decay = 18,
-                 .gain = 0.6f,
-                 .lowPass = 0.55f},
-                {.wave = Wave::Square,
-                 .startHz = 340,
-                 .endHz = 120,
-                 .length = 0.16f,
-                 .decay = 22,
-                 .gain = 0.3f,
-                 .lowPass = 0.6f},
-                {.wave = Wave::Sine,
-                 .startHz = 1600,
-                 .endHz = 1500,
-                 .start = 0.01f,
-                 .length = 0.08f,
-                 .decay = 40,
-                 .gain = 0.2f}};
-    }
-    if (std::strcmp(name, "explosion") == 0)
-    {
-        return {{.wave = Wave::Noise,
-                 .length = 0.8f,
-                 .attack = 0.004f,
-                 .decay = 5,
-                 .gain = 0.9f,
-                 .lowPass = 0.85f},
-                {.wave = Wave::Sine,
-                 .startHz = 110,
-                 .endHz = 38,
-                 .length = 0.7f,
-                 .attack = 0.003f,
-                 .decay = 5,
-                 .gain = 0.8f}};
-    }
-    if (std::strcmp(name, "item") == 0)
-    {
-        return {{.wave = Wave::Triangle,
-                 .startHz = NoteHz(76),
-                 .endHz = NoteHz(76),
-                 .length = 0.09f,
-                 .decay = 10,
-                 .gain = 0.5f},
-                {.wave = Wave::Triangle,
-                 .startHz = NoteHz(79),
-                 .endHz = NoteHz(79),
-                 .start = 0.08f,
-                 .length = 0.09f,
-                 .decay = 10,
-                 .gain = 0.5f},
-                {.wave = Wave::Triangle,
-                 .startHz = NoteHz(84),
-                 .endHz = NoteHz(84),
-                 .start = 0.16f,
-                 .length = 0.16f,
-                 .decay = 8,
-                 .gain = 0.55f}};
-    }
-    if (std::strcmp(name, "bomb") == 0)
-    {
-        return {{.wave = Wave::Noise,
-                 .length = 1.3f,
-                 .attack = 0.01f,
-                 .decay = 2.6f,
-                 .gain = 0.9f,
-                 .lowPass = 0.93f},
-                {.wave = Wave::Sine,
-                 .startHz = 70,
-                 .endHz = 28,
-                 .length = 1.2f,
-                 .attack = 0.005f,
-                 .decay = 2.5f,
-                 .gain = 1.0f},
-                {.wave = Wave::Saw,
-                 .startHz = 180,
-                 .endHz = 45,
-                 .length = 0.5f,
-                 .decay = 6,
-                 .gain = 0.3f,
-                 .lowPass = 0.8f}};
-    }
-    if (std::strcmp(name, "shot") == 0)
-    {
-        // An enemy's laser leaving the muzzle: short and soft, it is heard many times a second.
-        return {
-            {.wave = Wave::Square,
-             .startHz = 1250,
-             .endHz = 520,
-             .length = 0.09f,
-             .attack = 0.002f,
-             .decay = 28,
-             .gain = 0.35f,
-             .lowPass = 0.55f},
-            {.wave = Wave::Sine, .startHz = 2500, .endHz = 1100, .length = 0.06f, .decay = 45, .gain = 0.2f}};
-    }
-    if (std::strcmp(name, "hit") == 0)
-    {
-        // A brick taking a hit and standing: a dry glassy tick.
-        return {{.wave = Wave::Triangle,
-                 .startHz = 1320,
-                 .endHz = 990,
-                 .length = 0.06f,
-                 .attack = 0.001f,
-                 .decay = 55,
-                 .gain = 0.6f},
-                {.wave = Wave::Noise,
-                 .length = 0.02f,
-                 .attack = 0.0005f,
-                 .decay = 160,
-                 .gain = 0.18f,
-                 .lowPass = 0.3f}};
-    }
-    if (std::strcmp(name, "bar hit") == 0)
-    {
-        // A laser bouncing off the bar: a bright upward pluck, a fifth over its root.
-        return {{.wave = Wave::Sine,
-                 .startHz = NoteHz(81),
-                 .endHz = NoteHz(81) * 1.06f,
-                 .length = 0.16f,
-                 .attack = 0.002f,
-                 .decay = 18,
-                 .gain = 0.6f},
-                {.wave = Wave::Sine,
-                 .startHz = NoteHz(88),
-                 .endHz = NoteHz(88) * 1.06f,
-                 .length = 0.12f,
-                 .attack = 0.002f,
-                 .decay = 26,
-                 .gain = 0.3f},
-                {.wave = Wave::Triangle,
-                 .startHz = NoteHz(69),
-                 .endHz = NoteHz(69),
-                 .length = 0.1f,
-                 .decay = 30,
-                 .gain = 0.25f}};
-    }
-    if (std::strcmp(name, "enemy death") == 0)
-    {
-        // An enemy bursting: a crunchy noise hit over a falling growl and a low thump.
-        return {{.wave = Wave::Noise,
-                 .length = 0.4f,
-                 .attack = 0.001f,
-                 .decay = 9,
-                 .gain = 0.7f,
-                 .lowPass = 0.7f},
-                {.wave = Wave::Square,
-                 .startHz = 520,
-                 .endHz = 70,
-                 .length = 0.34f,
-                 .decay = 9,
-                 .gain = 0.35f,
-                 .lowPass = 0.75f},
-                {.wave = Wave::Sine,
-                 .startHz = 140,
-                 .endHz = 45,
-                 .length = 0.3f,
-                 .attack = 0.002f,
-                 .decay = 10,
-                 .gain = 0.7f}};
-    }
-    if (std::strcmp(name, "turret") == 0)
-    {
-        // A turret's beam: a rising zap with a buzzing edge.
-        return {{.wave = Wave::Saw,
-                 .startHz = 240,
-                 .endHz = 1900,
-                 .length = 0.26f,
-                 .attack = 0.004f,
-                 .decay = 7,
-                 .gain = 0.45f,
-                 .lowPass = 0.5f},
-                {.wave = Wave::Square,
-                 .startHz = 480,
-                 .endHz = 3800,
-                 .length = 0.22f,
-                 .decay = 9,
-                 .gain = 0.15f,
-                 .lowPass = 0.7f}};
-    }
-    if (std::strcmp(name, "module shot") == 0)
-    {
-        // The bar's modules firing a pair: a tiny high blip.
-        return {
-            {.wave = Wave::Square,
-             .startHz = 2600,
-             .endHz = 1700,
-             .length = 0.05f,
-             .attack = 0.001f,
-             .decay = 50,
-             .gain = 0.3f,
-             .lowPass = 0.4f},
-            {.wave = Wave::Sine, .startHz = 3400, .endHz = 2600, .length = 0.04f, .decay = 60, .gain = 0.2f}};
-    }
-    if (std::strcmp(name, "game over") == 0)
-    {
-        std::vector<Voice> v;
-        const int notes[] = {69, 65, 62, 57};
-        for (int i = 0; i < 4; ++i)
+        const bool last = i + 1 == static_cast<int>(notes.size());
+        for (const PhraseVoice& layer : layers)
         {
-            const float len = i == 3 ? 0.8f : 0.3f;
-            v.push_back({.wave = Wave::Square,
-                         .startHz = NoteHz(notes[i]),
-                         .endHz = NoteHz(notes[i]) * 0.985f,
-                         .start = 0.28f * i,
-                         .length = len,
-                         .attack = 0.01f,
-                         .decay = 3,
-                         .gain = 0.35f,
-                         .lowPass = 0.7f});
-            v.push_back({.wave = Wave::Sine,
-                         .startHz = NoteHz(notes[i] - 12),
-                         .endHz = NoteHz(notes[i] - 12),
-                         .start = 0.28f * i,
-                         .length = len,
-                         .attack = 0.01f,
-                         .decay = 3,
-                         .gain = 0.4f});
+            const float hz = NoteHz(note + layer.transpose);
+            voices.push_back({.wave = layer.wave,
+                              .startHz = hz,
+                              .endHz = hz * layer.glide,
+                              .start = step * static_cast<float>(i),
+                              .length = last ? lastLength : length,
+                              .attack = layer.attack,
+                              .decay = layer.decay,
+                              .gain = layer.gain,
+                              .lowPass = layer.lowPass});
         }
-        return v;
+        ++i;
     }
-    if (std::strcmp(name, "new record") == 0)
-    {
-        std::vector<Voice> v;
-        const int notes[] = {72, 76, 79, 84, 88};
-        for (int i = 0; i < 5; ++i)
-        {
-            const float len = i == 4 ? 0.6f : 0.14f;
-            v.push_back({.wave = Wave::Triangle,
-                         .startHz = NoteHz(notes[i]),
-                         .endHz = NoteHz(notes[i]),
-                         .start = 0.11f * i,
-                         .length = len,
-                         .attack = 0.004f,
-                         .decay = 4,
-                         .gain = 0.5f});
-            v.push_back({.wave = Wave::Square,
-                         .startHz = NoteHz(notes[i] - 12),
-                         .endHz = NoteHz(notes[i] - 12),
-                         .start = 0.11f * i,
-                         .length = len,
-                         .attack = 0.004f,
-                         .decay = 6,
-                         .gain = 0.15f,
-                         .lowPass = 0.6f});
-        }
-        return v;
-    }
-    return {};
+    return voices;
 }
 
-/// Loudest sample of a clip. Clips the game plays many times a second sit lower so they never drown the
-/// breaks and blasts.
-float PeakOf(const char* name)
+/// Loudest sample of most clips.
+constexpr float kPeak = 0.85f;
+/// Clips the game plays many times a second sit lower so they never drown the breaks and blasts.
+constexpr float kFrequentPeak = 0.55f;
+constexpr float kHitPeak = 0.65f;
+/// The frequency column of a noise voice, which has no pitch.
+constexpr float kNoPitch = 440.0f;
+
+/// An effect clip: its name, its loudest sample and the voices it is the sum of.
+struct Recipe
 {
-    for (const char* frequent : {"shot", "module shot"})
+    const char* name;
+    float peak;
+    std::vector<Voice> voices;
+};
+
+/// Every effect clip, in the order BuildEffects() returns them. Voice rows: wave, start and end frequency
+/// (Hz), start and length (s), attack (s), decay (1/s), gain, low-pass; phrase voice rows: wave, transpose
+/// (semitones), glide, attack, decay, gain, low-pass.
+const std::vector<Recipe>& Recipes()
+{
+    using enum Wave;
+    // clang-format off
+    static const std::vector<Recipe> recipes = {
+        {"click", kPeak, {
+            // wave    from Hz       to Hz                start  length attack   decay gain   low-pass
+            {Sine,     1800,         1200,                0,     0.04f, 0.001f,  90,   0.8f,  0},
+            {Noise,    kNoPitch,     kNoPitch,            0,     0.01f, 0.0005f, 300,  0.2f,  0}}},
+        {"laser", kPeak, {
+            {Square,   1900,         260,                 0,     0.18f, 0.005f,  12,   0.45f, 0.35f},
+            {Sine,     2400,         400,                 0,     0.16f, 0.005f,  14,   0.3f,  0}}},
+        {"bounce", kPeak, {
+            {Sine,     520,          880,                 0,     0.09f, 0.002f,  30,   0.8f,  0},
+            {Triangle, 1040,         1760,                0,     0.06f, 0.005f,  45,   0.25f, 0}}},
+        {"brick break", kPeak, {
+            {Noise,    kNoPitch,     kNoPitch,            0,     0.22f, 0.001f,  18,   0.6f,  0.55f},
+            {Square,   340,          120,                 0,     0.16f, 0.005f,  22,   0.3f,  0.6f},
+            {Sine,     1600,         1500,                0.01f, 0.08f, 0.005f,  40,   0.2f,  0}}},
+        {"explosion", kPeak, {
+            {Noise,    kNoPitch,     kNoPitch,            0,     0.8f,  0.004f,  5,    0.9f,  0.85f},
+            {Sine,     110,          38,                  0,     0.7f,  0.003f,  5,    0.8f,  0}}},
+        {"item", kPeak, {
+            {Triangle, NoteHz(76),   NoteHz(76),          0,     0.09f, 0.005f,  10,   0.5f,  0},
+            {Triangle, NoteHz(79),   NoteHz(79),          0.08f, 0.09f, 0.005f,  10,   0.5f,  0},
+            {Triangle, NoteHz(84),   NoteHz(84),          0.16f, 0.16f, 0.005f,  8,    0.55f, 0}}},
+        {"bomb", kPeak, {
+            {Noise,    kNoPitch,     kNoPitch,            0,     1.3f,  0.01f,   2.6f, 0.9f,  0.93f},
+            {Sine,     70,           28,                  0,     1.2f,  0.005f,  2.5f, 1.0f,  0},
+            {Saw,      180,          45,                  0,     0.5f,  0.005f,  6,    0.3f,  0.8f}}},
+        // Four falling notes over their lower octave.
+        {"game over", kPeak, Phrase({69, 65, 62, 57}, 0.28f, 0.3f, 0.8f, {
+            // wave    transpose glide   attack  decay gain   low-pass
+            {Square,   0,        0.985f, 0.01f,  3,    0.35f, 0.7f},
+            {Sine,     -12,      1.0f,   0.01f,  3,    0.4f,  0}})},
+        // The major chord rising over its lower octave.
+        {"new record", kPeak, Phrase({72, 76, 79, 84, 88}, 0.11f, 0.14f, 0.6f, {
+            {Triangle, 0,        1.0f,   0.004f, 4,    0.5f,  0},
+            {Square,   -12,      1.0f,   0.004f, 6,    0.15f, 0.6f}})},
+        // An enemy's laser leaving the muzzle: short and soft, it is heard many times a second.
+        {"shot", kFrequentPeak, {
+            {Square,   1250,         520,                 0,     0.09f, 0.002f,  28,   0.35f, 0.55f},
+            {Sine,     2500,         1100,                0,     0.06f, 0.005f,  45,   0.2f,  0}}},
+        // A brick taking a hit and standing: a dry glassy tick.
+        {"hit", kHitPeak, {
+            {Triangle, 1320,         990,                 0,     0.06f, 0.001f,  55,   0.6f,  0},
+            {Noise,    kNoPitch,     kNoPitch,            0,     0.02f, 0.0005f, 160,  0.18f, 0.3f}}},
+        // A laser bouncing off the bar: a bright upward pluck, a fifth over its root.
+        {"bar hit", kPeak, {
+            {Sine,     NoteHz(81),   NoteHz(81) * 1.06f,  0,     0.16f, 0.002f,  18,   0.6f,  0},
+            {Sine,     NoteHz(88),   NoteHz(88) * 1.06f,  0,     0.12f, 0.002f,  26,   0.3f,  0},
+            {Triangle, NoteHz(69),   NoteHz(69),          0,     0.1f,  0.005f,  30,   0.25f, 0}}},
+        // An enemy bursting: a crunchy noise hit over a falling growl and a low thump.
+        {"enemy death", kPeak, {
+            {Noise,    kNoPitch,     kNoPitch,            0,     0.4f,  0.001f,  9,    0.7f,  0.7f},
+            {Square,   520,          70,                  0,     0.34f, 0.005f,  9,    0.35f, 0.75f},
+            {Sine,     140,          45,                  0,     0.3f,  0.002f,  10,   0.7f,  0}}},
+        // A turret's beam: a rising zap with a buzzing edge.
+        {"turret", kPeak, {
+            {Saw,      240,          1900,                0,     0.26f, 0.004f,  7,    0.45f, 0.5f},
+            {Square,   480,          3800,                0,     0.22f, 0.005f,  9,    0.15f, 0.7f}}},
+        // The bar's modules firing a pair: a tiny high blip.
+        {"module shot", kFrequentPeak, {
+            {Square,   2600,         1700,                0,     0.05f, 0.001f,  50,   0.3f,  0.4f},
+            {Sine,     3400,         2600,                0,     0.04f, 0.005f,  60,   0.2f,  0}}},
+    };
+    // clang-format on
+    return recipes;
+}
+
+const Recipe* FindRecipe(std::string_view name)
+{
+    for (const Recipe& recipe : Recipes())
     {
-        if (std::strcmp(name, frequent) == 0)
+        if (recipe.name == name)
         {
-            return 0.55f;
+            return &recipe;
         }
     }
-    if (std::strcmp(name, "hit") == 0)
-    {
-        return 0.65f;
-    }
-    return 0.85f;
+    return nullptr;
 }
 
 } // namespace
 
 const std::vector<const char*>& SoundSynth::EffectNames()
 {
-    static const std::vector<const char*> names = {
-        "click",      "laser", "bounce", "brick break", "explosion",   "item",   "bomb",       "game over",
-        "new record", "shot",  "hit",    "bar hit",     "enemy death", "turret", "module shot"};
+    static const std::vector<const char*> names = []
+    {
+        std::vector<const char*> list;
+        for (const Recipe& recipe : Recipes())
+        {
+            list.push_back(recipe.name);
+        }
+        return list;
+    }();
     return names;
 }
 
 AudioClip SoundSynth::BuildEffect(const char* name)
 {
-    const std::vector<Voice> voices = Recipe(name);
-    if (voices.empty())
+    const Recipe* recipe = FindRecipe(name);
+    if (recipe == nullptr)
     {
         return AudioClip(name, {});
     }
-    std::vector<float> samples = Mix(voices, 0x9E3779B9u ^ static_cast<std::uint32_t>(std::strlen(name)));
-    Normalise(samples, PeakOf(name));
+    std::vector<float> samples =
+        Mix(recipe->voices, 0x9E3779B9u ^ static_cast<std::uint32_t>(std::strlen(name)));
+    Normalise(samples, recipe->peak);
     return AudioClip(name, samples);
 }
 

@@ -4,16 +4,14 @@
 
 #include "client/platform/desktop/DesktopAdSettings.h"
 
-#include <string>
-#include <vector>
+namespace CLI
+{
+class App;
+}
 
 namespace DesktopAdFlags
 {
-/// Applies the flags above to settings and returns the other arguments in order. A missing or unknown mode
-/// is reported in problems and left out.
-std::vector<std::string> Apply(const std::vector<std::string>& args, DesktopAdSettings& settings,
-                               std::vector<std::string>& problems);
-
-/// One line per flag, for a usage text.
-const char* Help();
+/// Registers the flags above on a command line, under the heading in force; a mode read is set in
+/// `settings`, an unknown one refused.
+void AddTo(CLI::App& app, DesktopAdSettings& settings);
 } // namespace DesktopAdFlags

@@ -71,23 +71,6 @@ bool Fits(const PluginValue& value, PluginResultKind kind)
     return false;
 }
 
-// Methods the game itself never calls: each call is logged with its arguments.
-bool IsRarelyCalled(std::string_view method)
-{
-    static constexpr std::string_view kRare[] = {
-        "SetGoogleApiClientLogout", "SetGoogleApiClientShowLeaderboards",
-        "savedGamesLoad",           "savedGamesUpdate",
-        "requestScreenShot",        "requestLinkEvent",
-        "getLinkEventParentUID",    "requestLaunchForPackage",
-        "requestRunningApp",        "requestSetFX",
-        "requestCheckNetworkState", "requestAlarm",
-        "requestAlarmCancel",       "checkPermission",
-        "checkPermissionMovie",     "checkPermissionAccount",
-        "checkPermissionCloud",     "checkPermissionStorage",
-        "IsPermissionStorage",      "requestGotoSetting"};
-    return std::find(std::begin(kRare), std::end(kRare), method) != std::end(kRare);
-}
-
 std::string Describe(std::string_view method, std::span<const PluginValue> args)
 {
     std::string text = std::string(method) + "(";
@@ -150,9 +133,9 @@ PluginValue DesktopPlugin::Call(std::string_view method, std::span<const PluginV
         m_unknownCalls.emplace_back(method);
         return EmptyOf(result);
     }
-    if (IsRarelyCalled(method))
+    if (handler->second.log == CallLog::EveryCall)
         pv::Log::Info("desktop plug-in: " + Describe(method, args));
-    PluginValue value = handler->second(args);
+    PluginValue value = handler->second.handler(args);
     if (result == PluginResultKind::None)
         return std::monostate{};
     if (!Fits(value, result))
@@ -190,193 +173,189 @@ std::int64_t DesktopPlugin::Now() const
         .count();
 }
 
+void DesktopPlugin::Add(std::string_view method, std::string_view pattern, Handler handler, CallLog log)
+{
+    Handler checked = [method = std::string(method), pattern = std::string(pattern),
+                       handler = std::move(handler)](Args args) -> PluginValue
+    {
+        Expect(method, args, pattern);
+        return handler(args);
+    };
+    m_handlers[std::string(method)] = {std::move(checked), log};
+}
+
+void DesktopPlugin::AddAction(std::string_view method, std::string_view pattern,
+                              std::function<void(Args)> action, CallLog log)
+{
+    Add(
+        method, pattern,
+        [action = std::move(action)](Args args) -> PluginValue
+        {
+            action(args);
+            return std::monostate{};
+        },
+        log);
+}
+
+bool DesktopPlugin::NetworkUsable() const
+{
+    return !m_settings.noNetwork &&
+           DesktopNetwork::IsUsable(m_settings.accountUrl, DesktopNetwork::ListInterfaces(),
+                                    DesktopNetwork::LocalHostName());
+}
+
 void DesktopPlugin::Register()
 {
-    using Args = std::span<const PluginValue>;
-    const auto networkUsable = [this]
-    {
-        return !m_settings.noNetwork &&
-               DesktopNetwork::IsUsable(m_settings.accountUrl, DesktopNetwork::ListInterfaces(),
-                                        DesktopNetwork::LocalHostName());
-    };
-    auto& h = m_handlers;
+    RegisterDevice();
+    RegisterGameService();
+    RegisterShare();
+    RegisterAlarms();
+    RegisterPermissions();
+    RegisterAntiCheat();
+}
 
-    // ---- device ------------------------------------------------------------------------------------
-    h["requestDefaultLanguage"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestDefaultLanguage", a, "");
-        return DesktopLocale::LanguageCode(DesktopLocale::LocaleName(m_settings.env));
-    };
-    h["requestCheckVersion"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestCheckVersion", a, "");
-        return DeviceFacts();
-    };
-    h["requestDirectCheckNetworkState"] = [networkUsable](Args a) -> PluginValue
-    {
-        Expect("requestDirectCheckNetworkState", a, "");
-        return networkUsable();
-    };
-    h["requestCheckNetworkState"] = [this, networkUsable](Args a) -> PluginValue
-    {
-        Expect("requestCheckNetworkState", a, "T");
-        std::string option = Text(a, 0);
-        std::transform(option.begin(), option.end(), option.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        const char* callback = option == "patch"       ? "onCheckNetworkStatePatch"
-                               : option == "file"      ? "onCheckNetworkStateFile"
-                               : option == "loadscene" ? "onCheckNetworkStateLoadScene"
-                                                       : "onCheckNetworkStateMain";
-        Post(callback, networkUsable() ? "true" : "false");
-        return std::monostate{};
-    };
-    h["requestVibrate"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestVibrate", a, "L");
-        const std::int64_t ms = std::get<std::int64_t>(a[0]);
-        if (ms <= 0)
-            Haptics().LightTick();
-        else
-            Haptics().Vibrate(static_cast<int>(std::min(ms, kLongestVibrationMs)));
-        return std::monostate{};
-    };
-    h["requestRunningApp"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestRunningApp", a, "");
-        return m_settings.packageName;
-    };
-    h["requestSetFX"] = [](Args a) -> PluginValue
-    {
-        Expect("requestSetFX", a, "T");
-        pv::Log::Info("desktop plug-in: requestSetFX " + Text(a, 0) + " (no effect on the desktop)");
-        return std::monostate{};
-    };
-    h["requestGotoSetting"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestGotoSetting", a, "");
-        pv::Log::Info("desktop plug-in: no system settings page; the game's files are in " +
-                      m_settings.dataDir.string());
-        return std::monostate{};
-    };
+void DesktopPlugin::RegisterDevice()
+{
+    Add("requestDefaultLanguage", "",
+        [this](Args) -> PluginValue
+        { return DesktopLocale::LanguageCode(DesktopLocale::LocaleName(m_settings.env)); });
+    Add("requestCheckVersion", "", [this](Args) -> PluginValue { return DeviceFacts(); });
+    Add("requestDirectCheckNetworkState", "", [this](Args) -> PluginValue { return NetworkUsable(); });
+    AddAction(
+        "requestCheckNetworkState", "T",
+        [this](Args a)
+        {
+            std::string option = Text(a, 0);
+            std::transform(option.begin(), option.end(), option.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            const char* callback = option == "patch"       ? "onCheckNetworkStatePatch"
+                                   : option == "file"      ? "onCheckNetworkStateFile"
+                                   : option == "loadscene" ? "onCheckNetworkStateLoadScene"
+                                                           : "onCheckNetworkStateMain";
+            Post(callback, NetworkUsable() ? "true" : "false");
+        },
+        CallLog::EveryCall);
+    AddAction("requestVibrate", "L",
+              [this](Args a)
+              {
+                  const std::int64_t ms = std::get<std::int64_t>(a[0]);
+                  if (ms <= 0)
+                      Haptics().LightTick();
+                  else
+                      Haptics().Vibrate(static_cast<int>(std::min(ms, kLongestVibrationMs)));
+              });
+    Add(
+        "requestRunningApp", "", [this](Args) -> PluginValue { return m_settings.packageName; },
+        CallLog::EveryCall);
+    AddAction(
+        "requestSetFX", "T",
+        [](Args a)
+        { pv::Log::Info("desktop plug-in: requestSetFX " + Text(a, 0) + " (no effect on the desktop)"); },
+        CallLog::EveryCall);
+    AddAction(
+        "requestGotoSetting", "",
+        [this](Args)
+        {
+            pv::Log::Info("desktop plug-in: no system settings page; the game's files are in " +
+                          m_settings.dataDir.string());
+        },
+        CallLog::EveryCall);
+}
 
-    // ---- game service --------------------------------------------------------------------------------
-    h["IsConnectedGoogleApiClient"] = [this](Args a) -> PluginValue
-    {
-        Expect("IsConnectedGoogleApiClient", a, "");
-        return m_gameService->IsSignedIn();
-    };
-    h["SetGoogleApiClientLogin"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientLogin", a, "");
-        m_gameService->BeginSignIn();
-        return std::monostate{};
-    };
-    h["SetGoogleApiClientLogout"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientLogout", a, "");
-        m_gameService->SignOut();
-        return std::monostate{};
-    };
-    h["SetGoogleApiClientAchievements"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientAchievements", a, "T");
-        m_gameService->Unlock(Text(a, 0));
-        return std::monostate{};
-    };
-    h["SetGoogleApiClientLeaderboards"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientLeaderboards", a, "TL");
-        m_gameService->Submit(Text(a, 0), std::get<std::int64_t>(a[1]));
-        return std::monostate{};
-    };
-    h["SetGoogleApiClientShowAchievements"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientShowAchievements", a, "");
-        m_gameService->ShowAchievements();
-        return std::monostate{};
-    };
-    h["SetGoogleApiClientShowLeaderboards"] = [this](Args a) -> PluginValue
-    {
-        Expect("SetGoogleApiClientShowLeaderboards", a, "");
-        m_gameService->ShowLeaderboards();
-        return std::monostate{};
-    };
-    h["savedGamesLoad"] = [this](Args a) -> PluginValue
-    {
-        Expect("savedGamesLoad", a, "I");
-        const std::int32_t slot = std::get<std::int32_t>(a[0]);
-        const auto data = m_gameService->IsSignedIn()
-                              ? DataFolderFiles::Read(m_settings.dataDir / "saved_games" /
-                                                      ("slot" + std::to_string(slot) + ".txt"))
-                              : std::nullopt;
-        if (data)
-            Post("ResultSetGoogleApiClientLoadSuccess", *data);
-        else
-            Post("ResultSetGoogleApiClientLoadFailed", "no saved game in slot " + std::to_string(slot));
-        return std::monostate{};
-    };
-    h["savedGamesUpdate"] = [this](Args a) -> PluginValue
-    {
-        Expect("savedGamesUpdate", a, "IT");
-        const std::int32_t slot = std::get<std::int32_t>(a[0]);
-        const bool saved =
-            m_gameService->IsSignedIn() &&
-            DataFolderFiles::WriteAtomically(
-                m_settings.dataDir / "saved_games" / ("slot" + std::to_string(slot) + ".txt"), Text(a, 1));
-        Post("ResultSetGoogleApiClientSave", saved ? "ok" : "failed");
-        return std::monostate{};
-    };
+void DesktopPlugin::RegisterGameService()
+{
+    Add("IsConnectedGoogleApiClient", "",
+        [this](Args) -> PluginValue { return m_gameService->IsSignedIn(); });
+    AddAction("SetGoogleApiClientLogin", "", [this](Args) { m_gameService->BeginSignIn(); });
+    AddAction(
+        "SetGoogleApiClientLogout", "", [this](Args) { m_gameService->SignOut(); }, CallLog::EveryCall);
+    AddAction("SetGoogleApiClientAchievements", "T", [this](Args a) { m_gameService->Unlock(Text(a, 0)); });
+    AddAction("SetGoogleApiClientLeaderboards", "TL",
+              [this](Args a) { m_gameService->Submit(Text(a, 0), std::get<std::int64_t>(a[1])); });
+    AddAction("SetGoogleApiClientShowAchievements", "", [this](Args) { m_gameService->ShowAchievements(); });
+    AddAction(
+        "SetGoogleApiClientShowLeaderboards", "", [this](Args) { m_gameService->ShowLeaderboards(); },
+        CallLog::EveryCall);
+    AddAction(
+        "savedGamesLoad", "I",
+        [this](Args a)
+        {
+            const std::int32_t slot = std::get<std::int32_t>(a[0]);
+            const auto data = m_gameService->IsSignedIn()
+                                  ? DataFolderFiles::Read(m_settings.dataDir / "saved_games" /
+                                                          ("slot" + std::to_string(slot) + ".txt"))
+                                  : std::nullopt;
+            if (data)
+                Post("ResultSetGoogleApiClientLoadSuccess", *data);
+            else
+                Post("ResultSetGoogleApiClientLoadFailed", "no saved game in slot " + std::to_string(slot));
+        },
+        CallLog::EveryCall);
+    AddAction(
+        "savedGamesUpdate", "IT",
+        [this](Args a)
+        {
+            const std::int32_t slot = std::get<std::int32_t>(a[0]);
+            const bool saved = m_gameService->IsSignedIn() &&
+                               DataFolderFiles::WriteAtomically(m_settings.dataDir / "saved_games" /
+                                                                    ("slot" + std::to_string(slot) + ".txt"),
+                                                                Text(a, 1));
+            Post("ResultSetGoogleApiClientSave", saved ? "ok" : "failed");
+        },
+        CallLog::EveryCall);
+}
 
-    // ---- share ----------------------------------------------------------------------------------------
-    h["requestShare"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestShare", a, "TTTTT");
-        m_share.Share(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Now());
-        return std::monostate{};
-    };
-    h["requestScreenShot"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestScreenShot", a, "TTTTT");
-        const auto shared = m_share.Share(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Now());
-        Post("onRequestScreenShot", shared ? shared->text.string() : "failed");
-        return std::monostate{};
-    };
-    h["requestLinkEvent"] = [](Args a) -> PluginValue
-    {
-        Expect("requestLinkEvent", a, "TTTT");
-        pv::Log::Info("desktop plug-in: requestLinkEvent " + Text(a, 1) +
-                      " (no link service on the desktop)");
-        return std::monostate{};
-    };
-    h["getLinkEventParentUID"] = [](Args a) -> PluginValue
-    {
-        Expect("getLinkEventParentUID", a, "");
-        return std::string();
-    };
-    h["requestLaunchForPackage"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestLaunchForPackage", a, "TT");
-        pv::Log::Info("desktop plug-in: no package " + Text(a, 0) + " to launch on the desktop");
-        Post("onLaunchForPackage", "false");
-        return std::monostate{};
-    };
+void DesktopPlugin::RegisterShare()
+{
+    AddAction("requestShare", "TTTTT",
+              [this](Args a)
+              { m_share.Share(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Now()); });
+    AddAction(
+        "requestScreenShot", "TTTTT",
+        [this](Args a)
+        {
+            const auto shared =
+                m_share.Share(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Now());
+            Post("onRequestScreenShot", shared ? shared->text.string() : "failed");
+        },
+        CallLog::EveryCall);
+    AddAction(
+        "requestLinkEvent", "TTTT",
+        [](Args a) {
+            pv::Log::Info("desktop plug-in: requestLinkEvent " + Text(a, 1) +
+                          " (no link service on the desktop)");
+        },
+        CallLog::EveryCall);
+    Add(
+        "getLinkEventParentUID", "", [](Args) -> PluginValue { return std::string(); }, CallLog::EveryCall);
+    AddAction(
+        "requestLaunchForPackage", "TT",
+        [this](Args a)
+        {
+            pv::Log::Info("desktop plug-in: no package " + Text(a, 0) + " to launch on the desktop");
+            Post("onLaunchForPackage", "false");
+        },
+        CallLog::EveryCall);
+}
 
-    // ---- alarms ---------------------------------------------------------------------------------------
-    h["requestAlarm"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestAlarm", a, "TTLI");
-        const std::int64_t delay = std::get<std::int64_t>(a[2]);
-        m_alarms.Schedule({std::get<std::int32_t>(a[3]), Text(a, 0), Text(a, 1), delay, Now() + delay});
-        return std::monostate{};
-    };
-    h["requestAlarmCancel"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestAlarmCancel", a, "I");
-        m_alarms.Cancel(std::get<std::int32_t>(a[0]));
-        return std::monostate{};
-    };
+void DesktopPlugin::RegisterAlarms()
+{
+    AddAction(
+        "requestAlarm", "TTLI",
+        [this](Args a)
+        {
+            const std::int64_t delay = std::get<std::int64_t>(a[2]);
+            m_alarms.Schedule({std::get<std::int32_t>(a[3]), Text(a, 0), Text(a, 1), delay, Now() + delay});
+        },
+        CallLog::EveryCall);
+    AddAction(
+        "requestAlarmCancel", "I", [this](Args a) { m_alarms.Cancel(std::get<std::int32_t>(a[0])); },
+        CallLog::EveryCall);
+}
 
-    // ---- permissions: everything is granted on the desktop ----------------------------------------------
+// Everything is granted on the desktop.
+void DesktopPlugin::RegisterPermissions()
+{
     const std::pair<const char*, const char*> permissions[] = {
         {"checkPermission", "onCheckPermissionAll"},
         {"checkPermissionMovie", "onCheckPermissionMovie"},
@@ -384,31 +363,17 @@ void DesktopPlugin::Register()
         {"checkPermissionCloud", "onCheckPermissionCloud"},
         {"checkPermissionStorage", "onCheckPermissionStorage"},
     };
-    for (const auto& permission : permissions)
-        h[permission.first] = [this, method = permission.first,
-                               callback = permission.second](Args a) -> PluginValue
-        {
-            Expect(method, a, "");
-            Post(callback, "true");
-            return std::monostate{};
-        };
-    h["IsPermissionStorage"] = [](Args a) -> PluginValue
-    {
-        Expect("IsPermissionStorage", a, "");
-        return std::string("true");
-    };
+    for (const auto& [method, callback] : permissions)
+        AddAction(
+            method, "", [this, callback = callback](Args) { Post(callback, "true"); }, CallLog::EveryCall);
+    Add(
+        "IsPermissionStorage", "", [](Args) -> PluginValue { return std::string("true"); },
+        CallLog::EveryCall);
+}
 
-    // ---- anti-cheat: no phone packages are installed on the desktop ------------------------------------
-    h["AddBlockPackage"] = [this](Args a) -> PluginValue
-    {
-        Expect("AddBlockPackage", a, "T");
-        m_blockPackages.insert(Text(a, 0));
-        return std::monostate{};
-    };
-    h["requestCheckApp"] = [this](Args a) -> PluginValue
-    {
-        Expect("requestCheckApp", a, "");
-        Post("onCheckApp", "");
-        return std::monostate{};
-    };
+// No phone packages are installed on the desktop.
+void DesktopPlugin::RegisterAntiCheat()
+{
+    AddAction("AddBlockPackage", "T", [this](Args a) { m_blockPackages.insert(Text(a, 0)); });
+    AddAction("requestCheckApp", "", [this](Args) { Post("onCheckApp", ""); });
 }

@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pv
@@ -70,8 +72,34 @@ public:
     const std::vector<std::string>& UnknownCalls() const { return m_unknownCalls; }
 
 private:
-    using Handler = std::function<PluginValue(std::span<const PluginValue>)>;
+    using Args = std::span<const PluginValue>;
+    using Handler = std::function<PluginValue(Args)>;
+    /// Whether each call of a method is logged with its arguments (the methods the game itself never calls).
+    enum class CallLog
+    {
+        Quiet,
+        EveryCall
+    };
+    struct Method
+    {
+        Handler handler;
+        CallLog log = CallLog::Quiet;
+    };
+    /// Answers `method` with `handler` once its arguments match `pattern`, a letter per argument: T text,
+    /// I int, L long, B bool (PluginError otherwise).
+    void Add(std::string_view method, std::string_view pattern, Handler handler,
+             CallLog log = CallLog::Quiet);
+    /// Add() for a method that answers nothing.
+    void AddAction(std::string_view method, std::string_view pattern, std::function<void(Args)> action,
+                   CallLog log = CallLog::Quiet);
     void Register();
+    void RegisterDevice();
+    void RegisterGameService();
+    void RegisterShare();
+    void RegisterAlarms();
+    void RegisterPermissions();
+    void RegisterAntiCheat();
+    bool NetworkUsable() const;
     void Post(const std::string& callback, const std::string& text);
     std::int64_t Now() const;
 
@@ -85,5 +113,5 @@ private:
     std::unique_ptr<pv::Haptics> m_haptics;
     std::set<std::string> m_blockPackages;
     std::vector<std::string> m_unknownCalls;
-    std::map<std::string, Handler, std::less<>> m_handlers;
+    std::map<std::string, Method, std::less<>> m_handlers;
 };

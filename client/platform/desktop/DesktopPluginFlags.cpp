@@ -1,68 +1,44 @@
 #include "client/platform/desktop/DesktopPluginFlags.h"
 
+#include "engine/app/CommandLine.h"
 #include "engine/core/FloatChars.h"
+
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>
-#include <optional>
-#include <string_view>
 
 namespace DesktopPluginFlags
 {
-std::vector<std::string> Apply(const std::vector<std::string>& args, DesktopPluginSettings& settings,
-                               std::vector<std::string>& problems)
+namespace
 {
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string_view arg = args[i];
-        // A flag with a value: "--name value" or "--name=value".
-        const auto value = [&](std::string_view name) -> std::optional<std::string>
-        {
-            if (arg == name)
-            {
-                if (i + 1 < args.size())
-                    return args[++i];
-                problems.push_back(std::string(name) + " needs a value");
-                return std::string();
-            }
-            if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=')
-                return std::string(arg.substr(name.size() + 1));
-            return std::nullopt;
-        };
-        if (arg == "--fail-sign-in")
-            settings.failSignIn = true;
-        else if (arg == "--no-network")
-            settings.noNetwork = true;
-        else if (arg == "--no-opener")
-            settings.launchOpener = false;
-        else if (const auto dir = value("--data-dir"))
-        {
-            if (!dir->empty())
-                settings.dataDir = *dir;
-        }
-        else if (const auto delay = value("--sign-in-delay"))
-        {
-            float seconds = 0.0f;
-            const auto [ptr, ec] = pv::FloatFromChars(delay->data(), delay->data() + delay->size(), seconds);
-            if (ec != std::errc() || ptr != delay->data() + delay->size() || !std::isfinite(seconds) ||
-                seconds < 0.0f)
-                problems.push_back("--sign-in-delay takes seconds, not \"" + *delay + "\"");
-            else
-                settings.signInDelaySeconds = seconds;
-        }
-        else
-            rest.push_back(args[i]);
-    }
-    return rest;
+/// Seconds of a sign-in: a finite number, 0 or more (else the sign-in would wait for ever).
+std::optional<float> Seconds(const std::string& text)
+{
+    float seconds = 0.0f;
+    const auto [ptr, ec] = pv::FloatFromChars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0.0f)
+        return std::nullopt;
+    return seconds;
 }
+} // namespace
 
-const char* Help()
+void AddTo(CLI::App& app, DesktopPluginSettings& settings)
 {
-    return "  --data-dir DIR          data folder (device id, alarms, achievements, shares)\n"
-           "  --fail-sign-in          the game-service sign-in always fails\n"
-           "  --no-network            the network check always answers false\n"
-           "  --sign-in-delay SEC     seconds a game-service sign-in takes (default 0.8)\n"
-           "  --no-opener             write shares without opening them\n";
+    app.option_defaults()->group(kHeading);
+    app.add_flag("--fail-sign-in", settings.failSignIn, "the game-service sign-in always fails");
+    app.add_flag("--no-network", settings.noNetwork, "the network check always answers false");
+    pv::CommandLine::AddValue(app, "--sign-in-delay", "SEC",
+                              "seconds a game-service sign-in takes (default 0.8)",
+                              [&settings](const std::string& text) -> std::optional<std::string>
+                              {
+                                  const std::optional<float> seconds = Seconds(text);
+                                  if (!seconds)
+                                      return "--sign-in-delay takes seconds, not \"" + text + "\"";
+                                  settings.signInDelaySeconds = *seconds;
+                                  return std::nullopt;
+                              });
+    app.add_flag_callback(
+        "--no-opener", [&settings] { settings.launchOpener = false; }, "write shares without opening them");
 }
 } // namespace DesktopPluginFlags

@@ -1,6 +1,5 @@
 #pragma once
-// Command-line flags of the desktop plug-in:
-//   --data-dir DIR (or --data-dir=DIR)   the data folder
+// Command-line flags of the desktop plug-in (its data folder is the engine's --data-dir):
 //   --fail-sign-in                       every game-service sign-in fails
 //   --no-network                         the network check answers false
 //   --sign-in-delay SECONDS              how long a sign-in takes (default 0.8)
@@ -8,16 +7,17 @@
 
 #include "client/platform/desktop/DesktopPlugin.h"
 
-#include <string>
-#include <vector>
+namespace CLI
+{
+class App;
+}
 
 namespace DesktopPluginFlags
 {
-/// Applies the flags above to settings and returns the other arguments in order. A flag whose value is
-/// missing or not a number is reported in problems and left out.
-std::vector<std::string> Apply(const std::vector<std::string>& args, DesktopPluginSettings& settings,
-                               std::vector<std::string>& problems);
+/// Heading of the plug-in's flags in the usage text.
+inline constexpr const char* kHeading = "Desktop plug-in";
 
-/// One line per flag, for a usage text.
-const char* Help();
+/// Registers the flags above on a command line; each sets its field of `settings` when read, a delay that
+/// is no number of seconds is refused.
+void AddTo(CLI::App& app, DesktopPluginSettings& settings);
 } // namespace DesktopPluginFlags

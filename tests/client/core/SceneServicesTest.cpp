@@ -187,9 +187,7 @@ TEST(CDefineConfig, RunConfigurationReadsTheFileThenTheFlags)
     std::ofstream(file)
         << "account_server = http://10.1.2.3:9000\ntime_url11 = http://time-a.example/\nbogus = 1\n";
     pv::Log::ClearRecentLines();
-    const auto rest = CDefine::ConfigureFromRun(
-        {"--config=" + file.string(), "--time-url11=http://time-b.example/", "--seed=4"});
-    EXPECT_EQ(rest, std::vector<std::string>{"--seed=4"});
+    CDefine::ConfigureFromRun({.file = file, .values = {{"time_url11", "http://time-b.example/"}}});
     EXPECT_EQ(CDefine::ACCOUNT_URL, "http://10.1.2.3:9000/prism_volley/index.php");
     EXPECT_EQ(CDefine::TIME_URL11, "http://time-b.example/");
     EXPECT_TRUE(pv::Log::Contains("bogus")) << "unknown keys are reported";
@@ -219,6 +217,9 @@ TEST(CDefineConfig, WithoutAFlagTheAssetsFolderFileIsRead)
         setenv("PV_ASSETS_DIR", saved.c_str(), 1);
     else
         unsetenv("PV_ASSETS_DIR");
+    CDefine::ApplyConfig(ClientConfig());
+    CDefine::ConfigureFromRun({}, assets.GetPath());
+    EXPECT_EQ(CDefine::Config().Get("ad_banner_unit"), "from-file") << "the --assets-dir folder";
     CDefine::ApplyConfig(ClientConfig());
 }
 } // namespace

@@ -20,7 +20,7 @@
 #include "client/platform/ScriptedPlugin.h"
 #include "client/scenes/PlayEndOfGame.h"
 #include "client/scenes/PlayLayout.h"
-#include "client/scenes/RunReport.h"
+#include "client/runner/RunReport.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"

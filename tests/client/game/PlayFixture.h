@@ -12,7 +12,7 @@
 #include "client/game/RoundState.h"
 #include "client/game/ScoreManager.h"
 #include "client/game/SwipeBarController.h"
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 #include "client/tables/CLanguageControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -1,7 +1,7 @@
 // Replays: the file format (every kind of event survives a round trip; damaged, foreign and other-version
 // files are refused with a message) and, in play, a recorded game replays to the same report.
 
-#include "client/scenes/ReplayFile.h"
+#include "client/runner/ReplayFile.h"
 #include "engine/testing/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "client/platform/desktop/DesktopAdService.h"
 #include "client/platform/desktop/DesktopAdView.h"
 #include "client/platform/desktop/DesktopVideoAdService.h"
+#include "engine/app/CommandLine.h"
 #include "engine/testing/TestHarness.h"
 #include "engine/ui/InputInjector.h"
 #include "tests/client/platform/HeadlessDisplay.h"
@@ -222,33 +223,31 @@ TEST_F(DesktopAdsTest, OneFullScreenAdAtATimeAndASecondServiceShowWithoutAVideoF
     EXPECT_TRUE(second.IsReady(AdServices::kRewardedVideoPlacement)) << "the video is kept for later";
 }
 
-TEST(DesktopAdFlagsTest, AdsFlagSetsTheModeAndLeavesOtherArguments)
+TEST(DesktopAdFlagsTest, AdsFlagSetsTheModeAndRefusesOtherWords)
 {
     struct Case
     {
         std::vector<std::string> args;
         DesktopAdFill fill;
-        std::vector<std::string> rest;
-        std::size_t problems;
+        std::string problem; ///< empty: the arguments are taken
     };
     const Case cases[] = {
-        {{"--headless", "--ads", "fail", "--seed", "5"},
-         DesktopAdFill::Fail,
-         {"--headless", "--seed", "5"},
-         0},
-        {{"--ads=skip"}, DesktopAdFill::Skip, {}, 0},
-        {{"--ads", "slow", "--ads", "fill"}, DesktopAdFill::Fill, {}, 0},
-        {{"--ads", "sometimes"}, DesktopAdFill::Fill, {}, 1},
-        {{"--ads"}, DesktopAdFill::Fill, {}, 1},
-        {{"--adsfill"}, DesktopAdFill::Fill, {"--adsfill"}, 0},
+        {{"--ads", "fail"}, DesktopAdFill::Fail, ""},
+        {{"--ads=skip"}, DesktopAdFill::Skip, ""},
+        {{"--ads", "slow", "--ads", "fill"}, DesktopAdFill::Fill, ""},
+        {{"--ads", "sometimes"},
+         DesktopAdFill::Fill,
+         "--ads takes fill, fail, slow or skip, not \"sometimes\""},
+        {{"--ads"}, DesktopAdFill::Fill, "--ads needs a value"},
+        {{"--adsfill"}, DesktopAdFill::Fill, "unknown option: --adsfill"},
     };
     for (const Case& c : cases)
     {
+        pv::CommandLine line("test", {"[options]"});
         DesktopAdSettings settings;
-        std::vector<std::string> problems;
-        EXPECT_EQ(DesktopAdFlags::Apply(c.args, settings, problems), c.rest);
-        EXPECT_EQ(settings.fill, c.fill);
-        EXPECT_EQ(problems.size(), c.problems);
+        DesktopAdFlags::AddTo(line.App(), settings);
+        EXPECT_EQ(line.Parse(c.args).value_or(""), c.problem) << c.args[0];
+        EXPECT_EQ(settings.fill, c.fill) << c.args[0];
     }
 }
 

@@ -8,6 +8,7 @@
 #include "client/platform/desktop/DesktopLocale.h"
 #include "client/platform/desktop/DesktopNetwork.h"
 #include "client/platform/desktop/DesktopPluginFlags.h"
+#include "engine/app/CommandLine.h"
 #include "tests/client/platform/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -233,36 +234,36 @@ TEST(DataFolderFiles, AtomicWriteReplacesWholeFile)
     EXPECT_FALSE(DataFolderFiles::Read(dir.Path() / "missing"));
 }
 
-TEST(DesktopPluginFlags, ApplyTakesItsFlagsAndLeavesTheRest)
+TEST(DesktopPluginFlags, FlagsSetTheSettingsAndABadDelayIsRefused)
 {
+    const auto parse = [](const std::vector<std::string>& args, DesktopPluginSettings& settings)
+    {
+        pv::CommandLine line("test", {"[options]"});
+        DesktopPluginFlags::AddTo(line.App(), settings);
+        return line.Parse(args);
+    };
     DesktopPluginSettings settings;
-    std::vector<std::string> problems;
-    const auto rest =
-        DesktopPluginFlags::Apply({"--print-device-facts", "--data-dir", "/tmp/a", "--fail-sign-in",
-                                   "--no-network", "--sign-in-delay=0.25", "--no-opener", "--other"},
-                                  settings, problems);
-    EXPECT_EQ(rest, (std::vector<std::string>{"--print-device-facts", "--other"}));
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(settings.dataDir, "/tmp/a");
+    EXPECT_FALSE(parse({"--fail-sign-in", "--no-network", "--sign-in-delay=0.25", "--no-opener"}, settings));
     EXPECT_TRUE(settings.failSignIn);
     EXPECT_TRUE(settings.noNetwork);
     EXPECT_FALSE(settings.launchOpener);
     EXPECT_FLOAT_EQ(settings.signInDelaySeconds, 0.25f);
 
-    DesktopPluginSettings other;
-    DesktopPluginFlags::Apply({"--data-dir=/tmp/b", "--sign-in-delay", "soon", "--data-dir"}, other,
-                              problems);
-    EXPECT_EQ(other.dataDir, "/tmp/b");
-    EXPECT_FLOAT_EQ(other.signInDelaySeconds, 0.8f);
-    EXPECT_EQ(problems.size(), 2u);
+    DesktopPluginSettings defaults;
+    EXPECT_FALSE(parse({}, defaults));
+    EXPECT_FALSE(defaults.failSignIn);
+    EXPECT_FALSE(defaults.noNetwork);
+    EXPECT_TRUE(defaults.launchOpener);
 
     // A delay that is not a finite number would keep the sign-in waiting for ever.
-    for (const char* bad : {"nan", "inf", "-0.5"})
+    for (const char* bad : {"soon", "nan", "inf", "-0.5", ""})
     {
-        DesktopPluginSettings third;
-        std::vector<std::string> refused;
-        DesktopPluginFlags::Apply({std::string("--sign-in-delay=") + bad}, third, refused);
-        EXPECT_EQ(refused.size(), 1u) << bad;
-        EXPECT_FLOAT_EQ(third.signInDelaySeconds, 0.8f) << bad;
+        DesktopPluginSettings refused;
+        const std::optional<std::string> problem = parse({"--sign-in-delay", bad}, refused);
+        EXPECT_EQ(problem.value_or(""), "--sign-in-delay takes seconds, not \"" + std::string(bad) + "\"")
+            << bad;
+        EXPECT_FLOAT_EQ(refused.signInDelaySeconds, 0.8f) << bad;
     }
+    DesktopPluginSettings missing;
+    EXPECT_EQ(parse({"--sign-in-delay"}, missing).value_or(""), "--sign-in-delay needs a value");
 }

@@ -1,7 +1,7 @@
 // The game executable's --assets-dir names the folder of every shipped file, client.conf included (before it
 // only PV_ASSETS_DIR did).
 
-#include "client/core/ClientConfig.h"
+#include "client/runner/GameCommandLine.h"
 #include "engine/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,12 @@ TEST(AssetsDirTest, TheClientConfigurationIsReadFromTheAssetsFolderGiven)
 
 TEST(AssetsDirTest, TheFolderIsTakenFromTheEnginesFlag)
 {
-    EXPECT_EQ(ClientConfig::AssetsDirFromArguments({"--seed", "3", "--assets-dir", "/x/assets"}),
-              std::filesystem::path("/x/assets"));
-    EXPECT_FALSE(ClientConfig::AssetsDirFromArguments({"--assets-dir"}));
-    EXPECT_FALSE(ClientConfig::AssetsDirFromArguments({"--data-dir", "/d"}));
+    GameCommandLine line;
+    ASSERT_FALSE(line.Parse({"--seed", "3", "--assets-dir", "/x/assets"}));
+    EXPECT_EQ(line.Run().app.assetsDir, std::filesystem::path("/x/assets"));
+    GameCommandLine missing;
+    EXPECT_EQ(missing.Parse({"--assets-dir"}).value_or(""), "--assets-dir needs a value");
+    GameCommandLine none;
+    ASSERT_FALSE(none.Parse({"--data-dir", "/d"}));
+    EXPECT_TRUE(none.Run().app.assetsDir.empty()) << "the default folder";
 }

@@ -7,7 +7,7 @@
 // and the whole window with its bars) go to build/captures.
 
 #include "client/game/Laser.h"
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 #include "client/screens/PauseController.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"

@@ -1,7 +1,7 @@
 // A data folder that cannot be written: the lobby goes on from memory, the log says so once, and the player
 // is told once, for a few seconds, that progress is not being saved.
 
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 #include "client/screens/SavingNotice.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"

@@ -7,7 +7,7 @@
 #include "client/core/CSingleton.h"
 #include "client/platform/AdServices.h"
 #include "client/platform/AnalyticsManager.h"
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 #include "client/tables/CLanguageControl.h"
 #include "engine/app/App.h"
 #include "engine/core/Engine.h"

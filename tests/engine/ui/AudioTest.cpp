@@ -43,6 +43,59 @@ TEST(SoundSynthTest, EveryEffectIsAudibleShortAndDeterministic)
     EXPECT_TRUE(SoundSynth::BuildEffect("no such clip").Samples().empty());
 }
 
+/// FNV-1a over a clip's samples, low byte first.
+std::uint64_t SampleHash(const AudioClip& clip)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::int16_t sample : clip.Samples())
+    {
+        const auto bits = static_cast<std::uint16_t>(sample);
+        for (const std::uint8_t byte :
+             {static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8)})
+            hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Every clip the game plays, sample for sample: a change to a recipe, the mixing or the shaping of the
+// voices shows here as a changed hash (update the row only when the sound is meant to change).
+TEST(SoundSynthTest, EveryClipKeepsItsSamples)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t samples;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"click", 1764, 11059090888100475451ull},
+        {"laser", 7938, 15179390281515075129ull},
+        {"bounce", 3969, 15462114957885914714ull},
+        {"brick break", 9702, 3011623913911225269ull},
+        {"explosion", 35280, 7201060930874057983ull},
+        {"item", 14112, 1535244528293861875ull},
+        {"bomb", 57329, 16246918683595794332ull},
+        {"game over", 72324, 3722572961172486159ull},
+        {"new record", 45864, 10501598529167807113ull},
+        {"shot", 3969, 10116475106976359562ull},
+        {"hit", 2646, 13780290135177783877ull},
+        {"bar hit", 7056, 10353977582132498421ull},
+        {"enemy death", 17640, 6866540958724737545ull},
+        {"turret", 11466, 15826723034987509982ull},
+        {"module shot", 2205, 4075983060698562720ull},
+        {SoundSynth::kMusicName, 352800, 6342276410977406297ull},
+    };
+    const std::vector<std::shared_ptr<const AudioClip>>& clips = SoundSynth::Defaults();
+    ASSERT_EQ(clips.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const AudioClip& clip = *clips[i];
+        EXPECT_EQ(clip.Name(), cases[i].name);
+        EXPECT_EQ(clip.Samples().size(), cases[i].samples) << cases[i].name;
+        EXPECT_EQ(SampleHash(clip), cases[i].hash) << cases[i].name;
+    }
+}
+
 TEST(SoundSynthTest, MusicIsAnEightSecondLoopThatJoinsSmoothly)
 {
     const AudioClip music = SoundSynth::BuildMusic();

@@ -1,4 +1,4 @@
-#include "client/scenes/GameRunner.h"
+#include "client/runner/GameRunner.h"
 
 #include "client/core/CScene.h"
 #include "client/core/CSingletonScene.h"
@@ -8,6 +8,7 @@
 #include "client/online/CRankingCommand.h"
 #include "client/online/CWebManager.h"
 #include "client/platform/AdServices.h"
+#include "client/runner/StressScene.h"
 #include "client/scenes/GameScenes.h"
 #include "client/scenes/PlayEffects.h"
 #include "client/screens/SavingNotice.h"
@@ -122,6 +123,7 @@ bool GameRunner::Init()
     ads.autoClose = m_options.app.headless;
     AdServices::UseDesktop(ads);
     GameScenes::RegisterGameScenes(engine);
+    engine.RegisterScene(StressScene::kName, StressScene::Build);
     if (!m_options.params.empty())
         CScene::Clear();
     for (const auto& [key, value] : m_options.params)

@@ -1,6 +1,6 @@
 #pragma once
-// Options of the game executable: the engine's own (window or --headless, --seed, --capture, --data-dir, ...)
-// plus the game's:
+// Options of a game run: the engine's own (window or --headless, --seed, --capture, --data-dir, ...), the
+// placeholder ads' (--ads) and the runner's, registered on the game's command line by AddTo:
 //   --scene NAME        the scene to open (the play scene by default)
 //   --param KEY=VALUE   a scene parameter (repeatable), e.g. --param mode="Time Attack"
 //   --seconds S         stop after S seconds of game time (or when the game ends)
@@ -21,6 +21,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI
+{
+class App;
+}
 
 struct RunOptions
 {
@@ -47,8 +52,16 @@ struct RunOptions
     /// Frames a headless run may take: enough for `seconds` of game time in slow motion the whole way.
     int FrameCap() const;
 
-    /// Parses the arguments (without the program name); nothing, with `error` set, on a bad argument.
+    /// Heading of the runner's options in the usage text.
+    static constexpr const char* kHeading = "Game options";
+
+    /// Registers the engine's options, the placeholder ads' and the runner's on a command line; each fills
+    /// its field of `options` when read.
+    static void AddTo(CLI::App& app, RunOptions& options);
+    /// Once the command line is read: the checks that need all of it (a headless run needs an end), and
+    /// --capture goes to the runner, which writes the state the run ended in. Nothing, or what is wrong.
+    std::optional<std::string> Finish();
+    /// Parses the arguments (without the program name) of a run; nothing, with `error` set, on a bad
+    /// argument.
     static std::optional<RunOptions> Parse(const std::vector<std::string>& args, std::string& error);
-    /// The usage text.
-    static std::string Usage();
 };

@@ -1,4 +1,4 @@
-#include "client/scenes/ReplayFile.h"
+#include "client/runner/ReplayFile.h"
 
 #include "engine/app/AppOptions.h"
 #include "engine/core/RegularFile.h"

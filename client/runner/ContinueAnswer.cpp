@@ -1,4 +1,4 @@
-#include "client/scenes/ContinueAnswer.h"
+#include "client/runner/ContinueAnswer.h"
 
 #include "client/core/CSingletonScene.h"
 #include "client/game/GameOverChecker.h"

@@ -1,4 +1,4 @@
-#include "client/scenes/StressDriver.h"
+#include "client/runner/StressDriver.h"
 
 #include "client/effects/ExplosionEffect.h"
 #include "client/effects/WarpingGrid.h"

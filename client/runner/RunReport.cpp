@@ -1,4 +1,4 @@
-#include "client/scenes/RunReport.h"
+#include "client/runner/RunReport.h"
 
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameManager.h"

@@ -12,10 +12,10 @@
 // its end, so what the network takes never changes them; only "inputrank_answered", "inputrank_rank" and
 // the screens' "weekly_rank" tell the answer.
 
-#include "client/scenes/ContinueAnswer.h"
-#include "client/scenes/ReplayFile.h"
-#include "client/scenes/RunOptions.h"
-#include "client/scenes/RunReport.h"
+#include "client/runner/ContinueAnswer.h"
+#include "client/runner/ReplayFile.h"
+#include "client/runner/RunOptions.h"
+#include "client/runner/RunReport.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "client/scenes/StressScene.h"
+#include "client/runner/StressScene.h"
 
 #include "client/effects/WarpingGrid.h"
 #include "client/game/GameLayers.h"
@@ -7,7 +7,7 @@
 #include "client/scenes/GamePlayScene.h"
 #include "client/scenes/PlayLayout.h"
 #include "client/scenes/PlayTemplates.h"
-#include "client/scenes/StressDriver.h"
+#include "client/runner/StressDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
