@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ void WarpingGrid::BuildRing()
         m_Renderers.emplace_back(line->GetComponent<pv::SpriteRenderer>());
     }
     m_LineIndex = 0;
+    m_linesBehind = false; // a new ring starts switched on
 }
 
 void WarpingGrid::RemoveRing()
@@ -210,12 +212,59 @@ void WarpingGrid::OnUpdate()
     Step();
 }
 
+bool WarpingGrid::IsDrawn() const
+{
+    return m_render == nullptr || m_render->IsDrawEnabled();
+}
+
 void WarpingGrid::Step()
 {
     if (!IsLive())
+    {
+        // Frames that are not drawn (fast simulations) have no use for the line sprites.
+        if (!m_linesBehind && initialised && !IsDrawn())
+        {
+            SetLinesEnabled(false);
+            m_linesBehind = true;
+        }
         return;
+    }
     Simulate();
     Draw();
+}
+
+void WarpingGrid::SetLinesEnabled(bool enabled)
+{
+    for (const pv::Ref<pv::SpriteRenderer>& line : m_Renderers)
+    {
+        if (pv::SpriteRenderer* sprite = line.Get())
+            sprite->SetEnabled(enabled);
+    }
+}
+
+void WarpingGrid::OnEnable()
+{
+    m_render = GetEngine().GetSystem<pv::RenderSystem>();
+    if (m_render != nullptr)
+        m_render->AddPreparer(*this);
+}
+
+void WarpingGrid::OnDisable()
+{
+    if (m_render != nullptr)
+        m_render->RemovePreparer(*this);
+    m_render = nullptr;
+}
+
+void WarpingGrid::PrepareFrame(pv::RenderSystem& system)
+{
+    (void)system;
+    if (!m_linesBehind)
+        return;
+    m_linesBehind = false;
+    SetLinesEnabled(true);
+    if (initialised)
+        Draw();
 }
 
 void WarpingGrid::Simulate()

@@ -12,7 +12,10 @@
 // puts them until first used (CreateGrid moves the grid object while it builds them).
 //
 // Nothing moves, no force is taken and nothing is drawn before CreateGrid, after DisableGrid, or while the
-// pause screen reports a pause.
+// pause screen reports a pause. The grid is only looks: while the render system does not draw (a fast
+// simulation), it takes no force and does not step either, and its line sprites are switched off (the
+// render system need not look at them); a frame drawn later switches them on and shows the grid from where
+// it was.
 //
 // Only the last ring's worth of a frame's lines can be seen, so when a frame has more lines than the ring,
 // the earlier ones only move the ring index on: the sprites end the frame exactly as if every line had been
@@ -25,6 +28,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/DrawPreparer.h"
 
 #include <functional>
 #include <vector>
@@ -60,7 +64,7 @@ struct GridRect
     float height = 0.0f;
 };
 
-class WarpingGrid : public GameCore::Singleton<WarpingGrid>
+class WarpingGrid : public GameCore::Singleton<WarpingGrid>, public pv::DrawPreparer
 {
 public:
     /// Tells whether the pause screen reports a pause; unset means never paused. The pause screen's scene
@@ -119,12 +123,15 @@ public:
     const PointMass& Point(int c, int r) const { return points[static_cast<std::size_t>(c * m_rows + r)]; }
     /// Lines drawn by the last frame's draw.
     int GetLinesDrawn() const { return m_linesDrawn; }
-    /// True while the grid takes forces and steps: initialised and not paused.
-    bool IsLive() const { return initialised && !IsPaused(); }
+    /// True while the grid takes forces and steps: initialised, not paused, and frames are drawn.
+    bool IsLive() const { return initialised && !IsPaused() && IsDrawn(); }
+    /// True unless the render system leaves frames undrawn.
+    bool IsDrawn() const;
     /// True while the pause screen reports a pause.
     static bool IsPaused() { return PAUSE_STATUS && PAUSE_STATUS(); }
 
-    /// The per-frame step: Simulate, then Draw; skipped while not live.
+    /// The per-frame step: Simulate, then Draw (left for the next drawn frame while frames are not drawn);
+    /// skipped while not live.
     void Step();
     /// The springs, then the points (no drawing); skipped while not live.
     void Simulate();
@@ -132,7 +139,11 @@ public:
     void Draw();
 
     void OnUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    /// Places the lines a step left unplaced while frames were not drawn.
+    void PrepareFrame(pv::RenderSystem& system) override;
 
 private:
     void BuildPoints();
@@ -155,6 +166,9 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     int m_linesDrawn = 0;
+    pv::RenderSystem* m_render = nullptr; // while enabled
+    bool m_linesBehind = false;           // frames went undrawn: the line sprites are switched off
+    void SetLinesEnabled(bool enabled);
     // The grid object's placement as of this frame's draw (line sprites are its children).
     pv::Vector2 m_drawOrigin{};
     float m_drawRotation = 0.0f;

@@ -104,6 +104,7 @@ bool GameRunner::Init()
     if (!m_app->Init())
         return false;
     pv::Engine& engine = m_app->GetEngine();
+    m_probe = &engine.AddSystem<PlayStateProbe>();
     if (m_options.noDraw)
     {
         if (pv::RenderSystem* render = engine.GetSystem<pv::RenderSystem>())
@@ -149,7 +150,7 @@ bool GameRunner::IsFinished() const
         // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
         // of real time; the game stands still). A game that has sent its ranking submission ends at once, so
         // that no reply can change what the report says.
-        const std::string_view state = RunReport::GameState(engine);
+        const std::string_view state = m_probe->State();
         const bool settled = m_endFrames >= kPopupOpenFrames;
         if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
             return true;
@@ -169,13 +170,13 @@ bool GameRunner::AfterFrame()
     }
     m_report.AfterFrame(GetEngine());
     AnswerContinue();
-    m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
+    m_endFrames = m_probe->State() != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     return !IsFinished();
 }
 
 void GameRunner::AnswerContinue()
 {
-    m_continue.AfterFrame(GetEngine());
+    m_continue.AfterFrame(GetEngine(), m_probe->Checker());
 }
 
 bool GameRunner::StepFrame()

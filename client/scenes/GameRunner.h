@@ -7,6 +7,7 @@
 // the continue screen's buttons do. Tests drive the same runner frame by frame.
 
 #include "client/scenes/ContinueAnswer.h"
+#include "client/scenes/PlayStateProbe.h"
 #include "client/scenes/ReplayFile.h"
 #include "client/scenes/RunOptions.h"
 #include "client/scenes/RunReport.h"
@@ -64,6 +65,7 @@ private:
     RunOptions m_options;
     std::unique_ptr<pv::App> m_app;
     RunReport m_report;
+    PlayStateProbe* m_probe = nullptr; // a system of the engine
     std::string m_error;
     std::optional<ReplayFile> m_recording;
     std::vector<ReplayFrame::Event> m_recordedEvents;

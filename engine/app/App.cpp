@@ -130,6 +130,10 @@ double App::TakeRealDelta()
     {
         return m_deltaSource();
     }
+    if (m_options.headless)
+    {
+        return m_engine->GetConfig().headlessFrameTime; // fixed frames: no clock to read
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double delta = m_lastCounter == 0 ? 1.0 / 60.0
                                             : static_cast<double>(now - m_lastCounter) /
@@ -217,7 +221,7 @@ int App::Run()
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit))
     {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const Uint64 frameStart = m_options.headless ? 0 : SDL_GetPerformanceCounter();
         StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
         if (m_frameCallback && !m_frameCallback())
         {

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawPoseSource.h"
+#include "engine/render/DrawPreparer.h"
 #include "engine/render/OverlayDrawer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
@@ -127,9 +128,38 @@ void RenderSystem::RemoveOverlay(OverlayDrawer& drawer)
     std::erase(m_overlays, &drawer);
 }
 
-void RenderSystem::GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const
+void RenderSystem::AddPreparer(DrawPreparer& preparer)
 {
-    if (m_poseSource != nullptr && m_poseSource->GetDrawPose(object, position, rotationDegrees))
+    if (std::find(m_preparers.begin(), m_preparers.end(), &preparer) == m_preparers.end())
+    {
+        m_preparers.push_back(&preparer);
+    }
+}
+
+void RenderSystem::RemovePreparer(DrawPreparer& preparer)
+{
+    std::erase(m_preparers, &preparer);
+}
+
+void RenderSystem::RunPreparers()
+{
+    // Index loop: a preparer may add or remove preparers.
+    for (std::size_t i = 0; i < m_preparers.size(); ++i)
+    {
+        m_preparers[i]->PrepareFrame(*this);
+    }
+}
+
+bool RenderSystem::GetSourcedPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                                  float& rotationDegrees) const
+{
+    return m_poseSource != nullptr && m_poseSource->GetDrawPose(object, slot, position, rotationDegrees);
+}
+
+void RenderSystem::GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                               float& rotationDegrees) const
+{
+    if (GetSourcedPose(object, slot, position, rotationDegrees))
     {
         return;
     }
@@ -198,6 +228,10 @@ void RenderSystem::Unregister(Camera& camera)
 void RenderSystem::SortDrawList()
 {
     m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    for (Renderer* renderer : m_drawList)
+    {
+        renderer->m_depth = renderer->GetTransform().GetPosition().z;
+    }
     std::sort(m_drawList.begin(), m_drawList.end(),
               [](const Renderer* a, const Renderer* b)
               {
@@ -219,8 +253,12 @@ void RenderSystem::SortDrawList()
 
 void RenderSystem::OnDraw()
 {
-    m_drawStartTicks = SDL_GetPerformanceCounter();
+    m_drawStartTicks = m_timed ? SDL_GetPerformanceCounter() : 0;
     UpdateScreenSize();
+    if (m_drawEnabled)
+    {
+        RunPreparers();
+    }
     PrepareRenderers();
     if (m_drawEnabled)
     {
@@ -231,7 +269,7 @@ void RenderSystem::OnDraw()
 void RenderSystem::DrawNow()
 {
     UpdateScreenSize();
-    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    RunPreparers();
     SortDrawList();
     DrawWorldAndOverlays();
 }
@@ -245,10 +283,12 @@ void RenderSystem::PrepareRenderers()
         if (renderer != nullptr)
         {
             renderer->PrepareDraw(*this);
-            renderer->m_depth = renderer->GetTransform().GetPosition().z;
         }
     }
-    SortDrawList();
+    if (m_drawEnabled)
+    {
+        SortDrawList(); // the order matters to drawing only
+    }
 }
 
 void RenderSystem::DrawWorldAndOverlays()
@@ -305,7 +345,7 @@ void RenderSystem::OnAfterDraw()
         }
         renderer->SetVisible(renderer->GetBounds().Overlaps(viewRect));
     }
-    m_drawTicks = SDL_GetPerformanceCounter() - m_drawStartTicks;
+    m_drawTicks = m_timed ? SDL_GetPerformanceCounter() - m_drawStartTicks : 0;
 }
 
 void RenderSystem::OnEndOfFrame()

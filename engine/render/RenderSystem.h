@@ -31,7 +31,9 @@ namespace pv
 {
 
 class Camera;
+class ComponentSlot;
 class DrawPoseSource;
+class DrawPreparer;
 class Engine;
 class OverlayDrawer;
 class RenderDevice;
@@ -107,10 +109,20 @@ public:
     void AddOverlay(OverlayDrawer& drawer);
     /// Removes a drawer (no effect when absent).
     void RemoveOverlay(OverlayDrawer& drawer);
+    /// Adds a preparer called before the world of every drawn frame (and of DrawNow) is drawn, in the order
+    /// added. It must be removed before it dies.
+    void AddPreparer(DrawPreparer& preparer);
+    /// Removes a preparer (no effect when absent).
+    void RemovePreparer(DrawPreparer& preparer);
     /// Sets where interpolated poses come from (null: transforms only). The source must outlive its use.
     void SetDrawPoseSource(const DrawPoseSource* source) { m_poseSource = source; }
-    /// World position and rotation (degrees) to draw an object at this frame.
-    void GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const;
+    /// World position and rotation (degrees) to draw an object at this frame; `slot` remembers the pose
+    /// source's lookup for the object between frames.
+    void GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                     float& rotationDegrees) const;
+    /// The pose the pose source gives an object (true), or false when the object is drawn at its transform.
+    bool GetSourcedPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                        float& rotationDegrees) const;
 
     // ---- capture -------------------------------------------------------------------------------------
     /// Writes the finished frame as PNG at the end of this frame (a relative path is inside the data folder).
@@ -125,11 +137,14 @@ public:
     int GetCulledCount() const { return m_culledCount; }
     /// SDL_RenderGeometry calls of the last frame's world pass.
     int GetGeometryCalls() const { return m_geometryCalls; }
+    /// Times each frame's draw (off by default: reading the clock costs more than a frame without drawing
+    /// does in a fast simulation).
+    void SetTimed(bool timed) { m_timed = timed; }
     /// Performance-counter value (SDL_GetPerformanceCounter) when the last frame's draw began: the frame's
-    /// update (input, physics, frame hooks, sequences, tweens) ends there.
+    /// update (input, physics, frame hooks, sequences, tweens) ends there. 0 unless timed.
     std::uint64_t GetDrawStartTicks() const { return m_drawStartTicks; }
     /// Performance-counter ticks the last frame spent drawing and working out visibility (what SDL draws
-    /// only when the frame is presented is not in it).
+    /// only when the frame is presented is not in it). 0 unless timed.
     std::uint64_t GetDrawTicks() const { return m_drawTicks; }
 
     // ---- engine system -------------------------------------------------------------------------------
@@ -157,6 +172,7 @@ private:
     };
 
     void UpdateScreenSize();
+    void RunPreparers();
     void SortDrawList();
     void PrepareRenderers();
     void DrawWorldAndOverlays();
@@ -176,6 +192,7 @@ private:
     std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame
     std::vector<Camera*> m_cameras;
     std::vector<OverlayDrawer*> m_overlays;
+    std::vector<DrawPreparer*> m_preparers;
     std::vector<Capture> m_captures;
     const DrawPoseSource* m_poseSource = nullptr;
     std::uint64_t m_nextSerial = 1;
@@ -188,6 +205,7 @@ private:
     std::uint64_t m_drawTicks = 0;
     bool m_neverSleep = false;
     bool m_drawEnabled = true;
+    bool m_timed = false;
 };
 
 } // namespace pv

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -21,6 +22,12 @@ bool Upright(const SDL_FPoint (&c)[4])
 {
     return (c[0].x == c[3].x && c[1].x == c[2].x && c[0].y == c[1].y && c[2].y == c[3].y) ||
            (c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y);
+}
+
+/// True when two vectors are the same bits (so -0 and NaN count as themselves).
+bool SameBits(const Vector2& a, const Vector2& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector2)) == 0;
 }
 
 /// The smallest rectangle holding the corners.
@@ -49,14 +56,27 @@ WorldRect SpriteRenderer::GetBounds() const
 {
     Vector2 position;
     float rotation = 0.0f;
-    GetDrawPose(position, rotation);
-    const Vector2 scale = GetWorldScale2D();
+    Vector2 scale;
+    GetDrawPlacement(position, rotation, scale);
+    BoundsMemo& memo = m_boundsMemo;
+    if (memo.known && SameBits(memo.position, position) &&
+        std::memcmp(&memo.rotation, &rotation, sizeof rotation) == 0 && SameBits(memo.scale, scale) &&
+        SameBits(memo.size, m_size))
+    {
+        return memo.bounds;
+    }
     const float hx = std::abs(m_size.x * scale.x) * 0.5f;
     const float hy = std::abs(m_size.y * scale.y) * 0.5f;
     const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
     const float c = std::abs(std::cos(radians));
     const float s = std::abs(std::sin(radians));
-    return WorldRect::FromCenter(position, {2.0f * (c * hx + s * hy), 2.0f * (s * hx + c * hy)});
+    memo = {position,
+            rotation,
+            scale,
+            m_size,
+            WorldRect::FromCenter(position, {2.0f * (c * hx + s * hy), 2.0f * (s * hx + c * hy)}),
+            true};
+    return memo.bounds;
 }
 
 void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
@@ -67,8 +87,8 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     }
     Vector2 position;
     float rotation = 0.0f;
-    GetDrawPose(position, rotation);
-    const Vector2 scale = GetWorldScale2D();
+    Vector2 scale;
+    GetDrawPlacement(position, rotation, scale);
     const float ppu = view.PixelsPerUnit();
     const float w = std::abs(m_size.x * scale.x) * ppu;
     const float h = std::abs(m_size.y * scale.y) * ppu;
