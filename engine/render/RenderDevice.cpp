@@ -2,44 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/render/WindowRenderer.h"
 
 #include <SDL2/SDL_image.h>
 
 namespace pv
 {
-
-namespace
-{
-
-/// True when the renderer draws through OpenGL and the GL implementation is a CPU rasteriser.
-bool RunsOnTheCpu(SDL_Renderer* renderer)
-{
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
-        std::string_view(info.name).find("opengl") == std::string_view::npos)
-    {
-        return false;
-    }
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-    return name != nullptr && RenderDevice::IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
-}
-
-} // namespace
-
-bool RenderDevice::IsSoftwareRasteriser(std::string_view glRenderer)
-{
-    for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    {
-        if (glRenderer.find(cpu) != std::string_view::npos)
-        {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
 {
@@ -79,22 +47,11 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
             Log::Error(std::string("render: cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
-        if (!def.preferSoftware)
-        {
-            device->m_renderer.reset(
-                SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_ACCELERATED));
-            if (device->m_renderer && !def.forceAccelerated && RunsOnTheCpu(device->m_renderer.get()))
-            {
-                Log::Info(
-                    "render: OpenGL is a software rasteriser here; drawing with SDL's software renderer");
-                device->m_renderer.reset();
-            }
-        }
-        if (!device->m_renderer)
-        {
-            device->m_renderer.reset(SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_SOFTWARE));
-            device->m_software = true;
-        }
+        WindowRenderer::Made made =
+            WindowRenderer::Create(*device->m_window, {.preferSoftware = def.preferSoftware,
+                                                       .forceAccelerated = def.forceAccelerated});
+        device->m_renderer = std::move(made.renderer);
+        device->m_software = made.software;
     }
     if (!device->m_renderer)
     {

@@ -3,10 +3,8 @@
 // surface. Both draw with the same SDL renderer calls, so a headless frame is pixel for pixel what a window
 // with the software renderer shows.
 //
-// A window takes the accelerated renderer when the GPU behind it is real. When OpenGL is only a software
-// rasteriser (Mesa's llvmpipe or softpipe, as on a machine without a GPU), SDL's software renderer is used:
-// on the play scene at its busiest it draws faster than OpenGL on llvmpipe with the one or two cores a
-// phone-class CPU gives the game (bench_frame, README).
+// A window takes the accelerated renderer when the GPU behind it is real; where OpenGL would only be a
+// software rasteriser, SDL's software renderer draws into the window's own framebuffer (WindowRenderer).
 
 #include "engine/render/SdlHandles.h"
 
@@ -51,8 +49,6 @@ public:
     /// null for other renderers and while a render target is set. Flush the renderer (SDL_RenderFlush) before
     /// writing into it, so what SDL still holds is drawn first.
     SDL_Surface* SoftwareOutput() const;
-    /// True when `glRenderer` (the GL_RENDERER string) names a rasteriser that runs on the CPU.
-    static bool IsSoftwareRasteriser(std::string_view glRenderer);
 
     /// Output width in pixels (follows window resizes).
     int Width() const;
