@@ -160,6 +160,9 @@ private:
     template <class Emit>
     void ForEachLine(Emit&& emit) const;
     void DrawLine(const pv::Vector2& start, const pv::Vector2& end, float thickness);
+    /// True when a draw now would place exactly what the last draw placed (nothing moved or changed).
+    bool ShowsTheLastDraw() const;
+    void RememberTheDraw();
     const pv::Vector2& P(int c, int r) const { return Point(c, r).Position; }
 
     std::vector<PointMass> m_anchors;
@@ -167,7 +170,22 @@ private:
     int m_rows = 0;
     int m_linesDrawn = 0;
     pv::RenderSystem* m_render = nullptr; // while enabled
-    bool m_linesBehind = false;           // frames went undrawn: the line sprites are switched off
+    /// What the last draw placed the lines from.
+    struct DrawnState
+    {
+        bool valid = false;
+        pv::Vector2 origin{};
+        float rotation = 0.0f;
+        pv::Vector2 scale{};
+        float depth = 0.0f;
+        pv::Color colour{};
+        float minWidth = 0.0f;
+        float maxWidth = 0.0f;
+        DrawMethod method = DrawMethod::Quick;
+        std::vector<pv::Vector2> positions;
+    };
+    DrawnState m_lastDraw;
+    bool m_linesBehind = false; // frames went undrawn: the line sprites are switched off
     void SetLinesEnabled(bool enabled);
     // The grid object's placement as of this frame's draw (line sprites are its children).
     pv::Vector2 m_drawOrigin{};

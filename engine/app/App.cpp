@@ -114,7 +114,11 @@ void App::StepOneFrame(double realDelta, bool last)
         m_lastRealDelta = realDelta;
         m_engine->StepFrame(realDelta);
     }
-    m_device->Present();
+    // A frame that repeats the last one is on the screen already.
+    if ((!m_render->WasFrameReused() && !m_render->WasFrameHeld()) || !m_device->ShowsLastPresent())
+    {
+        m_device->Present();
+    }
     ++m_framesRun;
     if (m_framesRun == 1 && m_options.timeStartup)
     {

@@ -1,4 +1,5 @@
 #include "engine/render/RenderDevice.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -59,11 +60,52 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(device->m_renderer.get(), SDL_BLENDMODE_BLEND);
+    if (device->m_window)
+    {
+        SDL_AddEventWatch(&RenderDevice::WatchWindow, device.get());
+        device->m_watching = true;
+    }
     return device;
+}
+
+int RenderDevice::WatchWindow(void* data, SDL_Event* event)
+{
+    auto* device = static_cast<RenderDevice*>(data);
+    if (event->type != SDL_WINDOWEVENT || device->m_window == nullptr ||
+        event->window.windowID != SDL_GetWindowID(device->m_window.get()))
+    {
+        return 0;
+    }
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        device->m_redrawRequested = true;
+        device->m_showsLastPresent = false;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool RenderDevice::TakeRedrawRequest()
+{
+    const bool requested = m_redrawRequested;
+    m_redrawRequested = false;
+    return requested;
 }
 
 RenderDevice::~RenderDevice()
 {
+    if (m_watching)
+    {
+        SDL_DelEventWatch(&RenderDevice::WatchWindow, this);
+    }
     m_renderer.reset();
     m_surface.reset();
     m_window.reset();
@@ -117,7 +159,7 @@ float RenderDevice::PixelDensity() const
 void RenderDevice::Clear(SDL_Color color) const
 {
     SDL_SetRenderDrawColor(m_renderer.get(), color.r, color.g, color.b, color.a);
-    SDL_RenderClear(m_renderer.get());
+    DrawCalls::Clear(m_renderer.get());
 }
 
 void RenderDevice::Present() const
@@ -125,6 +167,7 @@ void RenderDevice::Present() const
     if (m_window)
     {
         SDL_RenderPresent(m_renderer.get());
+        m_showsLastPresent = true;
     }
     else
     {

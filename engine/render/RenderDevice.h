@@ -61,6 +61,12 @@ public:
     void Clear(SDL_Color color) const;
     /// Shows the finished frame (window); headless frames stay in the surface.
     void Present() const;
+    /// True once since the window's pixels were lost or resized (exposed, shown again, a new size): the next
+    /// frame must be drawn whole, not taken as still on screen.
+    bool TakeRedrawRequest();
+    /// True while the window shows what was last presented: a frame that repeats it need not be presented
+    /// again (false after the window was exposed or resized, until the next present).
+    bool ShowsLastPresent() const { return m_showsLastPresent; }
 
     /// A copy of the current output as a 32-bit RGBA surface; null (logged) on failure.
     SurfacePtr ReadPixels() const;
@@ -71,12 +77,17 @@ public:
 
 private:
     RenderDevice() = default;
+    /// Notes window events that lose the window's pixels (an SDL event watch).
+    static int WatchWindow(void* device, SDL_Event* event);
 
     WindowPtr m_window;
     SurfacePtr m_surface; // headless target
     RendererPtr m_renderer;
     bool m_software = false;
     bool m_videoStarted = false;
+    bool m_redrawRequested = true;
+    mutable bool m_showsLastPresent = false;
+    bool m_watching = false;
 };
 
 } // namespace pv

@@ -40,6 +40,7 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
                                                  { return sprites->Owns(texture); });
     m_renderers.reserve(1024);
     m_drawList.reserve(1024);
+    m_reuseStillFrames = device.IsSoftware();
     UpdateScreenSize();
 }
 
@@ -260,10 +261,73 @@ void RenderSystem::OnDraw()
         RunPreparers();
     }
     PrepareRenderers();
+    m_frameReused = false;
+    m_frameHeld = false;
     if (m_drawEnabled)
     {
-        DrawWorldAndOverlays();
+        DrawFrame();
     }
+}
+
+void RenderSystem::DrawFrame()
+{
+    if (!m_reuseStillFrames || m_device.TakeRedrawRequest())
+    {
+        m_worldDigest.Forget();
+        m_overlayDigest.Forget();
+    }
+    const double now = m_engine != nullptr ? m_engine->GetClock().GetRealTime() : 0.0;
+    bool worldDigested = false;
+    bool overlayDigested = false;
+    if (m_overlayDigest.LastWasRepeat())
+    {
+        overlayDigested = true;
+        // The interface stood still: walk it without drawing first. With the world still too the frame is
+        // the last one; with the game clock standing still, only the backdrop can be moving behind a
+        // popup, and it is drawn at a lower rate.
+        if (Digests(m_overlayDigest, [this] { DrawOverlays(); }))
+        {
+            worldDigested = m_worldDigest.LastWasRepeat();
+            if (worldDigested && Digests(m_worldDigest, [this] { DrawWorldPass(); }))
+            {
+                m_frameReused = true;
+                ++m_reusedFrames;
+                return;
+            }
+            if (IsGameClockStopped() && now - m_lastDrawnAt < kBackdropInterval - 1e-9)
+            {
+                m_frameHeld = true;
+                ++m_heldFrames;
+                return;
+            }
+        }
+    }
+    const bool worldWasRepeat = m_worldDigest.LastWasRepeat();
+    const bool overlayWasRepeat = m_overlayDigest.LastWasRepeat();
+    DrawWorldAndOverlays(FrameDigest::Pass::Draw);
+    // A pass found changed by its digest is drawn after it, and that drawing repeats the digest: it is still
+    // a change.
+    if (worldDigested && !worldWasRepeat)
+    {
+        m_worldDigest.MarkChanged();
+    }
+    if (overlayDigested && !overlayWasRepeat)
+    {
+        m_overlayDigest.MarkChanged();
+    }
+    m_lastDrawnAt = now;
+}
+
+bool RenderSystem::Digests(FrameDigest& digest, const std::function<void()>& draw)
+{
+    digest.Begin(m_device.Renderer(), FrameDigest::Pass::DigestOnly);
+    draw();
+    return digest.End();
+}
+
+bool RenderSystem::IsGameClockStopped() const
+{
+    return m_engine != nullptr && m_engine->GetClock().GetTimeScale() == 0.0f;
 }
 
 void RenderSystem::DrawNow()
@@ -271,7 +335,8 @@ void RenderSystem::DrawNow()
     UpdateScreenSize();
     RunPreparers();
     SortDrawList();
-    DrawWorldAndOverlays();
+    // Drawn whole, and known as what the output holds, as a frame's drawing is.
+    DrawWorldAndOverlays(FrameDigest::Pass::Draw);
 }
 
 void RenderSystem::PrepareRenderers()
@@ -291,12 +356,27 @@ void RenderSystem::PrepareRenderers()
     }
 }
 
-void RenderSystem::DrawWorldAndOverlays()
+void RenderSystem::DrawWorldAndOverlays(FrameDigest::Pass pass)
+{
+    SDL_Renderer* sdl = m_device.Renderer();
+    m_worldDigest.Begin(sdl, pass);
+    DrawWorldPass();
+    m_worldDigest.End();
+    m_overlayDigest.Begin(sdl, pass);
+    DrawOverlays();
+    m_overlayDigest.End();
+}
+
+void RenderSystem::DrawWorldPass()
 {
     const CameraView view = GetMainView();
     const Camera* camera = GetMainCamera();
     m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
     DrawWorld(view);
+}
+
+void RenderSystem::DrawOverlays()
+{
     for (std::size_t i = 0; i < m_overlays.size(); ++i)
     {
         m_overlays[i]->DrawOverlay(*this);

@@ -5,6 +5,13 @@
 // whose bounds lie wholly outside the main camera's view is not drawn (it would not touch a pixel); the
 // triangles of neighbouring renderers that share a texture and a blend mode go out in one SDL_RenderGeometry
 // call (GeometryBatch).
+// A frame that would draw exactly what the last one drew (FrameDigest: a still lobby, popup or pause screen)
+// is not drawn again: after a frame that repeated its predecessor, the next is first walked without drawing,
+// and drawn only when its calls differ; the output keeps the last frame's pixels meanwhile, and the runner
+// need not present it again (WasFrameReused). The world and the overlays (the interface) are told apart:
+// while the game clock stands still and the interface does not change, only a backdrop can be moving behind
+// a popup (the warping grid keeps rippling behind the continue offer), and the world is then drawn at most
+// every kBackdropInterval of real time (WasFrameHeld: the output keeps the last frame meanwhile).
 // OnAfterDraw evaluates visibility against the main camera's view. OnEndOfFrame writes the captures asked
 // for during the frame, so a capture holds the finished frame; the runner presents after that.
 
@@ -13,6 +20,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/FrameDigest.h"
 #include "engine/render/GeometryBatch.h"
 #include "engine/render/ScaledCopyCache.h"
 #include "engine/render/SparseCopyCache.h"
@@ -97,6 +105,23 @@ public:
     bool IsDrawEnabled() const { return m_drawEnabled; }
     /// Draws the world and the overlays now, outside the frame (a capture of a frame that was not drawn).
     void DrawNow();
+    /// True when the last frame drew exactly what the one before it drew, so it was not drawn again: the
+    /// output still holds it.
+    bool WasFrameReused() const { return m_frameReused; }
+    /// Whether a frame that repeats the last one is left undrawn; off, every frame is drawn. On by default
+    /// for SDL's software renderer, whose output keeps its pixels between frames (a GPU's back buffer does
+    /// not, and draws a still frame for next to nothing).
+    void SetReuseStillFrames(bool reuse) { m_reuseStillFrames = reuse; }
+    bool IsReusingStillFrames() const { return m_reuseStillFrames; }
+    /// Frames left undrawn so far because they repeated the last one.
+    std::int64_t GetReusedFrames() const { return m_reusedFrames; }
+    /// True when the last frame was left undrawn because only the backdrop moved behind a still interface
+    /// while the game clock stood still, and it was drawn less than kBackdropInterval ago.
+    bool WasFrameHeld() const { return m_frameHeld; }
+    /// Frames held so far.
+    std::int64_t GetHeldFrames() const { return m_heldFrames; }
+    /// Real seconds between two drawings of a moving backdrop behind a still interface on a still game.
+    static constexpr double kBackdropInterval = 1.0 / 20.0;
 
     /// Keeps the display awake while the game runs (true) or lets it sleep as the desktop decides (false).
     void SetNeverSleep(bool neverSleep);
@@ -175,7 +200,13 @@ private:
     void RunPreparers();
     void SortDrawList();
     void PrepareRenderers();
-    void DrawWorldAndOverlays();
+    void DrawWorldAndOverlays(FrameDigest::Pass pass);
+    void DrawWorldPass();
+    void DrawOverlays();
+    void DrawFrame();
+    /// Walks a pass without drawing into the digest; true when it repeats the last frame's.
+    bool Digests(FrameDigest& digest, const std::function<void()>& draw);
+    bool IsGameClockStopped() const;
     void DrawWorld(const CameraView& view);
 
     RenderDevice& m_device;
@@ -187,6 +218,8 @@ private:
     std::unique_ptr<GeometryBatch> m_batch;
     std::unique_ptr<ScaledCopyCache> m_copies; // after the sprites: holds copies of their textures
     std::unique_ptr<SparseCopyCache> m_sparse; // after the sprites: knows their textures
+    FrameDigest m_worldDigest;
+    FrameDigest m_overlayDigest;
 
     std::vector<Renderer*> m_renderers; // enabled renderers of active objects
     std::vector<Renderer*> m_drawList;  // sorted copy, reused every frame
@@ -206,6 +239,12 @@ private:
     bool m_neverSleep = false;
     bool m_drawEnabled = true;
     bool m_timed = false;
+    bool m_reuseStillFrames = true;
+    bool m_frameReused = false;
+    bool m_frameHeld = false;
+    std::int64_t m_reusedFrames = 0;
+    std::int64_t m_heldFrames = 0;
+    double m_lastDrawnAt = -1.0e9; // real time of the last frame drawn
 };
 
 } // namespace pv

@@ -1,4 +1,5 @@
 #include "engine/render/ScaledCopyCache.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/render/TextureState.h"
 
@@ -94,13 +95,13 @@ void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_
     Entry* entry = Caches(texture, src, cut) ? Find(texture, src, cut.w, cut.h) : nullptr;
     if (entry == nullptr)
     {
-        SDL_RenderCopyF(m_renderer, texture, &src, &dst);
+        DrawCalls::Copy(m_renderer, texture, &src, &dst);
         return;
     }
     const TextureState state(texture);
     state.ApplyTo(entry->texture.get());
     const SDL_FRect exact{dst.x, dst.y, static_cast<float>(cut.w), static_cast<float>(cut.h)};
-    SDL_RenderCopyF(m_renderer, entry->texture.get(), nullptr, &exact);
+    DrawCalls::Copy(m_renderer, entry->texture.get(), nullptr, &exact);
 }
 
 ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h)

@@ -1,6 +1,8 @@
 #pragma once
 // RAII owners for SDL objects: every SDL resource the renderer keeps lives in one of these.
 
+#include "engine/render/FrameDigest.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -14,7 +16,14 @@ struct SdlDeleter
 {
     void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
     void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
-    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+    void operator()(SDL_Texture* p) const
+    {
+        if (p != nullptr)
+        {
+            FrameDigest::NoteTextureDestroyed();
+        }
+        SDL_DestroyTexture(p);
+    }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
 };

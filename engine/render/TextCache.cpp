@@ -1,4 +1,5 @@
 #include "engine/render/TextCache.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/TextScript.h"
@@ -94,7 +95,7 @@ void TextCache::Draw(SDL_Renderer* renderer, const TextTexture& text, const SDL_
 {
     SDL_SetTextureColorMod(text.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(text.texture, color.a);
-    SDL_RenderCopyF(renderer, text.texture, nullptr, &dst);
+    DrawCalls::Copy(renderer, text.texture, nullptr, &dst);
 }
 
 void TextCache::Trim(int idleFrames)

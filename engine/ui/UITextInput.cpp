@@ -1,4 +1,5 @@
 #include "engine/ui/UITextInput.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
@@ -286,7 +287,7 @@ void UITextInput::DrawElement(const UIDrawContext& context, const SDL_FRect& rec
     SDL_SetRenderDrawColor(context.sdl, c.r, c.g, c.b, c.a);
     const SDL_FRect caret{std::round(caretX), drawn.y, std::max(1.0f, 2.0f * context.canvas.ScaleX()),
                           height};
-    SDL_RenderFillRectF(context.sdl, &caret);
+    DrawCalls::FillRect(context.sdl, &caret);
 }
 
 } // namespace pv
