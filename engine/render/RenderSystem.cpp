@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -62,15 +63,20 @@ SDL_Renderer* RenderSystem::GetSdlRenderer() const
 void RenderSystem::OnAttach(Engine& engine)
 {
     m_engine = &engine;
+    if (const std::filesystem::path cache = Paths::DefaultCacheDir(); !cache.empty())
+    {
+        m_sprites->SetArtCache(ArtCache(cache / "art"));
+    }
     m_sprites->LoadArtFolder(engine.GetConfig().assetsDir / "art", ArtScale());
 }
 
 float RenderSystem::ArtScale() const
 {
     // Twice the output's density (at least that of a 800-pixel-high output), so art stays smooth when drawn
-    // larger than its design size.
+    // larger than its design size; at most kMaxArtScale, which is sharp on the largest phone screens and
+    // keeps a hostile output size (450 x 16384) from asking for pictures of tens of thousands of pixels.
     const float byHeight = static_cast<float>(m_device.Height()) / 800.0f;
-    return 2.0f * std::max({1.0f, m_device.PixelDensity(), byHeight});
+    return std::min(kMaxArtScale, 2.0f * std::max({1.0f, m_device.PixelDensity(), byHeight}));
 }
 
 void RenderSystem::UpdateScreenSize()

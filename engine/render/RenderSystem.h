@@ -72,6 +72,9 @@ public:
     SpriteLibrary& GetSprites() { return *m_sprites; }
     /// Texture pixels per design pixel that art files are rasterised at.
     float ArtScale() const;
+    /// The most ArtScale() gives: art drawn at a 1440 x 2560 output's density (3.2) still has more texture
+    /// pixels than screen pixels.
+    static constexpr float kMaxArtScale = 4.0f;
     /// Paints more shapes at the output's pixel density.
     const SpriteFactory& GetSpriteFactory() const { return *m_factory; }
     /// The font faces.
