@@ -19,7 +19,7 @@ constexpr int kLobbySettle = 300;
 /// Frames a laser count takes to be reached and held (new lasers spread down the field).
 constexpr int kLasersSettle = 240;
 /// Frames a popup takes to show.
-constexpr int kPopupSettle = 30;
+constexpr int kPopupSettle = 120;
 
 void HoldLobby(pv::Engine& engine)
 {
