@@ -1,8 +1,12 @@
 #include "engine/render/DrawCalls.h"
 
 #include "engine/render/FrameDigest.h"
+#include "engine/render/SoftwareCopies.h"
+#include "engine/render/TexturePixels.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace pv
 {
@@ -33,7 +37,89 @@ std::uint64_t MixRect(std::uint64_t hash, const Rect* rect)
 {
     return rect != nullptr ? FrameDigest::MixValue(hash, *rect) : FrameDigest::Mix(hash, 0);
 }
+
+std::vector<std::pair<SDL_Renderer*, std::function<SDL_Surface*()>>>& Outputs()
+{
+    static std::vector<std::pair<SDL_Renderer*, std::function<SDL_Surface*()>>> outputs;
+    return outputs;
+}
+
+/// The software output of a renderer drawing to it as it is (no target, the whole output its viewport, no
+/// scale), or null.
+SDL_Surface* PlainSoftwareOutput(SDL_Renderer* renderer)
+{
+    for (const auto& [known, output] : Outputs())
+    {
+        if (known != renderer)
+        {
+            continue;
+        }
+        SDL_Surface* surface = output();
+        if (surface == nullptr || SDL_GetRenderTarget(renderer) != nullptr)
+        {
+            return nullptr;
+        }
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+        SDL_Rect viewport{};
+        SDL_RenderGetViewport(renderer, &viewport);
+        const bool plain = scaleX == 1.0f && scaleY == 1.0f && viewport.x == 0 && viewport.y == 0 &&
+                           viewport.w == surface->w && viewport.h == surface->h;
+        return plain ? surface : nullptr;
+    }
+    return nullptr;
+}
 } // namespace
+
+void DrawCalls::SetSoftwareOutput(SDL_Renderer* renderer, std::function<SDL_Surface*()> output)
+{
+    auto& outputs = Outputs();
+    std::erase_if(outputs, [renderer](const auto& entry) { return entry.first == renderer; });
+    if (output)
+    {
+        outputs.emplace_back(renderer, std::move(output));
+    }
+}
+
+bool DrawCalls::CopyKnown(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
+                          const SDL_Rect& dst)
+{
+    const TexelView* texels = texture != nullptr ? TexturePixels::Find(texture) : nullptr;
+    if (texels == nullptr)
+    {
+        return false;
+    }
+    // SDL cuts the region to the texture, and draws 1:1 when what is left has the destination's size.
+    const SDL_Rect whole{0, 0, texels->w, texels->h};
+    SDL_Rect region = whole;
+    if (src != nullptr && SDL_IntersectRect(src, &whole, &region) == SDL_FALSE)
+    {
+        return false;
+    }
+    if (region.w != dst.w || region.h != dst.h)
+    {
+        return false; // stretched: SDL's
+    }
+    SDL_Surface* output = PlainSoftwareOutput(renderer);
+    SoftwareCopies::Look look;
+    SDL_GetTextureColorMod(texture, &look.r, &look.g, &look.b);
+    SDL_GetTextureAlphaMod(texture, &look.a);
+    SDL_GetTextureBlendMode(texture, &look.blend);
+    if (output == nullptr || SDL_MUSTLOCK(output) || !SoftwareCopies::Handles(*output, look))
+    {
+        return false;
+    }
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    if (clipped)
+    {
+        SDL_RenderGetClipRect(renderer, &clip);
+    }
+    SDL_RenderFlush(renderer); // what SDL still holds goes first
+    SoftwareCopies::Blit(*output, *texels, region, dst, clipped ? &clip : nullptr, look);
+    return true;
+}
 
 std::uint64_t DrawCalls::TextureHash(std::uint64_t hash, SDL_Texture* texture)
 {
@@ -74,6 +160,13 @@ int DrawCalls::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
             return 0;
         }
     }
+    // SDL's software renderer cuts the destination to whole pixels so.
+    if (dst != nullptr && CopyKnown(renderer, texture, src,
+                                    {static_cast<int>(dst->x), static_cast<int>(dst->y),
+                                     static_cast<int>(dst->w), static_cast<int>(dst->h)}))
+    {
+        return 0;
+    }
     return SDL_RenderCopyF(renderer, texture, src, dst);
 }
 
@@ -86,6 +179,10 @@ int DrawCalls::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
         {
             return 0;
         }
+    }
+    if (dst != nullptr && CopyKnown(renderer, texture, src, *dst))
+    {
+        return 0;
     }
     return SDL_RenderCopy(renderer, texture, src, dst);
 }

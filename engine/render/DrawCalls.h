@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace pv
 {
@@ -31,7 +32,15 @@ public:
     /// they are to be written, false in a digest pass. `hash` stands for what is written.
     static bool WriteOutput(SDL_Renderer* renderer, std::uint64_t hash);
 
+    /// The surface a software renderer draws into (null while a render target is set). With it, a copy at
+    /// its own size of a texture whose pixels are known (TexturePixels) is blitted by the engine
+    /// (SoftwareCopies), the same pixels sooner. An empty function forgets the renderer.
+    static void SetSoftwareOutput(SDL_Renderer* renderer, std::function<SDL_Surface*()> output);
+
 private:
+    /// Blits a copy itself when it can; true when it did.
+    static bool CopyKnown(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
+                          const SDL_Rect& dst);
     static std::uint64_t TextureHash(std::uint64_t hash, SDL_Texture* texture);
     static std::uint64_t DrawStateHash(std::uint64_t hash, SDL_Renderer* renderer);
 };

@@ -3,9 +3,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/render/FrameDigest.h"
+#include "engine/render/PlainOutput.h"
 #include "engine/render/WindowRenderer.h"
 
 #include <SDL2/SDL_image.h>
+
+#include <algorithm>
 
 namespace pv
 {
@@ -65,6 +69,11 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
         SDL_AddEventWatch(&RenderDevice::WatchWindow, device.get());
         device->m_watching = true;
     }
+    if (device->m_software)
+    {
+        const RenderDevice* raw = device.get();
+        DrawCalls::SetSoftwareOutput(device->m_renderer.get(), [raw] { return raw->SoftwareOutput(); });
+    }
     return device;
 }
 
@@ -102,6 +111,10 @@ bool RenderDevice::TakeRedrawRequest()
 
 RenderDevice::~RenderDevice()
 {
+    if (m_renderer)
+    {
+        DrawCalls::SetSoftwareOutput(m_renderer.get(), {});
+    }
     if (m_watching)
     {
         SDL_DelEventWatch(&RenderDevice::WatchWindow, this);
@@ -159,7 +172,26 @@ float RenderDevice::PixelDensity() const
 void RenderDevice::Clear(SDL_Color color) const
 {
     SDL_SetRenderDrawColor(m_renderer.get(), color.r, color.g, color.b, color.a);
-    DrawCalls::Clear(m_renderer.get());
+    SDL_Surface* output = SoftwareOutput();
+    if (output == nullptr || output->format->BytesPerPixel != 4 || SDL_MUSTLOCK(output) ||
+        !IsPlainOutput(m_renderer.get()))
+    {
+        DrawCalls::Clear(m_renderer.get());
+        return;
+    }
+    // SDL's software renderer clears with non-temporal stores, which take the whole output out of the
+    // caches just before the frame is drawn into it; the same pixels written plainly stay there.
+    const Uint32 pixel = SDL_MapRGBA(output->format, color.r, color.g, color.b, color.a);
+    if (!DrawCalls::WriteOutput(m_renderer.get(), FrameDigest::Mix(0xC1EA5, pixel)))
+    {
+        return;
+    }
+    SDL_RenderFlush(m_renderer.get());
+    auto* row = static_cast<Uint8*>(output->pixels);
+    for (int y = 0; y < output->h; ++y, row += output->pitch)
+    {
+        SDL_memset4(row, pixel, static_cast<std::size_t>(output->w));
+    }
 }
 
 void RenderDevice::Present() const

@@ -1,6 +1,7 @@
 #include "engine/render/ScaledCopyCache.h"
 #include "engine/render/DrawCalls.h"
 
+#include "engine/render/TexturePixels.h"
 #include "engine/render/TextureState.h"
 
 #include <algorithm>
@@ -191,7 +192,23 @@ TexturePtr ScaledCopyCache::Stretch(SDL_Texture* texture, const SDL_Rect& src, i
         const SDL_Rect whole{0, 0, w, h};
         SDL_RenderCopy(m_renderer, texture, &src, &whole);
     }
+    // Read back into a texture whose pixels are known, so the copies of it can be blitted directly.
+    SurfacePtr pixels;
+    if (m_software)
+    {
+        pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (pixels && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                           pixels->pitch) != 0)
+        {
+            pixels.reset();
+        }
+    }
     SDL_SetRenderTarget(m_renderer, previous);
+    if (TexturePtr known = pixels ? TexturePixels::Make(m_renderer, *pixels) : nullptr)
+    {
+        SDL_SetTextureScaleMode(known.get(), mode);
+        stretched = std::move(known);
+    }
     return stretched;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // RAII owners for SDL objects: every SDL resource the renderer keeps lives in one of these.
 
-#include "engine/render/FrameDigest.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -10,6 +8,10 @@
 
 namespace pv
 {
+
+/// Called just before a texture is destroyed: what knew it by its address forgets it (the frame digest,
+/// TexturePixels).
+void TextureDestroying(const SDL_Texture* texture);
 
 /// Releases an SDL object with the matching SDL call; safe on null.
 struct SdlDeleter
@@ -20,7 +22,7 @@ struct SdlDeleter
     {
         if (p != nullptr)
         {
-            FrameDigest::NoteTextureDestroyed();
+            TextureDestroying(p);
         }
         SDL_DestroyTexture(p);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/render/TexturePixels.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -261,7 +262,7 @@ const Sprite* SpriteLibrary::LoadSvg(std::string name, const std::filesystem::pa
         }
         m_artCache.Write(svg, scale, density, *surface);
     }
-    TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+    TexturePtr texture = TexturePixels::Make(m_renderer, *surface);
     if (!texture)
     {
         Log::Warning("sprite: cannot make a texture of " + file.string() + ": " + SDL_GetError());
@@ -285,7 +286,8 @@ const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view co
         file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     file += ".png";
-    TexturePtr texture(IMG_LoadTexture(m_renderer, file.c_str()));
+    SurfacePtr picture(IMG_Load(file.c_str()));
+    TexturePtr texture = picture ? TexturePixels::Make(m_renderer, *picture) : nullptr;
     if (!texture)
     {
         Log::Warning("sprite: no flag " + file + ": " + IMG_GetError());
