@@ -1,5 +1,6 @@
 #include "engine/render/TextCache.h"
 #include "engine/render/DrawCalls.h"
+#include "engine/render/TexturePixels.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/TextScript.h"
@@ -69,7 +70,7 @@ const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
         Log::Warning("text: cannot render \"" + m_scratch + "\": " + TTF_GetError());
         return nullptr;
     }
-    TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+    TexturePtr texture = TexturePixels::Make(m_renderer, *surface);
     if (!texture)
     {
         Log::Warning(std::string("text: cannot make texture: ") + SDL_GetError());
