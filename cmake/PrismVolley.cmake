@@ -71,7 +71,10 @@ function(pv_add_gtest)
 endfunction()
 
 # pv_add_bench(NAME <name> SOURCES <files...> LIBS <targets...>)
-# Builds a Google Benchmark executable into build/bin.
+# Builds a Google Benchmark executable into build/bin, and registers its smoke run as the test
+# bench_smoke.<name>: every benchmark once and briefly (PV_BENCH_SMOKE=1, bench/common/SmokeRun.h), through
+# scripts/run-bench.sh (a virtual display when there is none), failing on a crash or a benchmark that reports
+# an error.
 function(pv_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -79,6 +82,13 @@ function(pv_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   target_compile_definitions(${B_NAME} PRIVATE PV_SOURCE_DIR="${PV_SOURCE_DIR}" PV_ASSETS_DIR="${PV_ASSETS_DIR}")
+  if(NOT EMSCRIPTEN)
+    add_test(NAME bench_smoke.${B_NAME}
+             COMMAND bash ${PV_SOURCE_DIR}/scripts/run-bench.sh ${CMAKE_BINARY_DIR} ${B_NAME}
+                     --benchmark_min_time=0.001)
+    set_tests_properties(bench_smoke.${B_NAME} PROPERTIES ENVIRONMENT PV_BENCH_SMOKE=1 LABELS bench
+                         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" TIMEOUT 300)
+  endif()
 endfunction()
 
 # Appends to OUT_VAR every target defined in DIR and the folders below it.

@@ -14,7 +14,7 @@ for mode in --no-draw ""; do
   peak="$(/usr/bin/env bash -c '"$@" > /dev/null 2>&1 & pid=$!; hwm=0
     while kill -0 $pid 2> /dev/null; do
       v=$(awk "/VmHWM/ {print \$2}" /proc/$pid/status 2> /dev/null || true); [ -n "$v" ] && hwm=$v; sleep 0.2
-    done; wait $pid; echo $hwm' _ "$BUILD_DIR/bin/prismvolley" --headless --autoplay --param mode=Challenge \
+    done; wait $pid; echo $hwm' _ "$BUILD_DIR/bin/prismvolley" --headless --autoplay --scene GamePlayScene --param mode=Challenge \
       --seed 7 --seconds "$SECONDS_OF_PLAY" $mode --data-dir "$data")"
   echo "peak resident memory, ${SECONDS_OF_PLAY} s autoplay${mode:+ $mode}: $((peak / 1024)) MB"
 done

@@ -11,6 +11,7 @@
 // Mesa's software rasteriser under a virtual display), side by side: draw_ms_software, draw_ms_gl,
 // draw_gl_over_software, and each path's frame_ms and allocs_per_frame.
 
+#include "bench/common/SmokeRun.h"
 #include "bench/frame/StressRun.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +24,8 @@
 namespace
 {
 
-constexpr int kWarmUpFrames = 240;
-constexpr int kMeasuredFrames = 600;
+const int kWarmUpFrames = pv::bench::SmokeRun::Scaled(240, 5);
+const int kMeasuredFrames = pv::bench::SmokeRun::Scaled(600, 3);
 
 struct Figures
 {

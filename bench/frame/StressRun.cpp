@@ -94,7 +94,8 @@ bool StressRun::Open(DrawPath path, int warmUpFrames)
 FrameSample StressRun::Step()
 {
     pv::Engine& engine = m_runner->GetEngine();
-    const pv::RenderSystem& render = m_runner->GetApp().GetRender();
+    pv::RenderSystem& render = m_runner->GetApp().GetRender();
+    render.SetTimed(true);
     const pv::RenderDevice& device = m_runner->GetApp().GetDevice();
     const std::uint64_t allocationsBefore = pv::bench::AllocationCount();
     const std::uint64_t start = SDL_GetPerformanceCounter();

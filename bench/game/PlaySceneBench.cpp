@@ -6,6 +6,7 @@
 // allocations left are those copies growing to the peak hit rate.
 
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/SmokeRun.h"
 #include "client/game/Brick.h"
 #include "client/game/CObjectPoolingManager.h"
 #include "client/game/GameLayers.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -41,18 +43,24 @@ struct FullField
         options.app.seed = 3;
         options.seconds = 1.0e6;
         options.noDraw = true;
+        options.scene = "GamePlayScene"; // the runner opens the lobby unless told otherwise
         options.params["mode"] = "Challenge";
         runner = std::make_unique<GameRunner>(options);
-        runner->Init();
+        if (!runner->Init())
+            throw std::runtime_error("bench_game: the play scene did not open");
         pv::Engine& engine = runner->GetEngine();
-        GameManager& manager = *engine.FindObjectOfType<GameManager>();
+        GameManager* found = engine.FindObjectOfType<GameManager>();
+        if (found == nullptr)
+            throw std::runtime_error("bench_game: the play scene has no GameManager");
+        GameManager& manager = *found;
         manager.patternData = {{{"No", 1}, {"Enemies", 0}, {"Bricks", 0}}};
         runner->StepFrame();
         GameManager::createTime = 1.0e6f; // the blocks stand still
         PlaceBricks(manager);
         CloseTheFloor(engine);
         FireLasers(engine);
-        for (int i = 0; i < 1200; ++i) // the pool and the flash copies have grown, every start hook has run
+        // The pool and the flash copies have grown, every start hook has run.
+        for (int i = 0; i < pv::bench::SmokeRun::Scaled(1200, 10); ++i)
             runner->StepFrame();
     }
 
@@ -133,7 +141,7 @@ void BM_PlaySceneFrame(benchmark::State& state)
     }
     // The engine's bare physics step of the same bodies. A 60 Hz frame holds 5/6 of a 0.02 s step.
     pv::PhysicsWorld& world = pv::PhysicsWorld::Of(runner.GetEngine());
-    constexpr int kSteps = 300;
+    const int kSteps = pv::bench::SmokeRun::Scaled(300, 3);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kSteps; ++i)
         world.Step(0.02f);
@@ -145,7 +153,7 @@ void BM_PlaySceneFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["lasers_in_flight"] = CObjectPoolingManager::instance()->CountActive();
 }
-BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMicrosecond)->MinTime(pv::bench::SmokeRun::MinTime(2.0));
 
 } // namespace
 

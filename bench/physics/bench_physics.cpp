@@ -4,6 +4,7 @@
 // a replacement of the global operator new; Box2D's own pools allocate with malloc and are not counted).
 
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/SmokeRun.h"
 #include "bench/physics/BenchScene.h"
 #include "bench/physics/EngineScene.h"
 #include "bench/physics/RawScene.h"
@@ -63,6 +64,9 @@ void bench_physics_step(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(bench_physics_step)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(bench_physics_step)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(pv::bench::SmokeRun::Scaled(2000, 20));
 
 BENCHMARK_MAIN();

@@ -32,6 +32,7 @@ struct Scene
     {
         Engine& engine = harness->GetEngine();
         render = &engine.AddSystem<RenderSystem>(*device);
+        render->SetReuseStillFrames(false); // measured is the drawing, also of frames that repeat
         engine.CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0.05f, 0.05f, 0.1f, 1});
         Random& random = engine.GetRandom();
         const char* sprites[] = {"circle", "box", "glow", "ring", "capsule", "arrow"};

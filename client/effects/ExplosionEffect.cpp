@@ -17,7 +17,10 @@ pv::ParticleSystem* ExplosionEffect::Particles()
     // under the bar (50).
     pv::ParticleSystem* made = CSingletonScene<pv::ParticleSystem>::newInstance();
     if (made != nullptr)
+    {
         made->SetSortingOrder(45);
+        made->SetLooksOnly(true);
+    }
     return made;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
@@ -133,6 +134,8 @@ void WarpingGrid::BuildRing()
         m_Renderers.emplace_back(line->GetComponent<pv::SpriteRenderer>());
     }
     m_LineIndex = 0;
+    m_linesBehind = false; // a new ring starts switched on
+    m_lastDraw.valid = false;
 }
 
 void WarpingGrid::RemoveRing()
@@ -210,12 +213,60 @@ void WarpingGrid::OnUpdate()
     Step();
 }
 
+bool WarpingGrid::IsDrawn() const
+{
+    return m_render == nullptr || m_render->IsDrawEnabled();
+}
+
 void WarpingGrid::Step()
 {
     if (!IsLive())
+    {
+        // Frames that are not drawn (fast simulations) have no use for the line sprites.
+        if (!m_linesBehind && initialised && !IsDrawn())
+        {
+            SetLinesEnabled(false);
+            m_linesBehind = true;
+        }
         return;
+    }
     Simulate();
     Draw();
+}
+
+void WarpingGrid::SetLinesEnabled(bool enabled)
+{
+    for (const pv::Ref<pv::SpriteRenderer>& line : m_Renderers)
+    {
+        if (pv::SpriteRenderer* sprite = line.Get())
+            sprite->SetEnabled(enabled);
+    }
+}
+
+void WarpingGrid::OnEnable()
+{
+    m_render = GetEngine().GetSystem<pv::RenderSystem>();
+    if (m_render != nullptr)
+        m_render->AddPreparer(*this);
+}
+
+void WarpingGrid::OnDisable()
+{
+    if (m_render != nullptr)
+        m_render->RemovePreparer(*this);
+    m_render = nullptr;
+}
+
+void WarpingGrid::PrepareFrame(pv::RenderSystem& system)
+{
+    (void)system;
+    if (!m_linesBehind)
+        return;
+    m_linesBehind = false;
+    SetLinesEnabled(true);
+    m_lastDraw.valid = false;
+    if (initialised)
+        Draw();
 }
 
 void WarpingGrid::Simulate()
@@ -246,6 +297,16 @@ void WarpingGrid::Draw()
     if (m_Renderers.empty())
         return;
     const int ring = static_cast<int>(m_Renderers.size());
+    if (lines >= ring && ShowsTheLastDraw())
+    {
+        // A grid at rest whose frame fills the ring: every sprite shows a line of the last ring's worth
+        // already, and placing them again would only deal the same lines out among the sprites anew (which
+        // changes where crossing lines overlap, and so every frame of a still screen). The index moves on as
+        // if they had been placed.
+        m_LineIndex = (m_LineIndex + lines) % ring;
+        return;
+    }
+    RememberTheDraw();
     // Lines before the last ring's worth are covered again in this frame: they only move the index on.
     const int hidden = std::max(0, lines - ring);
     m_LineIndex = (m_LineIndex + hidden) % ring;
@@ -342,6 +403,39 @@ void WarpingGrid::CellCross(int x, int y, Emit&& emit) const
     const pv::Vector2& highRight = P(x, y);
     emit(Middle(lowLeft, lowRight), Middle(highLeft, highRight), minLineWidth);
     emit(Middle(lowLeft, highLeft), Middle(lowRight, highRight), minLineWidth);
+}
+
+bool WarpingGrid::ShowsTheLastDraw() const
+{
+    const DrawnState& last = m_lastDraw;
+    if (!last.valid || last.origin != m_drawOrigin || last.rotation != m_drawRotation ||
+        last.scale != m_drawScale || last.depth != m_drawDepth || last.colour != gridColour ||
+        last.minWidth != minLineWidth || last.maxWidth != maxLineWidth || last.method != drawMethod ||
+        last.positions.size() != points.size())
+        return false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        if (last.positions[i] != points[i].Position)
+            return false;
+    }
+    return true;
+}
+
+void WarpingGrid::RememberTheDraw()
+{
+    DrawnState& last = m_lastDraw;
+    last.valid = true;
+    last.origin = m_drawOrigin;
+    last.rotation = m_drawRotation;
+    last.scale = m_drawScale;
+    last.depth = m_drawDepth;
+    last.colour = gridColour;
+    last.minWidth = minLineWidth;
+    last.maxWidth = maxLineWidth;
+    last.method = drawMethod;
+    last.positions.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        last.positions[i] = points[i].Position;
 }
 
 void WarpingGrid::DrawLine(const pv::Vector2& start, const pv::Vector2& end, float thickness)

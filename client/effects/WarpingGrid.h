@@ -12,7 +12,10 @@
 // puts them until first used (CreateGrid moves the grid object while it builds them).
 //
 // Nothing moves, no force is taken and nothing is drawn before CreateGrid, after DisableGrid, or while the
-// pause screen reports a pause.
+// pause screen reports a pause. The grid is only looks: while the render system does not draw (a fast
+// simulation), it takes no force and does not step either, and its line sprites are switched off (the
+// render system need not look at them); a frame drawn later switches them on and shows the grid from where
+// it was.
 //
 // Only the last ring's worth of a frame's lines can be seen, so when a frame has more lines than the ring,
 // the earlier ones only move the ring index on: the sprites end the frame exactly as if every line had been
@@ -25,6 +28,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/DrawPreparer.h"
 
 #include <functional>
 #include <vector>
@@ -60,7 +64,7 @@ struct GridRect
     float height = 0.0f;
 };
 
-class WarpingGrid : public GameCore::Singleton<WarpingGrid>
+class WarpingGrid : public GameCore::Singleton<WarpingGrid>, public pv::DrawPreparer
 {
 public:
     /// Tells whether the pause screen reports a pause; unset means never paused. The pause screen's scene
@@ -119,12 +123,15 @@ public:
     const PointMass& Point(int c, int r) const { return points[static_cast<std::size_t>(c * m_rows + r)]; }
     /// Lines drawn by the last frame's draw.
     int GetLinesDrawn() const { return m_linesDrawn; }
-    /// True while the grid takes forces and steps: initialised and not paused.
-    bool IsLive() const { return initialised && !IsPaused(); }
+    /// True while the grid takes forces and steps: initialised, not paused, and frames are drawn.
+    bool IsLive() const { return initialised && !IsPaused() && IsDrawn(); }
+    /// True unless the render system leaves frames undrawn.
+    bool IsDrawn() const;
     /// True while the pause screen reports a pause.
     static bool IsPaused() { return PAUSE_STATUS && PAUSE_STATUS(); }
 
-    /// The per-frame step: Simulate, then Draw; skipped while not live.
+    /// The per-frame step: Simulate, then Draw (left for the next drawn frame while frames are not drawn);
+    /// skipped while not live.
     void Step();
     /// The springs, then the points (no drawing); skipped while not live.
     void Simulate();
@@ -132,7 +139,11 @@ public:
     void Draw();
 
     void OnUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    /// Places the lines a step left unplaced while frames were not drawn.
+    void PrepareFrame(pv::RenderSystem& system) override;
 
 private:
     void BuildPoints();
@@ -149,12 +160,33 @@ private:
     template <class Emit>
     void ForEachLine(Emit&& emit) const;
     void DrawLine(const pv::Vector2& start, const pv::Vector2& end, float thickness);
+    /// True when a draw now would place exactly what the last draw placed (nothing moved or changed).
+    bool ShowsTheLastDraw() const;
+    void RememberTheDraw();
     const pv::Vector2& P(int c, int r) const { return Point(c, r).Position; }
 
     std::vector<PointMass> m_anchors;
     int m_columns = 0;
     int m_rows = 0;
     int m_linesDrawn = 0;
+    pv::RenderSystem* m_render = nullptr; // while enabled
+    /// What the last draw placed the lines from.
+    struct DrawnState
+    {
+        bool valid = false;
+        pv::Vector2 origin{};
+        float rotation = 0.0f;
+        pv::Vector2 scale{};
+        float depth = 0.0f;
+        pv::Color colour{};
+        float minWidth = 0.0f;
+        float maxWidth = 0.0f;
+        DrawMethod method = DrawMethod::Quick;
+        std::vector<pv::Vector2> positions;
+    };
+    DrawnState m_lastDraw;
+    bool m_linesBehind = false; // frames went undrawn: the line sprites are switched off
+    void SetLinesEnabled(bool enabled);
     // The grid object's placement as of this frame's draw (line sprites are its children).
     pv::Vector2 m_drawOrigin{};
     float m_drawRotation = 0.0f;

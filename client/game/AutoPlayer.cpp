@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -90,13 +91,34 @@ std::optional<AutoPlayer::Goal> AutoPlayer::MostUrgentLaser(float contactY, floa
     return best;
 }
 
+void AutoPlayer::ScanField()
+{
+    static constexpr std::array<std::string_view, 3> kItemTags = {"Item_twoLasers", "Item_shootingModule",
+                                                                  "Item_extendBar"};
+    m_enemies.clear();
+    m_bricks.clear();
+    for (std::vector<const pv::SceneObject*>& items : m_items)
+        items.clear();
+    GetEngine().ForEachFindable(
+        [this](const pv::SceneObject& object)
+        {
+            if (object.CompareTag("Enemy"))
+                m_enemies.push_back(&object);
+            else if (object.CompareTag("Brick"))
+                m_bricks.push_back(&object);
+            for (std::size_t i = 0; i < kItemTags.size(); ++i)
+            {
+                if (object.CompareTag(kItemTags[i]))
+                    m_items[i].push_back(&object);
+            }
+        });
+}
+
 std::optional<AutoPlayer::Goal> AutoPlayer::NearestItem(float contactY) const
 {
     std::optional<Goal> best;
-    for (const char* tag : {"Item_twoLasers", "Item_shootingModule", "Item_extendBar"})
+    for (const std::vector<const pv::SceneObject*>& items : m_items)
     {
-        std::vector<pv::SceneObject*> items;
-        GetEngine().FindAllWithTag(tag, items);
         for (const pv::SceneObject* item : items)
         {
             const pv::Vector3 at = item->GetTransform().GetPosition();
@@ -114,11 +136,9 @@ std::optional<pv::Vector2> AutoPlayer::AimPoint() const
 {
     // The lowest block is the nearest danger; enemies count first among equals (they fire and drop items).
     std::optional<pv::Vector2> best;
-    for (const char* tag : {"Enemy", "Brick"})
+    for (const std::vector<const pv::SceneObject*>* blocks : {&m_enemies, &m_bricks})
     {
-        std::vector<pv::SceneObject*> blocks;
-        GetEngine().FindAllWithTag(tag, blocks);
-        for (const pv::SceneObject* block : blocks)
+        for (const pv::SceneObject* block : *blocks)
         {
             const pv::Vector3 at = block->GetTransform().GetPosition();
             if (!best || at.y < best->y - 0.05f)
@@ -202,6 +222,7 @@ void AutoPlayer::OnUpdate()
 
     float targetX = 0.0f;
     const std::optional<Goal> laser = MostUrgentLaser(contactY, halfWidth);
+    ScanField();
     const std::optional<Goal> item = NearestItem(contactY);
     if (laser && (!item || laser->arrival <= item->arrival + 0.6f))
     {

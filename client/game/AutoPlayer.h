@@ -11,8 +11,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class BombExecutor;
 class BombNotifier;
@@ -75,6 +77,8 @@ private:
     bool PersonTookOver() const;
     void WatchDemo();
     std::optional<Goal> MostUrgentLaser(float contactY, float halfWidth) const;
+    /// Finds the blocks and items of the field (one walk over the scene, into the lists below).
+    void ScanField();
     std::optional<Goal> NearestItem(float contactY) const;
     std::optional<pv::Vector2> AimPoint() const;
     void PlaceFinger(const pv::Camera& camera, float worldX, float worldY);
@@ -92,4 +96,9 @@ private:
     pv::Ref<BombExecutor> m_bomb;     ///< the scene's bomb button
     bool m_lookedForBomb = false;
     std::optional<pv::Vector2> m_bombTap; ///< where the finger is down on the bomb button
+    /// This frame's blocks (enemies, then bricks) and items (by kind) in creation order; kept between frames
+    /// so a frame allocates nothing.
+    std::vector<const pv::SceneObject*> m_enemies;
+    std::vector<const pv::SceneObject*> m_bricks;
+    std::array<std::vector<const pv::SceneObject*>, 3> m_items;
 };

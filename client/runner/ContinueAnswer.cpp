@@ -7,9 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
-void ContinueAnswer::AfterFrame(pv::Engine& engine)
+void ContinueAnswer::AfterFrame(pv::Engine& engine, const GameOverChecker* checker)
 {
-    const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
     GameCore::PauseController* screens = CSingletonScene<GameCore::PauseController>::Instance();
     if (m_answer.empty() || checker == nullptr || !checker->IsContinueOffered() || screens == nullptr)
     {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class GameOverChecker;
+
 namespace pv
 {
 class Engine;
@@ -23,8 +25,9 @@ public:
     /// answer: "decline", "video", or empty (the offer is not answered).
     explicit ContinueAnswer(std::string answer) : m_answer(std::move(answer)) {}
 
-    /// Looks at the offer after a frame and presses the button the answer names.
-    void AfterFrame(pv::Engine& engine);
+    /// Looks at the offer of the scene's game-over checker (null: none) after a frame and presses the button
+    /// the answer names.
+    void AfterFrame(pv::Engine& engine, const GameOverChecker* checker);
     /// True while the offer shows and this answer cannot take it further.
     bool GaveUp() const { return m_gaveUp; }
     /// True when no answer was asked for.

@@ -110,6 +110,7 @@ bool GameRunner::Init()
     if (!m_app->Init())
         return false;
     pv::Engine& engine = m_app->GetEngine();
+    m_probe = &engine.AddSystem<PlayStateProbe>();
     if (m_options.noDraw)
     {
         if (pv::RenderSystem* render = engine.GetSystem<pv::RenderSystem>())
@@ -171,7 +172,7 @@ bool GameRunner::ReachedEnd() const
         // The end of a game, or an offer nobody answers, ends the run once its popup has opened (a few frames
         // of real time; the game stands still). A game that has sent its ranking submission ends at once: the
         // report is taken there, and only the submission's answer is waited for.
-        const std::string_view state = RunReport::GameState(engine);
+        const std::string_view state = m_probe->State();
         const bool settled = m_endFrames >= kPopupOpenFrames;
         if (state == RunReport::kStateGameOver && (settled || ScoreManager::iRankSubmissions > 0))
             return true;
@@ -206,7 +207,7 @@ bool GameRunner::AfterFrame()
         SavingNotice::Ensure(GetEngine());
         m_savingNoticeMade = true;
     }
-    m_endFrames = RunReport::GameState(GetEngine()) != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
+    m_endFrames = m_probe->State() != RunReport::kStatePlaying ? m_endFrames + 1 : 0;
     if (ReachedEnd())
     {
         m_endReport = m_report.ToJson(GetEngine());
@@ -226,7 +227,7 @@ nlohmann::ordered_json GameRunner::FinalReport() const
 
 void GameRunner::AnswerContinue()
 {
-    m_continue.AfterFrame(GetEngine());
+    m_continue.AfterFrame(GetEngine(), m_probe->Checker());
 }
 
 bool GameRunner::StepFrame()

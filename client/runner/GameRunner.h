@@ -13,6 +13,7 @@
 // the screens' "weekly_rank" tell the answer.
 
 #include "client/runner/ContinueAnswer.h"
+#include "client/runner/PlayStateProbe.h"
 #include "client/runner/ReplayFile.h"
 #include "client/runner/RunOptions.h"
 #include "client/runner/RunReport.h"
@@ -82,6 +83,7 @@ private:
     RunOptions m_options;
     std::unique_ptr<pv::App> m_app;
     RunReport m_report;
+    PlayStateProbe* m_probe = nullptr; // a system of the engine
     std::string m_error;
     std::optional<ReplayFile> m_recording;
     std::vector<ReplayFrame::Event> m_recordedEvents;

@@ -70,12 +70,15 @@ nlohmann::ordered_json BestStored(bool stage)
 
 std::string_view RunReport::GameState(const pv::Engine& engine)
 {
+    return GameState(engine.FindObjectOfType<StagePlayManager>(), engine.FindObjectOfType<GameOverChecker>());
+}
+
+std::string_view RunReport::GameState(const StagePlayManager* stage, const GameOverChecker* checker)
+{
     // A stage game is over once the stage has its result (a frame after its final score is saved).
-    if (engine.FindObjectOfType<StagePlayManager>() != nullptr
-            ? StagePlayManager::eResult != StagePlayManager::EStageResult::Playing
-            : ScoreManager::bFinalScoreSaved)
+    if (stage != nullptr ? StagePlayManager::eResult != StagePlayManager::EStageResult::Playing
+                         : ScoreManager::bFinalScoreSaved)
         return kStateGameOver;
-    const GameOverChecker* checker = engine.FindObjectOfType<GameOverChecker>();
     if (checker != nullptr && checker->IsContinueOffered())
         return kStateContinueOffered;
     return kStatePlaying;

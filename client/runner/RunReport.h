@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+class GameOverChecker;
+class StagePlayManager;
+
 namespace pv
 {
 class Engine;
@@ -27,6 +30,8 @@ public:
     /// Where the game stands: "playing", "continue_offered" (the continue popup shows, unanswered) or
     /// "game_over" (its final score is saved, or a stage has ended).
     static std::string_view GameState(const pv::Engine& engine);
+    /// The same, from the scene's stage manager (null outside a stage game) and game-over checker.
+    static std::string_view GameState(const StagePlayManager* stage, const GameOverChecker* checker);
     static constexpr std::string_view kStatePlaying = "playing";
     static constexpr std::string_view kStateContinueOffered = "continue_offered";
     static constexpr std::string_view kStateGameOver = "game_over";

@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -51,7 +52,9 @@ void StressDriver::OnStart()
 
 void StressDriver::OnUpdate()
 {
-    if (m_rows < kRows)
+    if (GetEngine().GetClock().GetTimeScale() == 0.0f)
+        return; // the game stands still (a popup): nothing is fired and nothing bursts, as in play
+    if (m_rows < std::min(rows, kRows))
     {
         PlaceRow();
         return;
@@ -85,7 +88,7 @@ void StressDriver::KeepLasersFlying()
         return;
     // The first fill spreads lasers over the whole field; later ones come in at the top, as shots do.
     const float lowest = m_filled ? kLaunchTop - kLaunchBand : kLowestStart;
-    for (int active = pool->CountActive(); active < kLasers; ++active)
+    for (int active = pool->CountActive(); active < lasers; ++active)
         Launch(lowest);
     m_filled = true;
 }

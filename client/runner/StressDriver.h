@@ -29,6 +29,10 @@ public:
     /// Sparks kept alive, give or take one burst.
     static constexpr int kParticles = 1000;
 
+    /// Rows of bricks to place (at most kRows) and lasers to keep in flight; the frame walk of the benchmark
+    /// raises them from a first row and a few lasers.
+    int rows = kRows;
+    int lasers = kLasers;
     /// Brick templates (the common brick first) and their weights, as the round controller has them.
     std::vector<pv::Template> bricks;
     std::vector<std::int32_t> brickWeights;

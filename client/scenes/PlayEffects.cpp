@@ -148,6 +148,7 @@ void AddParticles(pv::Scene& scene)
     particles.SetParticleSize({0.03f, 0.035f});
     particles.SetFadeSpeed(0.001f);
     particles.SetSortingOrder(kSparksOrder);
+    particles.SetLooksOnly(true);
 }
 
 // ---- sound --------------------------------------------------------------------------------------------

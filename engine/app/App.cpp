@@ -158,7 +158,11 @@ void App::StepOneFrame(double realDelta, bool last)
         m_lastRealDelta = realDelta;
         m_engine->StepFrame(realDelta);
     }
-    m_device->Present();
+    // A frame that repeats the last one is on the screen already.
+    if ((!m_render->WasFrameReused() && !m_render->WasFrameHeld()) || !m_device->ShowsLastPresent())
+    {
+        m_device->Present();
+    }
     ++m_framesRun;
     if (m_framesRun == 1 && m_options.timeStartup)
     {
@@ -173,6 +177,10 @@ double App::TakeRealDelta()
     if (m_deltaSource)
     {
         return m_deltaSource();
+    }
+    if (m_options.headless)
+    {
+        return m_engine->GetConfig().headlessFrameTime; // fixed frames: no clock to read
     }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double delta = m_lastCounter == 0 ? 1.0 / 60.0
@@ -269,7 +277,7 @@ int App::Run()
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!m_engine->IsQuitRequested() && (limit == 0 || m_framesRun < limit))
     {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const Uint64 frameStart = m_options.headless ? 0 : SDL_GetPerformanceCounter();
         StepOneFrame(TakeRealDelta(), limit > 0 && m_framesRun + 1 == limit);
         if (m_frameCallback && !m_frameCallback())
         {

@@ -1,14 +1,16 @@
 #include "engine/app/BodyPoseSource.h"
 
+#include "engine/core/ComponentSlot.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Body.h"
 
 namespace pv
 {
 
-bool BodyPoseSource::GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const
+bool BodyPoseSource::GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                                 float& rotationDegrees) const
 {
-    const Body* body = object.GetComponent<Body>();
+    const Body* body = slot.Get<Body>(object);
     if (body == nullptr || !body->IsActiveAndEnabled())
     {
         return false;

@@ -10,7 +10,8 @@ namespace pv
 class BodyPoseSource : public DrawPoseSource
 {
 public:
-    bool GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const override;
+    bool GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                     float& rotationDegrees) const override;
 };
 
 } // namespace pv

@@ -42,12 +42,14 @@ AudioService::AudioService(const AudioSettings& settings) : m_mixer(settings.cha
     }
     if (settings.buildDefaultClips)
     {
-        // The clips are synthesised on a worker while the rest of start-up runs; the first use of the clip
-        // table waits for them. A web page starts no thread: there they are made here.
+        // The clips are synthesised on two workers (the effects, and the longer music) while the rest of
+        // start-up runs; the first use of the clip table waits for the effects, and for the music only when
+        // it is asked for. A web page starts no thread: there they are made here.
 #ifdef __EMSCRIPTEN__
         SoundSynth::Defaults();
 #else
-        m_synth = std::thread([] { SoundSynth::Defaults(); });
+        m_synthEffects = std::thread([] { SoundSynth::DefaultEffects(); });
+        m_synthMusic = std::thread([] { SoundSynth::DefaultMusic(); });
 #endif
     }
 }
@@ -55,9 +57,12 @@ AudioService::AudioService(const AudioSettings& settings) : m_mixer(settings.cha
 AudioService::~AudioService()
 {
     CloseDevice(); // the device stops reading the voices before the clips go
-    if (m_synth.joinable())
+    for (std::thread* worker : {&m_synthEffects, &m_synthMusic})
     {
-        m_synth.join();
+        if (worker->joinable())
+        {
+            worker->join();
+        }
     }
     m_clips.clear();
     if (m_sdlAudio)
@@ -168,17 +173,31 @@ std::shared_ptr<const AudioClip> AudioService::AddClip(AudioClip clip)
     return shared;
 }
 
-AudioService::ClipTable& AudioService::Clips() const
+AudioService::ClipTable& AudioService::Clips(bool withoutMusic) const
 {
-    if (m_synth.joinable())
+    TakeSynthesised(m_synthEffects, SoundSynth::DefaultEffects());
+    if (!withoutMusic)
     {
-        m_synth.join();
-        for (const auto& clip : SoundSynth::Defaults())
+        TakeSynthesised(m_synthMusic, {SoundSynth::DefaultMusic()});
+    }
+    return m_clips;
+}
+
+void AudioService::TakeSynthesised(std::thread& worker,
+                                   const std::vector<std::shared_ptr<const AudioClip>>& clips) const
+{
+    if (!worker.joinable())
+    {
+        return;
+    }
+    worker.join();
+    for (const auto& clip : clips)
+    {
+        if (!m_clips.contains(clip->Name()))
         {
             AddClipNow(clip);
         }
     }
-    return m_clips;
 }
 
 void AudioService::AddClip(const std::shared_ptr<const AudioClip>& shared)
@@ -222,7 +241,7 @@ void AudioService::AddClipNow(const std::shared_ptr<const AudioClip>& shared) co
 
 std::shared_ptr<const AudioClip> AudioService::GetClip(std::string_view name) const
 {
-    const ClipTable& clips = Clips();
+    const ClipTable& clips = Clips(name != SoundSynth::kMusicName);
     const auto found = clips.find(name);
     return found != clips.end() ? found->second.clip : nullptr;
 }

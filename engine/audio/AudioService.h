@@ -127,8 +127,13 @@ private:
     /// The device's callback (through SDL_mixer's music hook): mixes len bytes into stream.
     static void MixHook(void* self, std::uint8_t* stream, int len);
     void MixInto(std::uint8_t* stream, int len);
-    /// The clip table, once the synthesised clips are in it (waits for the worker the first time).
-    ClipTable& Clips() const;
+    /// The clip table, once the synthesised effects are in it, and the music too unless `withoutMusic`
+    /// (waits for the workers the first time).
+    ClipTable& Clips(bool withoutMusic = false) const;
+    /// Adds the clips a finished worker made, under names not taken since (a clip added meanwhile replaced
+    /// the synthesised one).
+    void TakeSynthesised(std::thread& worker,
+                         const std::vector<std::shared_ptr<const AudioClip>>& clips) const;
     void AddClipNow(const std::shared_ptr<const AudioClip>& clip) const;
     void Record(const std::shared_ptr<const AudioClip>& clip, float volume, bool music, bool audible);
     Entry* FindEntry(const AudioClip& clip);
@@ -147,7 +152,8 @@ private:
     bool m_closing = false;
     // Filled lazily: the synthesised clips join the table on its first use, also from const calls.
     mutable ClipTable m_clips;
-    mutable std::thread m_synth;
+    mutable std::thread m_synthEffects;
+    mutable std::thread m_synthMusic;
     std::shared_ptr<const AudioClip> m_music;
     float m_musicVolume = 1.0f;
     bool m_musicMuted = false;

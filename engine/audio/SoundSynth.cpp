@@ -333,7 +333,7 @@ std::vector<AudioClip> SoundSynth::BuildEffects()
     return clips;
 }
 
-const std::vector<std::shared_ptr<const AudioClip>>& SoundSynth::Defaults()
+const std::vector<std::shared_ptr<const AudioClip>>& SoundSynth::DefaultEffects()
 {
     static const std::vector<std::shared_ptr<const AudioClip>> clips = []
     {
@@ -342,7 +342,23 @@ const std::vector<std::shared_ptr<const AudioClip>>& SoundSynth::Defaults()
         {
             built.push_back(std::make_shared<const AudioClip>(std::move(clip)));
         }
-        built.push_back(std::make_shared<const AudioClip>(BuildMusic()));
+        return built;
+    }();
+    return clips;
+}
+
+const std::shared_ptr<const AudioClip>& SoundSynth::DefaultMusic()
+{
+    static const std::shared_ptr<const AudioClip> music = std::make_shared<const AudioClip>(BuildMusic());
+    return music;
+}
+
+const std::vector<std::shared_ptr<const AudioClip>>& SoundSynth::Defaults()
+{
+    static const std::vector<std::shared_ptr<const AudioClip>> clips = []
+    {
+        std::vector<std::shared_ptr<const AudioClip>> built = DefaultEffects();
+        built.push_back(DefaultMusic());
         return built;
     }();
     return clips;

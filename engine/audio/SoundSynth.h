@@ -27,6 +27,11 @@ public:
 
     /// Every effect clip and the music loop, built once per process and shared (clips are immutable).
     static const std::vector<std::shared_ptr<const AudioClip>>& Defaults();
+    /// The effect clips of Defaults(), built once per process (apart from the music, so two threads can make
+    /// the two at once).
+    static const std::vector<std::shared_ptr<const AudioClip>>& DefaultEffects();
+    /// The music loop of Defaults(), built once per process.
+    static const std::shared_ptr<const AudioClip>& DefaultMusic();
 
     /// One effect by name; an empty clip (no samples) for an unknown name.
     static AudioClip BuildEffect(const char* name);

@@ -481,8 +481,11 @@ void Engine::CompactLists()
     {
         if (!object->m_removed)
         {
-            std::erase_if(object->m_components,
-                          [](const std::unique_ptr<Component>& c) { return c->m_destroyed; });
+            if (std::erase_if(object->m_components,
+                              [](const std::unique_ptr<Component>& c) { return c->m_destroyed; }) > 0)
+            {
+                ++object->m_componentsVersion;
+            }
         }
     }
     std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return o->m_removed; });

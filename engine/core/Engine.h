@@ -151,6 +151,19 @@ public:
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     /// First active object with the name, or nullptr; a path "a/b" names a root then its descendants.
     SceneObject* Find(std::string_view name) const;
+    /// Calls fn(SceneObject&) for every object the lookups can find (active, not being destroyed), in
+    /// creation order: one walk for several lookups at once.
+    template <class Fn>
+    void ForEachFindable(Fn&& fn) const
+    {
+        for (const auto& object : m_objects)
+        {
+            if (IsFindable(*object))
+            {
+                fn(*object);
+            }
+        }
+    }
     /// First component of type T on an active object, or nullptr.
     template <class T>
     T* FindObjectOfType() const

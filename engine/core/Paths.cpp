@@ -36,6 +36,23 @@ std::filesystem::path Paths::DefaultDataDir()
 #endif
 }
 
+std::filesystem::path Paths::DefaultCacheDir()
+{
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    if (const auto xdg = FromEnv("XDG_CACHE_HOME"); !xdg.empty())
+    {
+        return xdg / "prismvolley";
+    }
+    if (const auto home = FromEnv("HOME"); !home.empty())
+    {
+        return home / ".cache" / "prismvolley";
+    }
+    return {};
+#endif
+}
+
 void Paths::PersistDataDir()
 {
 #ifdef __EMSCRIPTEN__

@@ -13,6 +13,10 @@ public:
     /// ./prismvolley-data. In a web page: $XDG_DATA_HOME/prismvolley, else /data, which the page keeps in
     /// the browser's IndexedDB.
     static std::filesystem::path DefaultDataDir();
+    /// The cache folder (what can be made again, kept to save time): $XDG_CACHE_HOME/prismvolley, else
+    /// $HOME/.cache/prismvolley; empty when neither is set, and in a web page (nothing outlives the page's
+    /// memory there but the data folder).
+    static std::filesystem::path DefaultCacheDir();
     /// The assets folder: $PV_ASSETS_DIR when set, else "assets" next to the executable or one or two levels
     /// above it, else share/games/prismvolley beside the executable's folder (installed: /usr/games and
     /// /usr/share/games; in a web page: /assets, bundled with the page), else the source tree's assets

@@ -254,6 +254,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     Component& c = *component;
     c.m_object = this;
     m_components.push_back(std::move(component));
+    ++m_componentsVersion;
     m_engine->AttachComponent(c);
 }
 

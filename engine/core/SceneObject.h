@@ -186,6 +186,9 @@ public:
     }
     /// Number of components (including ones being destroyed).
     std::size_t GetComponentCount() const { return m_components.size(); }
+    /// Changes whenever a component is added to the object or removed from it, so a lookup remembered with
+    /// it (ComponentSlot) is known to hold until the next change.
+    std::uint32_t GetComponentsVersion() const { return m_componentsVersion; }
     /// The component at index.
     Component& GetComponentAt(std::size_t index) const { return *m_components[index]; }
 
@@ -199,6 +202,7 @@ public:
 private:
     friend class Engine;
     friend class Component;
+    friend class ComponentSlot;
     SceneObject(Engine& engine, Scene& scene, std::string name);
 
     void Attach(std::unique_ptr<Component> component);
@@ -221,6 +225,7 @@ private:
     bool m_removed = false; // destroyed by the flush (or an unload); awaiting deletion
     int m_walkDepth = 0;
     std::uint32_t m_tweenCount = 0; // live tweens naming this object (kept by TweenManager)
+    std::uint32_t m_componentsVersion = 0;
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;

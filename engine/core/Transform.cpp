@@ -112,6 +112,14 @@ Vector3 Transform::GetLossyScale() const
     return GetWorld().scale;
 }
 
+void Transform::GetWorld(Vector3& position, float& rotationDegrees, Vector3& scale) const
+{
+    const World& world = GetWorld();
+    position = world.position;
+    rotationDegrees = world.rotation;
+    scale = world.scale;
+}
+
 Vector3 Transform::TransformPoint(const Vector3& local) const
 {
     const World& w = GetWorld();

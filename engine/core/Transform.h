@@ -46,6 +46,8 @@ public:
     void SetRotation(float degrees);
     /// World scale (product of the local scales up the parent chain).
     Vector3 GetLossyScale() const;
+    /// World position, rotation and scale at once (one walk up the parents instead of three).
+    void GetWorld(Vector3& position, float& rotationDegrees, Vector3& scale) const;
 
     /// Sets local position, rotation and scale at once (one version bump).
     void SetLocal(const Vector3& position, float degrees, const Vector3& scale);

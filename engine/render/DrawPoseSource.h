@@ -5,6 +5,7 @@
 namespace pv
 {
 
+class ComponentSlot;
 class SceneObject;
 
 /// Supplies the pose an object is drawn at when it differs from its transform, e.g. a physics body
@@ -14,8 +15,10 @@ class DrawPoseSource
 public:
     virtual ~DrawPoseSource() = default;
     /// Writes the world position and rotation (degrees) to draw the object at and returns true, or returns
-    /// false to draw it at its transform.
-    virtual bool GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const = 0;
+    /// false to draw it at its transform. `slot` is the caller's memory for this object between frames (the
+    /// component the pose comes from), so the lookup is not repeated every frame.
+    virtual bool GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                             float& rotationDegrees) const = 0;
 };
 
 } // namespace pv

@@ -1,4 +1,6 @@
 #include "engine/render/GeometryBatch.h"
+#include "engine/render/DrawCalls.h"
+#include "engine/render/FrameDigest.h"
 
 #include "engine/render/PlainOutput.h"
 #include "engine/render/SoftwareTriangles.h"
@@ -95,6 +97,12 @@ bool GeometryBatch::DrawStraight()
     {
         return false;
     }
+    std::uint64_t hash = FrameDigest::MixBytes(0, m_vertices.data(), m_vertices.size() * sizeof(SDL_Vertex));
+    hash = FrameDigest::MixBytes(hash, m_indices.data(), m_indices.size() * sizeof(int));
+    if (!DrawCalls::WriteOutput(m_renderer, hash))
+    {
+        return true; // a digest pass: counted, not written
+    }
     SDL_RenderFlush(m_renderer);
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0)
@@ -124,8 +132,8 @@ void GeometryBatch::DrawWithSdl()
         SDL_SetRenderDrawBlendMode(m_renderer,
                                    m_blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderGeometry(m_renderer, m_texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                       m_indices.data(), static_cast<int>(m_indices.size()));
+    DrawCalls::Geometry(m_renderer, m_texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                        m_indices.data(), static_cast<int>(m_indices.size()));
     if (m_texture == nullptr)
     {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);

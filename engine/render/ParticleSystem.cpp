@@ -26,21 +26,30 @@ void ParticleSystem::SetCapacity(int particles)
     m_particles.assign(static_cast<std::size_t>(capacity), Particle{});
     m_start = 0;
     m_count = 0;
+    m_boundsKnown = false;
 }
 
 void ParticleSystem::OnCreate()
 {
-    if (m_sprite == nullptr)
+    RenderSystem* system = GetEngine().GetSystem<RenderSystem>();
+    m_render = system;
+    if (m_sprite == nullptr && system != nullptr)
     {
-        if (RenderSystem* system = GetEngine().GetSystem<RenderSystem>())
-        {
-            m_sprite = system->GetSprites().Get("spark");
-        }
+        m_sprite = system->GetSprites().Get("spark");
     }
+}
+
+bool ParticleSystem::IsIdle() const
+{
+    return m_looksOnly && m_render != nullptr && !m_render->IsDrawEnabled();
 }
 
 void ParticleSystem::Emit(const ParticleDef& def)
 {
+    if (IsIdle())
+    {
+        return;
+    }
     const int capacity = GetCapacity();
     if (m_count == capacity)
     {
@@ -60,6 +69,7 @@ void ParticleSystem::Emit(const ParticleDef& def)
     p.removeAtThreshold = def.removeAtThreshold;
     p.alpha = AlphaOf(p);
     ++m_count;
+    m_boundsKnown = false;
 }
 
 Vector2 ParticleSystem::GetPosition(int index) const
@@ -72,10 +82,9 @@ float ParticleSystem::GetAlpha(int index) const
     return At(index).alpha;
 }
 
-float ParticleSystem::AlphaOf(const Particle& p) const
+float ParticleSystem::AlphaOf(const Particle& p, float speed) const
 {
     const float life = std::max(0.0f, 1.0f - p.age / p.duration);
-    const float speed = p.velocity.Length();
     const float fade = m_fadeSpeed > 0.0f ? std::min(1.0f, speed / m_fadeSpeed) : 1.0f;
     const float a = std::min({1.0f, 2.0f * life, fade});
     return std::clamp(p.tint.a, 0.0f, 1.0f) * a * a;
@@ -87,21 +96,45 @@ void ParticleSystem::Advance(float ticks)
     {
         return;
     }
+    // Sparks of one burst share their damping: its power for this step is worked out once.
+    float lastDamping = 0.0f;
+    float lastFactor = 1.0f;
+    bool haveFactor = false;
+    WorldRect positions;
+    float reach = 0.0f;
+    const std::size_t capacity = m_particles.size();
+    std::size_t read = static_cast<std::size_t>(m_start);
+    std::size_t write = read;
     int kept = 0;
     for (int i = 0; i < m_count; ++i)
     {
-        Particle p = At(i);
+        Particle p = m_particles[read];
+        read = read + 1 == capacity ? 0 : read + 1;
         p.position += p.velocity * ticks;
-        p.velocity *= std::pow(p.damping, ticks);
+        if (!haveFactor || p.damping != lastDamping)
+        {
+            lastDamping = p.damping;
+            lastFactor = std::pow(p.damping, ticks);
+            haveFactor = true;
+        }
+        p.velocity *= lastFactor;
         p.age += ticks;
-        p.alpha = AlphaOf(p);
+        const float speed = p.velocity.Length();
+        p.alpha = AlphaOf(p, speed);
         const bool over = p.age >= p.duration || (p.removeAtThreshold && p.alpha <= p.alphaThreshold);
         if (!over)
         {
-            At(kept++) = p; // compacts in ring order; kept <= i, so nothing unread is overwritten
+            // Compacts in ring order: the write position never passes the read one.
+            m_particles[write] = p;
+            write = write + 1 == capacity ? 0 : write + 1;
+            ++kept;
+            positions.Include(p.position);
+            reach = std::max(reach, Reach(p, speed));
         }
     }
     m_count = kept;
+    m_bounds = BoundsOf(positions, reach);
+    m_boundsKnown = true;
 }
 
 void ParticleSystem::OnUpdate()
@@ -109,23 +142,38 @@ void ParticleSystem::OnUpdate()
     Advance(GetEngine().GetClock().GetDeltaTime() * kTicksPerSecond);
 }
 
-float ParticleSystem::HalfLength(const Particle& p) const
+float ParticleSystem::HalfLength(const Particle& p, float speed) const
 {
-    return 0.5f * m_size.x * p.scale.x * (1.0f + p.lengthMultiplier * p.velocity.Length());
+    return 0.5f * m_size.x * p.scale.x * (1.0f + p.lengthMultiplier * speed);
+}
+
+float ParticleSystem::Reach(const Particle& p, float speed) const
+{
+    return std::max(std::abs(HalfLength(p, speed)), std::abs(0.5f * m_size.y * p.scale.y));
+}
+
+WorldRect ParticleSystem::BoundsOf(const WorldRect& positions, float reach) const
+{
+    // Each spark reaches half its stretched length (or half its width) from its position.
+    return positions.Expanded(std::max(reach, std::max(m_size.x, m_size.y)));
 }
 
 WorldRect ParticleSystem::GetBounds() const
 {
-    // Each spark reaches half its stretched length (or half its width) from its position.
-    WorldRect bounds;
-    float reach = 0.0f;
-    for (int i = 0; i < m_count; ++i)
+    if (!m_boundsKnown)
     {
-        const Particle& p = At(i);
-        bounds.Include(p.position);
-        reach = std::max({reach, std::abs(HalfLength(p)), std::abs(0.5f * m_size.y * p.scale.y)});
+        WorldRect positions;
+        float reach = 0.0f;
+        for (int i = 0; i < m_count; ++i)
+        {
+            const Particle& p = At(i);
+            positions.Include(p.position);
+            reach = std::max(reach, Reach(p, p.velocity.Length()));
+        }
+        m_bounds = BoundsOf(positions, reach);
+        m_boundsKnown = true;
     }
-    return bounds.Expanded(std::max(reach, std::max(m_size.x, m_size.y)));
+    return m_bounds;
 }
 
 int ParticleSystem::ShownCount() const

@@ -9,6 +9,9 @@
 // its alpha threshold. It is drawn as a quad turned along its velocity: length = size.x x scale.x x
 // (1 + lengthMultiplier x speed), width = size.y x scale.y. Every live particle goes into the render system's
 // GeometryBatch, so the whole ring is one SDL_RenderGeometry call; no step allocates.
+//
+// Sparks that are only looks (SetLooksOnly) are neither made nor moved while the render system does not
+// draw (a fast simulation without drawing has no use for them); the system then stays empty.
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
@@ -48,18 +51,28 @@ public:
     void SetCapacity(int particles);
     int GetCapacity() const { return static_cast<int>(m_particles.size()); }
     /// Size of a particle at scale (1, 1) before stretching, world units ((0.03, 0.05) by default).
-    void SetParticleSize(Vector2 size) { m_size = size; }
+    void SetParticleSize(Vector2 size)
+    {
+        m_size = size;
+        m_boundsKnown = false;
+    }
     /// Speed (world units per tick) below which particles start to fade (0.002 by default).
     void SetFadeSpeed(float speed) { m_fadeSpeed = speed; }
     /// Sprite each particle is drawn with ("spark" by default).
     void SetSprite(const Sprite* sprite) { m_sprite = sprite; }
     /// Blending (additive by default).
     void SetBlendMode(BlendMode mode) { m_blend = mode; }
+    /// True: the sparks are only looks, left out while frames are not drawn (false by default).
+    void SetLooksOnly(bool looksOnly) { m_looksOnly = looksOnly; }
 
     /// Adds one particle.
     void Emit(const ParticleDef& def);
     /// Removes every particle.
-    void Clear() { m_count = 0; }
+    void Clear()
+    {
+        m_count = 0;
+        m_boundsKnown = false;
+    }
     /// Live particles.
     int GetCount() const { return m_count; }
     /// Position of live particle i (0 = oldest).
@@ -96,9 +109,18 @@ private:
 
     Particle& At(int index) { return m_particles[(m_start + index) % m_particles.size()]; }
     const Particle& At(int index) const { return m_particles[(m_start + index) % m_particles.size()]; }
-    float AlphaOf(const Particle& p) const;
+    /// True while the sparks are left out (looks only, frames not drawn).
+    bool IsIdle() const;
+    float AlphaOf(const Particle& p) const { return AlphaOf(p, p.velocity.Length()); }
+    /// The same for a particle moving at `speed` (its velocity's length).
+    float AlphaOf(const Particle& p, float speed) const;
     /// Half the stretched length of a particle, world units.
-    float HalfLength(const Particle& p) const;
+    float HalfLength(const Particle& p) const { return HalfLength(p, p.velocity.Length()); }
+    float HalfLength(const Particle& p, float speed) const;
+    /// How far from its position a particle reaches (half its stretched length, or half its width).
+    float Reach(const Particle& p, float speed) const;
+    /// Bounds of the particles' positions and their largest reach (the empty rectangle for none).
+    WorldRect BoundsOf(const WorldRect& positions, float reach) const;
     /// Live particles with an opacity above 0.
     int ShownCount() const;
 
@@ -109,6 +131,11 @@ private:
     float m_fadeSpeed = 0.002f;
     const Sprite* m_sprite = nullptr;
     BlendMode m_blend = BlendMode::Additive;
+    bool m_looksOnly = false;
+    const RenderSystem* m_render = nullptr; // from creation; systems outlive components
+    // GetBounds as of the last change of the particles (an advance works it out on the way).
+    mutable WorldRect m_bounds;
+    mutable bool m_boundsKnown = false;
 };
 
 } // namespace pv

@@ -1,5 +1,7 @@
 #include "engine/render/PixelCanvas.h"
 
+#include "engine/render/TexturePixels.h"
+
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -83,16 +85,15 @@ TexturePtr PixelCanvas::ToTexture(SDL_Renderer* renderer) const
         bytes[i * 4 + 2] = static_cast<Uint8>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
         bytes[i * 4 + 3] = static_cast<Uint8>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255.0f));
     }
-    TexturePtr texture(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, m_width, m_height));
+    SurfacePtr picture(SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), m_width, m_height, 32, m_width * 4,
+                                                          SDL_PIXELFORMAT_RGBA32));
+    TexturePtr texture = picture ? TexturePixels::Make(renderer, *picture) : nullptr;
     if (!texture)
     {
         Log::Error("sprite: cannot make a " + std::to_string(m_width) + "x" + std::to_string(m_height) +
                    " texture: " + SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(texture.get(), nullptr, bytes.data(), m_width * 4);
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     return texture;
 }
 

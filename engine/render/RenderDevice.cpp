@@ -1,45 +1,18 @@
 #include "engine/render/RenderDevice.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/render/FrameDigest.h"
+#include "engine/render/PlainOutput.h"
+#include "engine/render/WindowRenderer.h"
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+
 namespace pv
 {
-
-namespace
-{
-
-/// True when the renderer draws through OpenGL and the GL implementation is a CPU rasteriser.
-bool RunsOnTheCpu(SDL_Renderer* renderer)
-{
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
-        std::string_view(info.name).find("opengl") == std::string_view::npos)
-    {
-        return false;
-    }
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-    return name != nullptr && RenderDevice::IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
-}
-
-} // namespace
-
-bool RenderDevice::IsSoftwareRasteriser(std::string_view glRenderer)
-{
-    for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    {
-        if (glRenderer.find(cpu) != std::string_view::npos)
-        {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
 {
@@ -79,22 +52,11 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
             Log::Error(std::string("render: cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
-        if (!def.preferSoftware)
-        {
-            device->m_renderer.reset(
-                SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_ACCELERATED));
-            if (device->m_renderer && !def.forceAccelerated && RunsOnTheCpu(device->m_renderer.get()))
-            {
-                Log::Info(
-                    "render: OpenGL is a software rasteriser here; drawing with SDL's software renderer");
-                device->m_renderer.reset();
-            }
-        }
-        if (!device->m_renderer)
-        {
-            device->m_renderer.reset(SDL_CreateRenderer(device->m_window.get(), -1, SDL_RENDERER_SOFTWARE));
-            device->m_software = true;
-        }
+        WindowRenderer::Made made =
+            WindowRenderer::Create(*device->m_window, {.preferSoftware = def.preferSoftware,
+                                                       .forceAccelerated = def.forceAccelerated});
+        device->m_renderer = std::move(made.renderer);
+        device->m_software = made.software;
     }
     if (!device->m_renderer)
     {
@@ -102,11 +64,61 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceDef& def)
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(device->m_renderer.get(), SDL_BLENDMODE_BLEND);
+    if (device->m_window)
+    {
+        SDL_AddEventWatch(&RenderDevice::WatchWindow, device.get());
+        device->m_watching = true;
+    }
+    if (device->m_software)
+    {
+        const RenderDevice* raw = device.get();
+        DrawCalls::SetSoftwareOutput(device->m_renderer.get(), [raw] { return raw->SoftwareOutput(); });
+    }
     return device;
+}
+
+int RenderDevice::WatchWindow(void* data, SDL_Event* event)
+{
+    auto* device = static_cast<RenderDevice*>(data);
+    if (event->type != SDL_WINDOWEVENT || device->m_window == nullptr ||
+        event->window.windowID != SDL_GetWindowID(device->m_window.get()))
+    {
+        return 0;
+    }
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        device->m_redrawRequested = true;
+        device->m_showsLastPresent = false;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool RenderDevice::TakeRedrawRequest()
+{
+    const bool requested = m_redrawRequested;
+    m_redrawRequested = false;
+    return requested;
 }
 
 RenderDevice::~RenderDevice()
 {
+    if (m_renderer)
+    {
+        DrawCalls::SetSoftwareOutput(m_renderer.get(), {});
+    }
+    if (m_watching)
+    {
+        SDL_DelEventWatch(&RenderDevice::WatchWindow, this);
+    }
     m_renderer.reset();
     m_surface.reset();
     m_window.reset();
@@ -214,7 +226,26 @@ float RenderDevice::PixelDensity() const
 void RenderDevice::Clear(SDL_Color color) const
 {
     SDL_SetRenderDrawColor(m_renderer.get(), color.r, color.g, color.b, color.a);
-    SDL_RenderClear(m_renderer.get());
+    SDL_Surface* output = SoftwareOutput();
+    if (output == nullptr || output->format->BytesPerPixel != 4 || SDL_MUSTLOCK(output) ||
+        !IsPlainOutput(m_renderer.get()))
+    {
+        DrawCalls::Clear(m_renderer.get());
+        return;
+    }
+    // SDL's software renderer clears with non-temporal stores, which take the whole output out of the
+    // caches just before the frame is drawn into it; the same pixels written plainly stay there.
+    const Uint32 pixel = SDL_MapRGBA(output->format, color.r, color.g, color.b, color.a);
+    if (!DrawCalls::WriteOutput(m_renderer.get(), FrameDigest::Mix(0xC1EA5, pixel)))
+    {
+        return;
+    }
+    SDL_RenderFlush(m_renderer.get());
+    auto* row = static_cast<Uint8*>(output->pixels);
+    for (int y = 0; y < output->h; ++y, row += output->pitch)
+    {
+        SDL_memset4(row, pixel, static_cast<std::size_t>(output->w));
+    }
 }
 
 void RenderDevice::Present() const
@@ -226,6 +257,7 @@ void RenderDevice::Present() const
             PaintBars();
         }
         SDL_RenderPresent(m_renderer.get());
+        m_showsLastPresent = true;
     }
     else
     {

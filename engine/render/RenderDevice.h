@@ -3,10 +3,8 @@
 // surface. Both draw with the same SDL renderer calls, so a headless frame is pixel for pixel what a window
 // with the software renderer shows.
 //
-// A window takes the accelerated renderer when the GPU behind it is real. When OpenGL is only a software
-// rasteriser (Mesa's llvmpipe or softpipe, as on a machine without a GPU), SDL's software renderer is used:
-// on the play scene at its busiest it draws faster than OpenGL on llvmpipe with the one or two cores a
-// phone-class CPU gives the game (bench_frame, README).
+// A window takes the accelerated renderer when the GPU behind it is real; where OpenGL would only be a
+// software rasteriser, SDL's software renderer draws into the window's own framebuffer (WindowRenderer).
 
 #include "engine/render/SdlHandles.h"
 
@@ -51,8 +49,6 @@ public:
     /// null for other renderers and while a render target is set. Flush the renderer (SDL_RenderFlush) before
     /// writing into it, so what SDL still holds is drawn first.
     SDL_Surface* SoftwareOutput() const;
-    /// True when `glRenderer` (the GL_RENDERER string) names a rasteriser that runs on the CPU.
-    static bool IsSoftwareRasteriser(std::string_view glRenderer);
 
     /// Width of the picture in pixels: the output's (following window resizes), or the picture area's.
     int Width() const;
@@ -75,6 +71,12 @@ public:
     void Clear(SDL_Color color) const;
     /// Shows the finished frame (window); headless frames stay in the surface.
     void Present() const;
+    /// True once since the window's pixels were lost or resized (exposed, shown again, a new size): the next
+    /// frame must be drawn whole, not taken as still on screen.
+    bool TakeRedrawRequest();
+    /// True while the window shows what was last presented: a frame that repeats it need not be presented
+    /// again (false after the window was exposed or resized, until the next present).
+    bool ShowsLastPresent() const { return m_showsLastPresent; }
 
     /// A copy of the current output as a 32-bit RGBA surface; null (logged) on failure.
     SurfacePtr ReadPixels() const;
@@ -88,6 +90,8 @@ private:
     bool HasPictureArea() const { return m_area.w > 0 && m_area.h > 0; }
     void PaintBars() const;
     SDL_Surface* AreaView(SDL_Surface& output) const;
+    /// Notes window events that lose the window's pixels (an SDL event watch).
+    static int WatchWindow(void* device, SDL_Event* event);
 
     WindowPtr m_window;
     SurfacePtr m_surface; // headless target
@@ -96,6 +100,9 @@ private:
     bool m_videoStarted = false;
     SDL_Rect m_area{};             // the picture area; empty: the whole output
     mutable SurfacePtr m_areaView; // the picture area's pixels of the software output, as a surface
+    bool m_redrawRequested = true;
+    mutable bool m_showsLastPresent = false;
+    bool m_watching = false;
 };
 
 } // namespace pv

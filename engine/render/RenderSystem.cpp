@@ -2,10 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawPoseSource.h"
+#include "engine/render/DrawPreparer.h"
 #include "engine/render/OverlayDrawer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
@@ -39,6 +41,7 @@ RenderSystem::RenderSystem(RenderDevice& device) : m_device(device)
                                                  { return sprites->Owns(texture); });
     m_renderers.reserve(1024);
     m_drawList.reserve(1024);
+    m_reuseStillFrames = device.IsSoftware();
     UpdateScreenSize();
 }
 
@@ -60,15 +63,20 @@ SDL_Renderer* RenderSystem::GetSdlRenderer() const
 void RenderSystem::OnAttach(Engine& engine)
 {
     m_engine = &engine;
+    if (const std::filesystem::path cache = Paths::DefaultCacheDir(); !cache.empty())
+    {
+        m_sprites->SetArtCache(ArtCache(cache / "art"));
+    }
     m_sprites->LoadArtFolder(engine.GetConfig().assetsDir / "art", ArtScale());
 }
 
 float RenderSystem::ArtScale() const
 {
     // Twice the output's density (at least that of a 800-pixel-high output), so art stays smooth when drawn
-    // larger than its design size.
+    // larger than its design size; at most kMaxArtScale, which is sharp on the largest phone screens and
+    // keeps a hostile output size (450 x 16384) from asking for pictures of tens of thousands of pixels.
     const float byHeight = static_cast<float>(m_device.Height()) / 800.0f;
-    return 2.0f * std::max({1.0f, m_device.PixelDensity(), byHeight});
+    return std::min(kMaxArtScale, 2.0f * std::max({1.0f, m_device.PixelDensity(), byHeight}));
 }
 
 void RenderSystem::UpdateScreenSize()
@@ -127,9 +135,38 @@ void RenderSystem::RemoveOverlay(OverlayDrawer& drawer)
     std::erase(m_overlays, &drawer);
 }
 
-void RenderSystem::GetDrawPose(const SceneObject& object, Vector2& position, float& rotationDegrees) const
+void RenderSystem::AddPreparer(DrawPreparer& preparer)
 {
-    if (m_poseSource != nullptr && m_poseSource->GetDrawPose(object, position, rotationDegrees))
+    if (std::find(m_preparers.begin(), m_preparers.end(), &preparer) == m_preparers.end())
+    {
+        m_preparers.push_back(&preparer);
+    }
+}
+
+void RenderSystem::RemovePreparer(DrawPreparer& preparer)
+{
+    std::erase(m_preparers, &preparer);
+}
+
+void RenderSystem::RunPreparers()
+{
+    // Index loop: a preparer may add or remove preparers.
+    for (std::size_t i = 0; i < m_preparers.size(); ++i)
+    {
+        m_preparers[i]->PrepareFrame(*this);
+    }
+}
+
+bool RenderSystem::GetSourcedPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                                  float& rotationDegrees) const
+{
+    return m_poseSource != nullptr && m_poseSource->GetDrawPose(object, slot, position, rotationDegrees);
+}
+
+void RenderSystem::GetDrawPose(const SceneObject& object, ComponentSlot& slot, Vector2& position,
+                               float& rotationDegrees) const
+{
+    if (GetSourcedPose(object, slot, position, rotationDegrees))
     {
         return;
     }
@@ -198,6 +235,10 @@ void RenderSystem::Unregister(Camera& camera)
 void RenderSystem::SortDrawList()
 {
     m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    for (Renderer* renderer : m_drawList)
+    {
+        renderer->m_depth = renderer->GetTransform().GetPosition().z;
+    }
     std::sort(m_drawList.begin(), m_drawList.end(),
               [](const Renderer* a, const Renderer* b)
               {
@@ -219,21 +260,89 @@ void RenderSystem::SortDrawList()
 
 void RenderSystem::OnDraw()
 {
-    m_drawStartTicks = SDL_GetPerformanceCounter();
+    m_drawStartTicks = m_timed ? SDL_GetPerformanceCounter() : 0;
     UpdateScreenSize();
-    PrepareRenderers();
     if (m_drawEnabled)
     {
-        DrawWorldAndOverlays();
+        RunPreparers();
     }
+    PrepareRenderers();
+    m_frameReused = false;
+    m_frameHeld = false;
+    if (m_drawEnabled)
+    {
+        DrawFrame();
+    }
+}
+
+void RenderSystem::DrawFrame()
+{
+    if (!m_reuseStillFrames || m_device.TakeRedrawRequest())
+    {
+        m_worldDigest.Forget();
+        m_overlayDigest.Forget();
+    }
+    const double now = m_engine != nullptr ? m_engine->GetClock().GetRealTime() : 0.0;
+    bool worldDigested = false;
+    bool overlayDigested = false;
+    if (m_overlayDigest.LastWasRepeat())
+    {
+        overlayDigested = true;
+        // The interface stood still: walk it without drawing first. With the world still too the frame is
+        // the last one; with the game clock standing still, only the backdrop can be moving behind a
+        // popup, and it is drawn at a lower rate.
+        if (Digests(m_overlayDigest, [this] { DrawOverlays(); }))
+        {
+            worldDigested = m_worldDigest.LastWasRepeat();
+            if (worldDigested && Digests(m_worldDigest, [this] { DrawWorldPass(); }))
+            {
+                m_frameReused = true;
+                ++m_reusedFrames;
+                return;
+            }
+            if (IsGameClockStopped() && now - m_lastDrawnAt < kBackdropInterval - 1e-9)
+            {
+                m_frameHeld = true;
+                ++m_heldFrames;
+                return;
+            }
+        }
+    }
+    const bool worldWasRepeat = m_worldDigest.LastWasRepeat();
+    const bool overlayWasRepeat = m_overlayDigest.LastWasRepeat();
+    DrawWorldAndOverlays(FrameDigest::Pass::Draw);
+    // A pass found changed by its digest is drawn after it, and that drawing repeats the digest: it is still
+    // a change.
+    if (worldDigested && !worldWasRepeat)
+    {
+        m_worldDigest.MarkChanged();
+    }
+    if (overlayDigested && !overlayWasRepeat)
+    {
+        m_overlayDigest.MarkChanged();
+    }
+    m_lastDrawnAt = now;
+}
+
+bool RenderSystem::Digests(FrameDigest& digest, const std::function<void()>& draw)
+{
+    digest.Begin(m_device.Renderer(), FrameDigest::Pass::DigestOnly);
+    draw();
+    return digest.End();
+}
+
+bool RenderSystem::IsGameClockStopped() const
+{
+    return m_engine != nullptr && m_engine->GetClock().GetTimeScale() == 0.0f;
 }
 
 void RenderSystem::DrawNow()
 {
     UpdateScreenSize();
-    m_drawList.assign(m_renderers.begin(), m_renderers.end());
+    RunPreparers();
     SortDrawList();
-    DrawWorldAndOverlays();
+    // Drawn whole, and known as what the output holds, as a frame's drawing is.
+    DrawWorldAndOverlays(FrameDigest::Pass::Draw);
 }
 
 void RenderSystem::PrepareRenderers()
@@ -245,18 +354,35 @@ void RenderSystem::PrepareRenderers()
         if (renderer != nullptr)
         {
             renderer->PrepareDraw(*this);
-            renderer->m_depth = renderer->GetTransform().GetPosition().z;
         }
     }
-    SortDrawList();
+    if (m_drawEnabled)
+    {
+        SortDrawList(); // the order matters to drawing only
+    }
 }
 
-void RenderSystem::DrawWorldAndOverlays()
+void RenderSystem::DrawWorldAndOverlays(FrameDigest::Pass pass)
+{
+    SDL_Renderer* sdl = m_device.Renderer();
+    m_worldDigest.Begin(sdl, pass);
+    DrawWorldPass();
+    m_worldDigest.End();
+    m_overlayDigest.Begin(sdl, pass);
+    DrawOverlays();
+    m_overlayDigest.End();
+}
+
+void RenderSystem::DrawWorldPass()
 {
     const CameraView view = GetMainView();
     const Camera* camera = GetMainCamera();
     m_device.Clear(ToSdlColor(camera != nullptr ? camera->GetBackgroundColor() : Color::Black()));
     DrawWorld(view);
+}
+
+void RenderSystem::DrawOverlays()
+{
     for (std::size_t i = 0; i < m_overlays.size(); ++i)
     {
         m_overlays[i]->DrawOverlay(*this);
@@ -305,7 +431,7 @@ void RenderSystem::OnAfterDraw()
         }
         renderer->SetVisible(renderer->GetBounds().Overlaps(viewRect));
     }
-    m_drawTicks = SDL_GetPerformanceCounter() - m_drawStartTicks;
+    m_drawTicks = m_timed ? SDL_GetPerformanceCounter() - m_drawStartTicks : 0;
 }
 
 void RenderSystem::OnEndOfFrame()

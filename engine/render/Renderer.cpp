@@ -31,12 +31,27 @@ void Renderer::GetDrawPose(Vector2& position, float& rotationDegrees) const
 {
     if (m_system != nullptr)
     {
-        m_system->GetDrawPose(GetObject(), position, rotationDegrees);
+        m_system->GetDrawPose(GetObject(), m_poseSlot, position, rotationDegrees);
         return;
     }
     const Vector3 p = GetTransform().GetPosition();
     position = {p.x, p.y};
     rotationDegrees = GetTransform().GetRotation();
+}
+
+void Renderer::GetDrawPlacement(Vector2& position, float& rotationDegrees, Vector2& scale) const
+{
+    Vector3 worldPosition;
+    float worldRotation = 0.0f;
+    Vector3 worldScale;
+    GetTransform().GetWorld(worldPosition, worldRotation, worldScale);
+    scale = {worldScale.x, worldScale.y};
+    if (m_system != nullptr && m_system->GetSourcedPose(GetObject(), m_poseSlot, position, rotationDegrees))
+    {
+        return;
+    }
+    position = {worldPosition.x, worldPosition.y};
+    rotationDegrees = worldRotation;
 }
 
 Vector2 Renderer::GetWorldScale2D() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentSlot.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/BlendMode.h"
 #include "engine/render/CameraView.h"
@@ -54,6 +55,8 @@ protected:
     void GetDrawPose(Vector2& position, float& rotationDegrees) const;
     /// The object's world scale in x and y.
     Vector2 GetWorldScale2D() const;
+    /// GetDrawPose and GetWorldScale2D at once.
+    void GetDrawPlacement(Vector2& position, float& rotationDegrees, Vector2& scale) const;
 
 private:
     friend class RenderSystem;
@@ -69,6 +72,7 @@ private:
     std::size_t m_slot = 0;     // index in the system's list
     float m_depth = 0.0f;       // world z at this frame's draw
     RenderSystem* m_system = nullptr;
+    mutable ComponentSlot m_poseSlot; // what the pose source found on the object (its body)
 };
 
 } // namespace pv

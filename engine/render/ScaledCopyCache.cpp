@@ -1,5 +1,7 @@
 #include "engine/render/ScaledCopyCache.h"
+#include "engine/render/DrawCalls.h"
 
+#include "engine/render/TexturePixels.h"
 #include "engine/render/TextureState.h"
 
 #include <algorithm>
@@ -21,13 +23,14 @@ void Mix(std::size_t& seed, std::size_t value)
 bool ScaledCopyCache::Key::operator==(const Key& other) const
 {
     return texture == other.texture && src.x == other.src.x && src.y == other.src.y && src.w == other.src.w &&
-           src.h == other.src.h && w == other.w && h == other.h && mode == other.mode;
+           src.h == other.src.h && w == other.w && h == other.h && mode == other.mode && look == other.look;
 }
 
 std::size_t ScaledCopyCache::KeyHash::operator()(const Key& key) const
 {
     std::size_t seed = std::hash<const void*>{}(key.texture);
-    for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h, static_cast<int>(key.mode)})
+    for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h, static_cast<int>(key.mode),
+                        static_cast<int>(key.look)})
     {
         Mix(seed, std::hash<int>{}(v));
     }
@@ -42,14 +45,47 @@ ScaledCopyCache::ScaledCopyCache(SDL_Renderer* renderer, bool software, Stable s
 
 ScaledCopyCache::~ScaledCopyCache() = default;
 
-bool ScaledCopyCache::Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut) const
+Uint8 ScaledCopyCache::LookOf(SDL_Texture* texture)
+{
+    Uint8 r = 255;
+    Uint8 g = 255;
+    Uint8 b = 255;
+    Uint8 a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    SDL_GetTextureBlendMode(texture, &blend);
+    const bool tinted = (r & g & b) != 255;
+    const bool faded = a != 255;
+    return static_cast<Uint8>((tinted ? 1 : 0) | (faded ? 2 : 0) | (static_cast<unsigned>(blend) << 2));
+}
+
+bool ScaledCopyCache::InsideTheClip(const SDL_Rect& cut) const
+{
+    if (SDL_RenderIsClipEnabled(m_renderer) != SDL_TRUE)
+    {
+        return true;
+    }
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(m_renderer, &clip);
+    return cut.x >= clip.x && cut.y >= clip.y && cut.x + cut.w <= clip.x + clip.w &&
+           cut.y + cut.h <= clip.y + clip.h;
+}
+
+bool ScaledCopyCache::IsFirstLook(const SDL_Texture* texture, Uint8 look)
+{
+    return m_firstLooks.try_emplace(texture, look).first->second == look;
+}
+
+bool ScaledCopyCache::Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut, Uint8 look)
 {
     if (!m_software || texture == nullptr || cut.w <= 0 || cut.h <= 0)
     {
         return false;
     }
-    // Inside a clip rectangle SDL stretches only the part of the region that shows.
-    if (SDL_RenderIsClipEnabled(m_renderer) == SDL_TRUE || !m_stable || !m_stable(texture))
+    // Cut by a clip rectangle, SDL stretches only the part of the region that shows; wholly inside one, the
+    // copy is the same as without it.
+    if (!m_stable || !m_stable(texture) || !InsideTheClip(cut))
     {
         return false;
     }
@@ -58,7 +94,7 @@ bool ScaledCopyCache::Caches(SDL_Texture* texture, const SDL_Rect& src, const SD
     SDL_GetTextureScaleMode(texture, &mode);
     if (mode != SDL_ScaleModeNearest)
     {
-        return scaled;
+        return scaled || !IsFirstLook(texture, look);
     }
     // A nearest-pixel copy inside the output is stretched by SDL's blit itself. Plainly alpha-blended (no
     // tint, full alpha) that blit rounds the blend by up to one level otherwise than a plain blit of the
@@ -91,23 +127,25 @@ void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_
     // SDL's software renderer cuts the destination to whole pixels the same way.
     const SDL_Rect cut{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                        static_cast<int>(dst.h)};
-    Entry* entry = Caches(texture, src, cut) ? Find(texture, src, cut.w, cut.h) : nullptr;
+    const Uint8 look = LookOf(texture);
+    Entry* entry = Caches(texture, src, cut, look) ? Find(texture, src, cut.w, cut.h, look) : nullptr;
     if (entry == nullptr)
     {
-        SDL_RenderCopyF(m_renderer, texture, &src, &dst);
+        DrawCalls::Copy(m_renderer, texture, &src, &dst);
         return;
     }
     const TextureState state(texture);
     state.ApplyTo(entry->texture.get());
     const SDL_FRect exact{dst.x, dst.y, static_cast<float>(cut.w), static_cast<float>(cut.h)};
-    SDL_RenderCopyF(m_renderer, entry->texture.get(), nullptr, &exact);
+    DrawCalls::Copy(m_renderer, entry->texture.get(), nullptr, &exact);
 }
 
-ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h)
+ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
+                                              Uint8 look)
 {
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &mode);
-    const Key key{texture, src, w, h, mode};
+    const Key key{texture, src, w, h, mode, look};
     auto it = m_entries.find(key);
     if (it == m_entries.end())
     {
@@ -154,7 +192,23 @@ TexturePtr ScaledCopyCache::Stretch(SDL_Texture* texture, const SDL_Rect& src, i
         const SDL_Rect whole{0, 0, w, h};
         SDL_RenderCopy(m_renderer, texture, &src, &whole);
     }
+    // Read back into a texture whose pixels are known, so the copies of it can be blitted directly.
+    SurfacePtr pixels;
+    if (m_software)
+    {
+        pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (pixels && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                           pixels->pitch) != 0)
+        {
+            pixels.reset();
+        }
+    }
     SDL_SetRenderTarget(m_renderer, previous);
+    if (TexturePtr known = pixels ? TexturePixels::Make(m_renderer, *pixels) : nullptr)
+    {
+        SDL_SetTextureScaleMode(known.get(), mode);
+        stretched = std::move(known);
+    }
     return stretched;
 }
 

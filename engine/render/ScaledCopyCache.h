@@ -10,7 +10,7 @@
 // blending, pixel for pixel what the scaled copy drew.
 //
 // Only the software renderer needs it; elsewhere every copy goes to SDL_RenderCopyF. Only textures that stay
-// unchanged while the cache lives may be kept (the sprite library's); others and copies inside a clip
+// unchanged while the cache lives may be kept (the sprite library's); others and copies cut by a clip
 // rectangle (SDL stretches only the part that shows) go straight to SDL. So do copies of smooth textures at
 // their own size, and nearest-pixel copies scaled inside the output with plain alpha blending (no tint, full
 // alpha): SDL's blit stretches those itself, without a temporary surface, and rounds that blend by up to one
@@ -18,8 +18,10 @@
 // kept copy of the region: SDL rebuilds a surface's blit, allocating, whenever it goes from stretched copies
 // to plain ones or changes whether it is tinted, so a texture drawn several ways (the sliced interface
 // boxes: corners at their own size, edges stretched, boxes of other tints) is drawn through kept copies that
-// each see one way. Sizes not drawn for kKeepFrames frames are dropped at Trim(); past kBudgetPixels kept
-// pixels, new sizes go straight to SDL too. A steady frame allocates nothing here.
+// each see one way. Kept copies are told apart by that way too (tinted or not, faded or not, the blend), and
+// a smooth texture drawn at its own size in a second way (two interface boxes of other tints) copies kept
+// copies for the ways after its first. Sizes not drawn for kKeepFrames frames are dropped at Trim(); past
+// kBudgetPixels kept pixels, new sizes go straight to SDL too. A steady frame allocates nothing here.
 
 #include "engine/render/SdlHandles.h"
 
@@ -73,6 +75,7 @@ private:
         int w;
         int h;
         SDL_ScaleMode mode;
+        Uint8 look; // LookOf the texture as it is drawn
         bool operator==(const Key& other) const;
     };
     struct KeyHash
@@ -86,11 +89,18 @@ private:
     };
 
     /// True when a copy of `src` into `cut` (whole output pixels) goes through the cache.
-    bool Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut) const;
+    bool Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut, Uint8 look);
+    /// How SDL blits the texture now: tinted (1), faded (2), and its blend mode above those bits. A surface
+    /// whose look changes has its blit rebuilt (allocating) at the next copy.
+    static Uint8 LookOf(SDL_Texture* texture);
+    /// True when no clip rectangle cuts the whole-pixel box `cut`.
+    bool InsideTheClip(const SDL_Rect& cut) const;
+    /// True unless the texture was first copied at its own size in another look.
+    bool IsFirstLook(const SDL_Texture* texture, Uint8 look);
     /// True when the texture is set to alpha blending without colour or alpha modulation.
     static bool PlainlyBlended(SDL_Texture* texture);
     /// The kept entry for the key, made when missing and the budget allows; null otherwise.
-    Entry* Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
+    Entry* Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h, Uint8 look);
     /// The region stretched into a new target texture of w x h.
     TexturePtr Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h) const;
 
@@ -98,6 +108,7 @@ private:
     bool m_software;
     Stable m_stable;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
+    std::unordered_map<const SDL_Texture*, Uint8> m_firstLooks;
     std::int64_t m_pixels = 0;
     std::uint64_t m_frame = 0;
 };

@@ -170,6 +170,7 @@ struct Layout
     unsigned gShift;
     unsigned bShift;
     Uint32 aMask;
+    Uint32 keep; // the bits a written pixel keeps: the three channels and the alpha (no padding byte)
 };
 
 /// The amounts a white texel modulated by (r, g, b, a) adds, as SDL's blitter works them out.
@@ -195,12 +196,29 @@ Added Modulated(unsigned r, unsigned g, unsigned b, unsigned a, bool tinted, boo
     return {sr, sg, sb};
 }
 
-void AddTo(Uint32& pixel, const Added& add, const Layout& layout)
+/// The amounts of `add` in the surface's byte order (nothing added to the alpha or padding byte).
+Uint32 Packed(const Added& add, const Layout& layout)
 {
-    const unsigned r = std::min(255u, ((pixel >> layout.rShift) & 255u) + add.r);
-    const unsigned g = std::min(255u, ((pixel >> layout.gShift) & 255u) + add.g);
-    const unsigned b = std::min(255u, ((pixel >> layout.bShift) & 255u) + add.b);
-    pixel = (r << layout.rShift) | (g << layout.gShift) | (b << layout.bShift) | (pixel & layout.aMask);
+    return (add.r << layout.rShift) | (add.g << layout.gShift) | (add.b << layout.bShift);
+}
+
+/// Adds each byte of `add` to the pixel's, clamped at 255 (a padding byte is cleared): per channel
+/// min(255, pixel + add), four bytes at once.
+inline void AddTo(Uint32& pixel, Uint32 add, const Layout& layout)
+{
+    const Uint32 low = (pixel & 0x7F7F7F7Fu) + (add & 0x7F7F7F7Fu);
+    const Uint32 sum = low ^ ((pixel ^ add) & 0x80808080u);
+    const Uint32 carry = ((pixel & add) | ((pixel | add) & ~sum)) & 0x80808080u;
+    pixel = (sum | ((carry >> 7) * 0xFFu)) & layout.keep;
+}
+
+/// Adds one amount along a span of pixels.
+void AddSpan(Uint32* pixel, Int count, Uint32 add, const Layout& layout)
+{
+    for (Int k = 0; k < count; ++k)
+    {
+        AddTo(pixel[k], add, layout);
+    }
 }
 
 void DrawTriangle(SDL_Surface& surface, const Layout& layout, const SDL_Vertex& v0, const SDL_Vertex& v1,
@@ -261,11 +279,30 @@ void DrawTriangle(SDL_Surface& surface, const Layout& layout, const SDL_Vertex& 
         { return weights[0] * (c[0].*member) + weights[1] * (c[1].*member) + weights[2] * (c[2].*member); };
         return Channel(sum(w), sum(perPixel), sum(perRow), area, inverseArea);
     };
+    auto* row = static_cast<Uint8*>(surface.pixels) + top * surface.pitch;
+    if (uniform)
+    {
+        // The barycentric weights add up to the area, so one colour at every corner is that colour
+        // everywhere.
+        const Uint32 flat = Packed(Modulated(c[0].r, c[0].g, c[0].b, c[0].a, tinted, faded), layout);
+        for (Int y = top; y < bottom; ++y, row += surface.pitch)
+        {
+            Int first = 0;
+            Int last = right - left - 1;
+            for (const Edge& e : edges)
+            {
+                e.Narrow(first, last);
+            }
+            AddSpan(reinterpret_cast<Uint32*>(row) + left + first, last - first + 1, flat, layout);
+            for (Edge& e : edges)
+            {
+                e.NextRow();
+            }
+        }
+        return;
+    }
     Channel channels[4] = {channel(&SDL_Color::r), channel(&SDL_Color::g), channel(&SDL_Color::b),
                            channel(&SDL_Color::a)};
-    // The barycentric weights add up to the area, so one colour at every corner is that colour everywhere.
-    const Added flat = Modulated(c[0].r, c[0].g, c[0].b, c[0].a, tinted, faded);
-    auto* row = static_cast<Uint8*>(surface.pixels) + top * surface.pitch;
     for (Int y = top; y < bottom; ++y, row += surface.pitch)
     {
         Int first = 0;
@@ -275,14 +312,7 @@ void DrawTriangle(SDL_Surface& surface, const Layout& layout, const SDL_Vertex& 
             e.Narrow(first, last);
         }
         Uint32* pixel = reinterpret_cast<Uint32*>(row) + left + first;
-        if (uniform)
-        {
-            for (Int k = first; k <= last; ++k, ++pixel)
-            {
-                AddTo(*pixel, flat, layout);
-            }
-        }
-        else if (first <= last)
+        if (first <= last)
         {
             for (Channel& ch : channels)
             {
@@ -291,8 +321,9 @@ void DrawTriangle(SDL_Surface& surface, const Layout& layout, const SDL_Vertex& 
             for (Int k = first; k <= last; ++k, ++pixel)
             {
                 AddTo(*pixel,
-                      Modulated(channels[0].Value(), channels[1].Value(), channels[2].Value(),
-                                channels[3].Value(), tinted, faded),
+                      Packed(Modulated(channels[0].Value(), channels[1].Value(), channels[2].Value(),
+                                       channels[3].Value(), tinted, faded),
+                             layout),
                       layout);
                 for (Channel& ch : channels)
                 {
@@ -329,7 +360,8 @@ void SoftwareTriangles::DrawAdded(SDL_Surface& surface, std::span<const SDL_Vert
                                   std::span<const int> indices)
 {
     const SDL_PixelFormat& f = *surface.format;
-    const Layout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+    const Uint32 channels = (255u << f.Rshift) | (255u << f.Gshift) | (255u << f.Bshift);
+    const Layout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask, channels | f.Amask};
     const auto valid = [&](int i)
     { return i >= 0 && static_cast<std::size_t>(i) < vertices.size() && InReach(vertices[i]); };
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3)

@@ -1,4 +1,5 @@
 #include "engine/render/SparseCopyCache.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/render/PlainOutput.h"
 #include "engine/render/SdlHandles.h"
@@ -145,7 +146,7 @@ void SparseCopyCache::Fill()
     for (std::size_t first = 0; first < m_rects.size(); first += kChunk)
     {
         const std::size_t count = std::min(kChunk, m_rects.size() - first);
-        SDL_RenderFillRectsF(m_renderer, m_rects.data() + first, static_cast<int>(count));
+        DrawCalls::FillRects(m_renderer, m_rects.data() + first, static_cast<int>(count));
         ++m_fills;
     }
 }

@@ -1,4 +1,5 @@
 #include "engine/render/SpriteDraw.h"
+#include "engine/render/DrawCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ void SpriteDraw::Simple(ScaledCopyCache& copies, const Sprite& sprite, const SDL
     }
     else
     {
-        SDL_RenderCopyExF(copies.Renderer(), sprite.texture, &sprite.region, &dst, angleDegrees, nullptr,
+        DrawCalls::CopyEx(copies.Renderer(), sprite.texture, &sprite.region, &dst, angleDegrees, nullptr,
                           flip);
     }
 }
@@ -46,7 +47,7 @@ void SpriteDraw::Filled(SDL_Renderer* renderer, const SDL_FRect& dst, SDL_Color 
     SDL_SetRenderDrawBlendMode(renderer,
                                blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRectF(renderer, &cut);
+    DrawCalls::FillRect(renderer, &cut);
     SDL_SetRenderDrawBlendMode(renderer, previous);
 }
 
@@ -94,7 +95,7 @@ void SpriteDraw::Tiled(ScaledCopyCache& copies, SparseCopyCache& sparse, const S
             }
             else if (src.w > 0 && src.h > 0)
             {
-                SDL_RenderCopyF(copies.Renderer(), sprite.texture, &src, &part);
+                DrawCalls::Copy(copies.Renderer(), sprite.texture, &src, &part);
             }
             u = uEnd;
         }

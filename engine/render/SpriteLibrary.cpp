@@ -2,12 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/render/TexturePixels.h"
 
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <system_error>
 
 namespace pv
@@ -16,18 +18,45 @@ namespace pv
 namespace
 {
 constexpr std::string_view kFlagPrefix = "nation/flag_";
+/// An art file larger than this is not read (the game's are a few kilobytes).
+constexpr std::uintmax_t kMaxSvgBytes = 4u << 20;
 
-/// An SVG file rasterised at its own size (0 x 0) or at the given one; null when it cannot be read.
-SDL_Surface* LoadSvgSurface(const std::filesystem::path& file, int width, int height)
+/// An SVG text rasterised at its own size (0 x 0) or at the given one; null when it cannot be read.
+SurfacePtr LoadSvgSurface(std::string_view svg, int width, int height)
 {
-    SDL_RWops* source = SDL_RWFromFile(file.string().c_str(), "rb");
+    SDL_RWops* source = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (source == nullptr)
     {
         return nullptr;
     }
-    SDL_Surface* surface = width > 0 ? IMG_LoadSizedSVG_RW(source, width, height) : IMG_LoadSVG_RW(source);
+    SurfacePtr surface(width > 0 ? IMG_LoadSizedSVG_RW(source, width, height) : IMG_LoadSVG_RW(source));
     SDL_RWclose(source);
     return surface;
+}
+
+/// The text of an art file; false (with `why`) when it is not a regular file of a sensible size.
+bool ReadSvg(const std::filesystem::path& file, std::string& text, std::string& why)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+    {
+        why = "not a file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxSvgBytes)
+    {
+        why = ec ? ec.message() : "larger than " + std::to_string(kMaxSvgBytes) + " bytes";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    text.resize(static_cast<std::size_t>(size));
+    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
+    {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -108,6 +137,10 @@ const Sprite* SpriteLibrary::Get(std::string_view name)
     {
         return nullptr;
     }
+    if (const auto pending = m_pendingArt.find(name); pending != m_pendingArt.end())
+    {
+        return LoadPending(name);
+    }
     if (name.starts_with(kFlagPrefix))
     {
         if (const Sprite* flag = LoadFlag(name, name.substr(kFlagPrefix.size())))
@@ -128,6 +161,13 @@ const Sprite* SpriteLibrary::Get(std::string_view name, std::string_view fallbac
     if (const auto it = m_sprites.find(name); it != m_sprites.end())
     {
         return &it->second;
+    }
+    if (m_pendingArt.contains(name))
+    {
+        if (const Sprite* art = LoadPending(name))
+        {
+            return art;
+        }
     }
     if (!m_missing.contains(name))
     {
@@ -155,38 +195,74 @@ int SpriteLibrary::LoadArtFolder(const std::filesystem::path& folder, float scal
         return 0;
     }
     std::sort(files.begin(), files.end());
-    int loaded = 0;
     for (const auto& file : files)
     {
-        if (LoadSvg(std::string(kArtPrefix) + file.stem().string(), file, scale) != nullptr)
-        {
-            ++loaded;
-        }
+        m_pendingArt[std::string(kArtPrefix) + file.stem().string()] = PendingArt{file, scale};
     }
-    return loaded;
+    return static_cast<int>(files.size());
+}
+
+const Sprite* SpriteLibrary::LoadPending(std::string_view name)
+{
+    const auto it = m_pendingArt.find(name);
+    if (it == m_pendingArt.end())
+    {
+        return nullptr;
+    }
+    const PendingArt art = it->second;
+    m_pendingArt.erase(it);
+    const Sprite* sprite = LoadSvg(std::string(name), art.file, art.scale);
+    if (sprite == nullptr)
+    {
+        m_missing.emplace(name);
+    }
+    return sprite;
+}
+
+SurfacePtr SpriteLibrary::Rasterise(std::string_view svg, float scale, float& density)
+{
+    // The natural size comes from a first rasterisation at 1:1; small files make that cheap.
+    SurfacePtr natural = LoadSvgSurface(svg, 0, 0);
+    if (!natural || natural->w <= 0 || natural->h <= 0)
+    {
+        return nullptr;
+    }
+    // Never larger than kMaxArtSide on a side, however tall the output.
+    const float fit = static_cast<float>(kMaxArtSide) / static_cast<float>(std::max(natural->w, natural->h));
+    const float used = std::min(scale, fit);
+    density = used;
+    const int width = std::max(1, static_cast<int>(std::lround(natural->w * used)));
+    const int height = std::max(1, static_cast<int>(std::lround(natural->h * used)));
+    if (width == natural->w && height == natural->h)
+    {
+        return natural;
+    }
+    SurfacePtr sized = LoadSvgSurface(svg, width, height);
+    return sized ? std::move(sized) : std::move(natural);
 }
 
 const Sprite* SpriteLibrary::LoadSvg(std::string name, const std::filesystem::path& file, float scale)
 {
-    // The natural size comes from a first rasterisation at 1:1; small files make that cheap.
-    SurfacePtr natural(LoadSvgSurface(file, 0, 0));
-    if (!natural || natural->w <= 0 || natural->h <= 0)
+    std::string svg;
+    std::string why;
+    if (!ReadSvg(file, svg, why))
     {
-        Log::Warning("sprite: cannot read art " + file.string() + ": " + IMG_GetError());
+        Log::Warning("sprite: cannot read art " + file.string() + ": " + why);
         return nullptr;
     }
-    SurfacePtr surface = std::move(natural);
-    const int width = std::max(1, static_cast<int>(std::lround(surface->w * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(surface->h * scale)));
-    if (width != surface->w || height != surface->h)
+    float density = scale;
+    SurfacePtr surface = m_artCache.Read(svg, scale, density);
+    if (!surface)
     {
-        SurfacePtr sized(LoadSvgSurface(file, width, height));
-        if (sized)
+        surface = Rasterise(svg, scale, density);
+        if (!surface)
         {
-            surface = std::move(sized);
+            Log::Warning("sprite: cannot read art " + file.string() + ": " + IMG_GetError());
+            return nullptr;
         }
+        m_artCache.Write(svg, scale, density, *surface);
     }
-    TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+    TexturePtr texture = TexturePixels::Make(m_renderer, *surface);
     if (!texture)
     {
         Log::Warning("sprite: cannot make a texture of " + file.string() + ": " + SDL_GetError());
@@ -194,7 +270,7 @@ const Sprite* SpriteLibrary::LoadSvg(std::string name, const std::filesystem::pa
     }
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    return Add(std::move(name), std::move(texture), {}, scale);
+    return Add(std::move(name), std::move(texture), {}, density);
 }
 
 const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view code)
@@ -210,7 +286,8 @@ const Sprite* SpriteLibrary::LoadFlag(std::string_view name, std::string_view co
         file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     file += ".png";
-    TexturePtr texture(IMG_LoadTexture(m_renderer, file.c_str()));
+    SurfacePtr picture(IMG_Load(file.c_str()));
+    TexturePtr texture = picture ? TexturePixels::Make(m_renderer, *picture) : nullptr;
     if (!texture)
     {
         Log::Warning("sprite: no flag " + file + ": " + IMG_GetError());

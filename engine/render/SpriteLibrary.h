@@ -7,11 +7,15 @@
 // "circle", "ring", "glow", "spark" (stretched glow for particles), "arrow", "capsule", "medal_1", "medal_2",
 // "medal_3".
 //
-// Art: LoadArtFolder() rasterises every SVG file of a folder once, through SDL_image's SVG loader, as
-// "art/<file name without .svg>". A file's width and height are design pixels; it is rasterised at that size
-// times the art scale, so it stays sharp at the output's resolution. A file that cannot be read logs a line
-// and is left out; Get(name, fallback) then hands out the fallback shape.
+// Art: LoadArtFolder() finds every SVG file of a folder, as "art/<file name without .svg>"; each is made a
+// texture when it is first asked for, from the art cache (ArtCache: the picture rasterised before, by the
+// file's text and the scale) or else rasterised through SDL_image's SVG loader (and kept in the cache). A
+// file's width and height are design pixels; it is rasterised at that size times the art scale, so it stays
+// sharp at the output's resolution, and never larger than kMaxArtSide on a side. A file that cannot be read
+// logs a line when it is first asked for and is left out; Get(name, fallback) then hands out the fallback
+// shape.
 
+#include "engine/render/ArtCache.h"
 #include "engine/render/SdlHandles.h"
 #include "engine/render/Sprite.h"
 
@@ -43,7 +47,8 @@ public:
 
     /// The sprite called `name`; null for an empty name, and null (logged once per name) when there is none.
     const Sprite* Get(std::string_view name);
-    /// The sprite called `name` when the library holds it already, else null (nothing loaded or logged).
+    /// The sprite called `name` when the library holds it already (art not yet asked for is not), else null
+    /// (nothing loaded or logged).
     const Sprite* Find(std::string_view name) const
     {
         const auto it = m_sprites.find(name);
@@ -54,12 +59,20 @@ public:
 
     /// Prefix of the names of art loaded by LoadArtFolder().
     static constexpr std::string_view kArtPrefix = "art/";
-    /// Rasterises every "*.svg" file of `folder` (not its sub-folders) at `scale` texture pixels per design
-    /// pixel, as "art/<stem>", in file-name order. Returns the number loaded; broken files are logged and
-    /// skipped, a missing folder is logged once.
+    /// Texture pixels an art picture has at most on either side.
+    static constexpr int kMaxArtSide = 4096;
+    /// Makes every "*.svg" file of `folder` (not its sub-folders) known as "art/<stem>", to be made at
+    /// `scale` texture pixels per design pixel when first asked for. Returns the number found; a missing
+    /// folder is logged once.
     int LoadArtFolder(const std::filesystem::path& folder, float scale);
-    /// Rasterises one SVG file as the sprite `name`; null (logged) when it cannot be read.
+    /// Makes one SVG file the sprite `name` now (from the art cache or rasterised); null (logged) when it
+    /// cannot be read.
     const Sprite* LoadSvg(std::string name, const std::filesystem::path& file, float scale);
+    /// Where rasterised art is kept between runs (none by default).
+    void SetArtCache(ArtCache cache)
+    {
+        m_artCache = std::move(cache);
+    }
 
     /// Adds (or replaces) a sprite covering the whole texture; the library takes the texture.
     const Sprite* Add(std::string name, TexturePtr texture, SpriteBorder border = {}, float density = 1.0f);
@@ -89,12 +102,25 @@ private:
 
     void AddBuiltIns(const SpriteFactory& factory);
     const Sprite* LoadFlag(std::string_view name, std::string_view code);
+    /// Art found by LoadArtFolder and not yet asked for.
+    struct PendingArt
+    {
+        std::filesystem::path file;
+        float scale = 1.0f;
+    };
+    /// Makes pending art `name` now; null when there is none or it cannot be read.
+    const Sprite* LoadPending(std::string_view name);
+    /// The picture of an SVG text at `scale` (at most kMaxArtSide on a side: `density` says the scale it
+    /// was made at), rasterised; null when it cannot be.
+    static SurfacePtr Rasterise(std::string_view svg, float scale, float& density);
 
     SDL_Renderer* m_renderer;
     std::string m_flagFolder = kDefaultFlagFolder;
     std::vector<TexturePtr> m_textures;
     std::unordered_set<const SDL_Texture*> m_owned; // the textures of m_textures
     Names m_sprites;
+    std::unordered_map<std::string, PendingArt, Hash, std::equal_to<>> m_pendingArt;
+    ArtCache m_artCache;
     std::unordered_set<std::string, Hash, std::equal_to<>> m_missing;
 };
 

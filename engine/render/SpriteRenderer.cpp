@@ -1,12 +1,14 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/QuadClipper.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -21,6 +23,22 @@ bool Upright(const SDL_FPoint (&c)[4])
 {
     return (c[0].x == c[3].x && c[1].x == c[2].x && c[0].y == c[1].y && c[2].y == c[3].y) ||
            (c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y);
+}
+
+/// True when two vectors are the same bits (so -0 and NaN count as themselves).
+bool SameBits(const Vector2& a, const Vector2& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector2)) == 0;
+}
+
+/// Degrees a far larger sprite standing upright is turned by (see Draw).
+constexpr float kOffUpright = 0.01f;
+
+/// True when a w x h pixel box is far larger than a screen of the given size.
+bool FarLargerThan(float w, float h, int screenWidth, int screenHeight)
+{
+    const float side = static_cast<float>(std::max(screenWidth, screenHeight));
+    return w * h > 4.0f * side * side || std::max(w, h) > 4.0f * side;
 }
 
 /// The smallest rectangle holding the corners.
@@ -49,14 +67,27 @@ WorldRect SpriteRenderer::GetBounds() const
 {
     Vector2 position;
     float rotation = 0.0f;
-    GetDrawPose(position, rotation);
-    const Vector2 scale = GetWorldScale2D();
+    Vector2 scale;
+    GetDrawPlacement(position, rotation, scale);
+    BoundsMemo& memo = m_boundsMemo;
+    if (memo.known && SameBits(memo.position, position) &&
+        std::memcmp(&memo.rotation, &rotation, sizeof rotation) == 0 && SameBits(memo.scale, scale) &&
+        SameBits(memo.size, m_size))
+    {
+        return memo.bounds;
+    }
     const float hx = std::abs(m_size.x * scale.x) * 0.5f;
     const float hy = std::abs(m_size.y * scale.y) * 0.5f;
     const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
     const float c = std::abs(std::cos(radians));
     const float s = std::abs(std::sin(radians));
-    return WorldRect::FromCenter(position, {2.0f * (c * hx + s * hy), 2.0f * (s * hx + c * hy)});
+    memo = {position,
+            rotation,
+            scale,
+            m_size,
+            WorldRect::FromCenter(position, {2.0f * (c * hx + s * hy), 2.0f * (s * hx + c * hy)}),
+            true};
+    return memo.bounds;
 }
 
 void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
@@ -67,8 +98,8 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
     }
     Vector2 position;
     float rotation = 0.0f;
-    GetDrawPose(position, rotation);
-    const Vector2 scale = GetWorldScale2D();
+    Vector2 scale;
+    GetDrawPlacement(position, rotation, scale);
     const float ppu = view.PixelsPerUnit();
     const float w = std::abs(m_size.x * scale.x) * ppu;
     const float h = std::abs(m_size.y * scale.y) * ppu;
@@ -91,6 +122,19 @@ void SpriteRenderer::Draw(RenderSystem& system, const CameraView& view)
         system.GetBatch().Flush();
         SpriteDraw::Tiled(system.GetScaledCopies(), system.GetSparseCopies(), *m_sprite, dst, m_offset.x,
                           m_offset.y, m_tiling.x, m_tiling.y, color, m_blend);
+        return;
+    }
+    const bool flipped = m_flipX != (m_size.x * scale.x < 0.0f) || m_flipY != (m_size.y * scale.y < 0.0f);
+    // SDL's software renderer turns or flips a copy into a picture of the whole box before it cuts it to
+    // the output: a sprite drawn far larger than the output (a hostile output size stretches the field)
+    // would cost memory and time in proportion to its size, where two triangles cost what shows.
+    const bool huge = (rotation != 0.0f || flipped) &&
+                      FarLargerThan(w, h, system.GetScreenWidth(), system.GetScreenHeight());
+    if (huge)
+    {
+        // Turned a hair off the upright, so SDL takes the quad for triangles (an upright one it would copy).
+        const float upright = std::fmod(rotation, 90.0f) == 0.0f ? kOffUpright : 0.0f;
+        DrawTurned(system, view, position, -(rotation + upright), w, h, color);
         return;
     }
     if (rotation != 0.0f &&
@@ -174,7 +218,7 @@ void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Ve
     const float hw = w * 0.5f;
     const float hh = h * 0.5f;
     const SDL_FPoint corners[4] = {corner(-hw, -hh), corner(hw, -hh), corner(hw, hh), corner(-hw, hh)};
-    if (system.GetDevice().IsSoftware() && Upright(corners))
+    if (system.GetDevice().IsSoftware() && Upright(corners) && system.GetBatch().IsSolid(m_sprite->texture))
     {
         // SDL's software renderer turns some upright quads into tinted copies of the white texture and draws
         // the rest as triangles; a fill of the box draws what the copy draws and keeps the texture to
@@ -183,11 +227,40 @@ void SpriteRenderer::DrawTurned(RenderSystem& system, const CameraView& view, Ve
         SpriteDraw::Filled(system.GetSdlRenderer(), Box(corners), color, m_blend);
         return;
     }
+    const SDL_Vertex quad[4] = {{corners[0], color, {u0, v0}},
+                                {corners[1], color, {u1, v0}},
+                                {corners[2], color, {u1, v1}},
+                                {corners[3], color, {u0, v1}}};
+    const float screenW = static_cast<float>(system.GetScreenWidth());
+    const float screenH = static_cast<float>(system.GetScreenHeight());
+    if (FarLargerThan(w, h, system.GetScreenWidth(), system.GetScreenHeight()))
+    {
+        // Only the part over the output, so the rasteriser's coordinates stay near it.
+        QuadClipper::Polygon part{};
+        const int n = QuadClipper::Clip(quad, {-2.0f, -2.0f, screenW + 4.0f, screenH + 4.0f}, part);
+        if (n < 3)
+        {
+            return;
+        }
+        const GeometryBatch::Span span =
+            system.GetBatch().Reserve(m_sprite->texture, m_blend, n, (n - 2) * 3);
+        for (int i = 0; i < n; ++i)
+        {
+            span.vertices[i] = part[static_cast<std::size_t>(i)];
+        }
+        for (int i = 0; i + 2 < n; ++i)
+        {
+            span.indices[i * 3] = span.firstIndex;
+            span.indices[i * 3 + 1] = span.firstIndex + i + 1;
+            span.indices[i * 3 + 2] = span.firstIndex + i + 2;
+        }
+        return;
+    }
     SDL_Vertex* v = system.GetBatch().ReserveQuads(m_sprite->texture, m_blend, 1);
-    v[0] = {corners[0], color, {u0, v0}};
-    v[1] = {corners[1], color, {u1, v0}};
-    v[2] = {corners[2], color, {u1, v1}};
-    v[3] = {corners[3], color, {u0, v1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        v[i] = quad[i];
+    }
 }
 
 } // namespace pv

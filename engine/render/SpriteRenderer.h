@@ -83,6 +83,19 @@ private:
     float m_sliceWorldPerPixel = 0.0f;
     Vector2 m_offset{0.0f, 0.0f};
     Vector2 m_tiling{1.0f, 1.0f};
+
+    /// What GetBounds worked from last time and what it found: most sprites stand still from one frame to
+    /// the next, and a turned one would work out a sine and a cosine again.
+    struct BoundsMemo
+    {
+        Vector2 position{};
+        float rotation = 0.0f;
+        Vector2 scale{};
+        Vector2 size{};
+        WorldRect bounds;
+        bool known = false;
+    };
+    mutable BoundsMemo m_boundsMemo;
 };
 
 } // namespace pv

@@ -1,4 +1,6 @@
 #include "engine/render/TextCache.h"
+#include "engine/render/DrawCalls.h"
+#include "engine/render/TexturePixels.h"
 
 #include "engine/core/Log.h"
 
@@ -77,7 +79,7 @@ const TextTexture* TextCache::Get(std::string_view text, const TextStyle& style)
     {
         return nullptr;
     }
-    TexturePtr texture(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
+    TexturePtr texture = TexturePixels::Make(m_renderer, *surface);
     if (!texture)
     {
         Log::Warning(std::string("text: cannot make texture: ") + SDL_GetError());
@@ -119,7 +121,7 @@ void TextCache::Draw(SDL_Renderer* renderer, const TextTexture& text, const SDL_
 {
     SDL_SetTextureColorMod(text.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(text.texture, color.a);
-    SDL_RenderCopyF(renderer, text.texture, nullptr, &dst);
+    DrawCalls::Copy(renderer, text.texture, nullptr, &dst);
 }
 
 void TextCache::Trim(int idleFrames)

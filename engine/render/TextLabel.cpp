@@ -1,4 +1,5 @@
 #include "engine/render/TextLabel.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextScript.h"
@@ -103,12 +104,12 @@ void TextLabel::Draw(RenderSystem& system, const CameraView& view)
     SDL_SetTextureAlphaMod(text->texture, color.a);
     if (rotation == 0.0f)
     {
-        SDL_RenderCopyF(system.GetSdlRenderer(), text->texture, nullptr, &dst);
+        DrawCalls::Copy(system.GetSdlRenderer(), text->texture, nullptr, &dst);
     }
     else
     {
         const SDL_FPoint pivot{anchor.x - dst.x, anchor.y - dst.y};
-        SDL_RenderCopyExF(system.GetSdlRenderer(), text->texture, nullptr, &dst, -rotation, &pivot,
+        DrawCalls::CopyEx(system.GetSdlRenderer(), text->texture, nullptr, &dst, -rotation, &pivot,
                           SDL_FLIP_NONE);
     }
 }

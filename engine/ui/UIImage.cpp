@@ -1,4 +1,5 @@
 #include "engine/ui/UIImage.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScaledCopyCache.h"
@@ -121,7 +122,7 @@ void UIImage::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
         const SDL_FRect filled{rect.x, rect.y, rect.w * m_fill, rect.h};
-        SDL_RenderFillRectF(sdl, &filled);
+        DrawCalls::FillRect(sdl, &filled);
         return;
     }
     SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
@@ -153,9 +154,9 @@ void UIImage::DrawElement(const UIDrawContext& context, const SDL_FRect& rect)
     {
         SDL_IntersectRect(&fill, &previous, &fill);
     }
-    SDL_RenderSetClipRect(sdl, &fill);
+    DrawCalls::SetClipRect(sdl, &fill);
     DrawSprite(context.render.GetScaledCopies(), *sprite, rect, context.canvas.ScaleY());
-    SDL_RenderSetClipRect(sdl, hadClip ? &previous : nullptr);
+    DrawCalls::SetClipRect(sdl, hadClip ? &previous : nullptr);
 }
 
 } // namespace pv

@@ -1,4 +1,5 @@
 #include "engine/ui/UISystem.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
@@ -436,12 +437,12 @@ void UISystem::DrawOverlay(RenderSystem& system)
             const SDL_Rect clip{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
                                 static_cast<int>(std::ceil(c.x + c.w) - std::floor(c.x)),
                                 static_cast<int>(std::ceil(c.y + c.h) - std::floor(c.y))};
-            SDL_RenderSetClipRect(sdl, &clip);
+            DrawCalls::SetClipRect(sdl, &clip);
             clipOn = true;
         }
         else if (clipOn)
         {
-            SDL_RenderSetClipRect(sdl, nullptr);
+            DrawCalls::SetClipRect(sdl, nullptr);
             clipOn = false;
         }
         entry.element->DrawElement(context, canvas.ToSdlRect(entry.rect));
@@ -449,7 +450,7 @@ void UISystem::DrawOverlay(RenderSystem& system)
     }
     if (clipOn)
     {
-        SDL_RenderSetClipRect(sdl, nullptr);
+        DrawCalls::SetClipRect(sdl, nullptr);
     }
     DrawFocusRing(sdl, canvas);
 }

@@ -1,4 +1,5 @@
 #include "engine/ui/UITextInput.h"
+#include "engine/render/DrawCalls.h"
 
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
@@ -336,7 +337,7 @@ void UITextInput::DrawText(const UIDrawContext& context, const SDL_FRect& inner,
     SDL_SetRenderDrawColor(context.sdl, c.r, c.g, c.b, c.a);
     const SDL_FRect caret{std::round(caretX), drawn.y, std::max(1.0f, 2.0f * context.canvas.ScaleX()),
                           height};
-    SDL_RenderFillRectF(context.sdl, &caret);
+    DrawCalls::FillRect(context.sdl, &caret);
 }
 
 } // namespace pv

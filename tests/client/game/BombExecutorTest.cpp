@@ -8,6 +8,7 @@
 #include "client/effects/WarpingGrid.h"
 #include "client/game/BombController.h"
 #include "client/game/BombEffectManager.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/testing/TestHarness.h"
 
 using namespace endgame_test;
@@ -76,6 +77,8 @@ TEST_F(EndGameTest, PressingTheBombWithTwoStoredLeavesOneAndSpendsTheButton)
 TEST_F(EndGameTest, TheShockWavePushesTheWarpingGridAroundTheBar)
 {
     OpenQuiet("Challenge");
+    // The grid is only looks: it ripples in drawn frames only.
+    Engine().GetSystem<pv::RenderSystem>()->SetDrawEnabled(true);
     ReopenWithBombs(1);
     const pv::Vector3 bar = Bar().GetTransform().GetPosition();
     ASSERT_TRUE(Until(

@@ -1,3 +1,4 @@
+#include "engine/core/ComponentSlot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HandleTable.h"
 #include "engine/testing/TestHarness.h"
@@ -352,6 +353,33 @@ TEST(Object, HooksMayReparentWhileTheEngineWalksChildren)
         EXPECT_EQ(l->GetObject().GetParent(), nullptr);
         EXPECT_TRUE(l->GetObject().IsActiveInHierarchy());
     }
+}
+
+TEST(Object, AComponentSlotAnswersAsGetComponentWhileTheComponentsChange)
+{
+    TestHarness harness;
+    Engine& engine = harness.GetEngine();
+    SceneObject& object = engine.CreateObject("o");
+    object.AddComponent<Other>();
+    ComponentSlot slot;
+    const auto same = [&] { return slot.Get<Marker>(object) == object.GetComponent<Marker>(); };
+    EXPECT_EQ(slot.Get<Marker>(object), nullptr);
+
+    Marker& first = object.AddComponent<Marker>(); // added after a lookup that found none
+    EXPECT_EQ(slot.Get<Marker>(object), &first);
+    Marker& second = object.AddComponent<Marker>();
+    EXPECT_EQ(slot.Get<Marker>(object), &first) << "the first one still comes first";
+
+    engine.Destroy(first); // being destroyed: no longer found, though it lives until the flush
+    EXPECT_TRUE(same());
+    EXPECT_EQ(slot.Get<Marker>(object), &second);
+    harness.StepFrames(1);
+    EXPECT_EQ(slot.Get<Marker>(object), &second);
+
+    engine.Destroy(second);
+    harness.StepFrames(1);
+    EXPECT_EQ(slot.Get<Marker>(object), nullptr);
+    EXPECT_TRUE(same());
 }
 
 } // namespace

@@ -270,3 +270,49 @@ TEST(BatchSoftwareTest, UnturnedAndUprightWhiteLinesFillTheirBoxAsACopyDoes)
 
 } // namespace
 } // namespace pv
+
+namespace pv
+{
+namespace
+{
+
+// A sprite drawn far larger than the output (a hostile output size can stretch the field so), turned or
+// flipped: SDL's software renderer would make a picture of the whole box before cutting it to the output,
+// so it goes out as two triangles instead and costs what shows. Normal sizes keep SDL's copy.
+TEST(HugeSprites, AFarLargerTurnedOrFlippedSpriteIsDrawnAsTrianglesAndShowsItsPart)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;
+        float rotation;
+        int geometryCalls;
+    };
+    const Case cases[] = {
+        {"a normal flipped sprite", -1.0f, 0.0f, 0},
+        {"a normal turned sprite", 1.0f, 30.0f, 0},
+        {"a huge flipped sprite", -4000.0f, 0.0f, 1},
+        {"a huge turned sprite", 4000.0f, 30.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        test::RenderWorld world(8, 800);
+        world.AddCamera(10.0f, Color::Black());
+        SceneObject& object = world.Engine().CreateObject("sprite");
+        object.GetTransform().SetLocalScale({c.scale, c.scale, 1.0f});
+        object.GetTransform().SetRotation(c.rotation);
+        SpriteRenderer& sprite = object.AddComponent<SpriteRenderer>();
+        sprite.SetSprite("box");
+        sprite.SetSize({0.5f, 0.5f});
+        sprite.SetColor({0.2f, 0.9f, 0.4f, 1.0f});
+        const SurfacePtr frame = world.FrameAfter(1);
+        ASSERT_NE(frame, nullptr) << c.what;
+        EXPECT_EQ(world.render->GetGeometryCalls(), c.geometryCalls) << c.what;
+        const SDL_Color centre = test::RenderWorld::Pixel(*frame, 4, 400);
+        EXPECT_GT(centre.g, 150) << c.what << ": the sprite covers the middle of the output";
+        EXPECT_LT(centre.r, 100) << c.what;
+    }
+}
+
+} // namespace
+} // namespace pv

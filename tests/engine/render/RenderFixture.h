@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TexturePixels.h"
 #include "engine/testing/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -94,9 +95,10 @@ TexturePtr MakeTexture(SDL_Renderer* renderer, int w, int h, Colour&& colour)
         for (int x = 0; x < w; ++x)
             texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x] = colour(x, y);
     }
-    TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
-    SDL_UpdateTexture(texture.get(), nullptr, texels.data(), w * 4);
-    return texture;
+    // Made as the engine makes its pictures (with SDL's software renderer: ARGB8888 pixels it knows).
+    SurfacePtr picture(
+        SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
+    return TexturePixels::Make(renderer, *picture);
 }
 
 } // namespace pv::test

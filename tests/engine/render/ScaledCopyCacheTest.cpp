@@ -150,7 +150,7 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
 {
     ScaledCopyCache& cache = world.render->GetScaledCopies();
     const CopyCase& c = kCases[0];
-    // Smooth unscaled copies, copies inside a clip, textures the library does not hold and nearest-pixel
+    // Smooth unscaled copies, copies cut by a clip, textures the library does not hold and nearest-pixel
     // copies scaled inside the output with plain alpha blending (SDL's scaled blit rounds that blend by a
     // level otherwise than a plain one) go straight to SDL.
     Drawn(c, [&] { cache.Copy(texture->texture, c.src, {5.0f, 5.0f, 40.0f, 24.0f}); });
@@ -161,8 +161,8 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
     const SurfacePtr plainViaCache =
         Drawn(plain, [&] { cache.Copy(texture->texture, plain.src, plain.dst); });
     EXPECT_TRUE(test::SamePixels(*plainDirect, *plainViaCache));
-    const SDL_Rect clip{0, 0, 64, 64};
-    SDL_RenderSetClipRect(Sdl(), &clip);
+    const SDL_Rect cutting{0, 0, 20, 64};
+    SDL_RenderSetClipRect(Sdl(), &cutting);
     Drawn(c, [&] { cache.Copy(texture->texture, c.src, c.dst); });
     SDL_RenderSetClipRect(Sdl(), nullptr);
     const TexturePtr foreign = Picture(Sdl(), 40, 24);
@@ -185,6 +185,20 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
         cache.Trim();
     EXPECT_EQ(cache.Count(), 0u);
     EXPECT_EQ(cache.Pixels(), 0);
+}
+
+TEST_F(ScaledCopyCacheTest, ACopyWhollyInsideAClipIsKeptAndDrawsWhatSdlDraws)
+{
+    ScaledCopyCache& cache = world.render->GetScaledCopies();
+    const CopyCase& c = kCases[0];
+    const SDL_Rect clip{0, 0, 100, 100};
+    SDL_RenderSetClipRect(Sdl(), &clip);
+    const SurfacePtr direct = Drawn(c, [&] { SDL_RenderCopyF(Sdl(), texture->texture, &c.src, &c.dst); });
+    const SurfacePtr viaCache = Drawn(c, [&] { cache.Copy(texture->texture, c.src, c.dst); });
+    SDL_RenderSetClipRect(Sdl(), nullptr);
+    ASSERT_TRUE(direct && viaCache);
+    EXPECT_TRUE(test::SamePixels(*direct, *viaCache));
+    EXPECT_EQ(cache.Count(), 1u);
 }
 
 } // namespace
