@@ -7,6 +7,7 @@
 #include "engine/core/TriggerContact.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ShapeSet.h"
 
 #include <box2d/b2_distance.h>
 
