@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format
+  # the linker (cmake/Linker.cmake): several times faster than GNU ld on the test programs
+  lld
   # the fuzzing harnesses (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   # engine

@@ -8,6 +8,7 @@
 #include "client/online/CRankingWeek.h"
 #include "client/online/CWebManager.h"
 #include "client/online/PendingRankSubmissions.h"
+#include "client/online/ReplyReader.h"
 #include "client/platform/AnalyticsManager.h"
 #include "client/tables/CAchieveControl.h"
 #include "client/tables/CLanguageControl.h"
@@ -38,6 +39,12 @@ BigInt StoredBigInt(const SettingKey& key)
     return MakeBigInt(CDefine::GetSettingInt(key));
 }
 } // namespace
+
+struct ScoreManager::RankingReply
+{
+    static void ReadRecord(const ReplyReader::Member& member, std::size_t index);
+    static void ReadUserRankData(const ReplyReader::Record& record);
+};
 
 const ScoreManager::ModeKeys ScoreManager::kChallengeKeys{
     CDefine::KEY_BEST, CDefine::KEY_NORMAL_TIMER, CDefine::KEY_SCALED_TIMER, CDefine::KEY_SERVER_TIMER, 0};
@@ -223,7 +230,7 @@ void ScoreManager::ResponseRangeRankingData(const std::string& data)
         {
             const ReplyReader::Member member = reply->At(m);
             for (std::size_t r = 0; r < member.Count(); ++r)
-                ReadRecord(member, r);
+                RankingReply::ReadRecord(member, r);
         }
         catch (const ReplyFormatError& error)
         {
@@ -232,7 +239,7 @@ void ScoreManager::ResponseRangeRankingData(const std::string& data)
     }
 }
 
-void ScoreManager::ReadRecord(const ReplyReader::Member& member, std::size_t index)
+void ScoreManager::RankingReply::ReadRecord(const ReplyReader::Member& member, std::size_t index)
 {
     try
     {
@@ -260,7 +267,7 @@ void ScoreManager::DeliverWeeklyRank(std::int32_t rank)
     result->setResultData(rank);
 }
 
-void ScoreManager::ReadUserRankData(const ReplyReader::Record& record)
+void ScoreManager::RankingReply::ReadUserRankData(const ReplyReader::Record& record)
 {
     const std::string rankText = record.Text("ThisWeekRank");
     const std::optional<std::int32_t> rank = ReplyReader::ParseInt32(rankText);

@@ -14,7 +14,6 @@
 #include "client/core/CDefine.h"
 #include "client/game/RoundState.h"
 #include "client/online/DateTime.h"
-#include "client/online/ReplyReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -126,9 +125,9 @@ private:
     /// for a new ranking week: the best to beat is 0.
     static bool ForgetClearedBest();
     static void SubmitBest(const ModeKeys& keys);
-    static void ReadRecord(const ReplyReader::Member& member, std::size_t index);
     static void DeliverWeeklyRank(std::int32_t rank);
-    static void ReadUserRankData(const ReplyReader::Record& record);
+    /// The walk over a ranking reply's records (defined with the reply reader, in the source).
+    struct RankingReply;
     static void StoreBest(const ModeKeys& keys, std::int32_t normalTime, std::int32_t realTime,
                           const std::string& serverTime);
     void ShowScore();

@@ -25,6 +25,10 @@ bool IsContainer(const Json& node)
 }
 } // namespace
 
+ReplyReader::ReplyReader(nlohmann::ordered_json root) : m_root(std::make_shared<const Json>(std::move(root)))
+{
+}
+
 bool ReplyReader::Record::Has(std::string_view field) const
 {
     return m_node->is_object() && m_node->contains(field);

@@ -5,7 +5,7 @@
 // time. Every field reads as text. Parsing refuses nesting deeper than kMaxDepth, so no reply can make a
 // later walk or dump recurse without bound.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -84,10 +84,7 @@ public:
     static std::optional<std::int64_t> ParseInt64(std::string_view text);
 
 private:
-    explicit ReplyReader(nlohmann::ordered_json root)
-        : m_root(std::make_shared<const nlohmann::ordered_json>(std::move(root)))
-    {
-    }
+    explicit ReplyReader(nlohmann::ordered_json root);
     /// The prepared result for `text`, once, when the innermost scope holds it.
     static std::optional<std::optional<ReplyReader>> TakePrepared(std::string_view text);
 

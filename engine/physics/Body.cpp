@@ -16,20 +16,6 @@ namespace
 
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
-b2BodyType ToB2(BodyType type)
-{
-    switch (type)
-    {
-    case BodyType::Static:
-        return b2_staticBody;
-    case BodyType::Kinematic:
-        return b2_kinematicBody;
-    case BodyType::Dynamic:
-        break;
-    }
-    return b2_dynamicBody;
-}
-
 float LerpAngle(float from, float to, float t)
 {
     return from + (to - from) * t;
@@ -246,9 +232,18 @@ void Body::MarkCollidersDirty()
     }
 }
 
-b2BodyType Body::B2Type() const
+b2BodyType ToB2(BodyType type)
 {
-    return ToB2(m_type);
+    switch (type)
+    {
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    case BodyType::Dynamic:
+        break;
+    }
+    return b2_dynamicBody;
 }
 
 } // namespace pv

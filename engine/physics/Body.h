@@ -4,11 +4,11 @@
 #include "engine/core/Vector2.h"
 #include "engine/physics/PhysicsMaterial.h"
 
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+class b2Body;
 
 namespace pv
 {
@@ -94,7 +94,6 @@ private:
     /// Remembers the transform's world position and rotation as the synced pose.
     void RecordSyncedPose();
     void MarkCollidersDirty();
-    b2BodyType B2Type() const;
 
     BodyType m_type;
     Vector2 m_velocity;

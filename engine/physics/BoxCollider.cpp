@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/physics/ShapeSet.h"
+
 namespace pv
 {
 

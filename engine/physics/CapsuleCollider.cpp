@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/physics/ShapeSet.h"
+
 namespace pv
 {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/physics/CapsuleDirection.h"
 #include "engine/physics/Collider.h"
 
 namespace pv

@@ -3,7 +3,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Vector2.h"
 #include "engine/physics/PhysicsMaterial.h"
-#include "engine/physics/ShapeSet.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@ namespace pv
 
 class Body;
 class PhysicsWorld;
+class ShapeSet;
 
 /// Base of the collider components (box, circle, capsule, polygon). Sizes and the offset are in the
 /// object's own units and are multiplied by its world scale; the shape is rebuilt before the next step

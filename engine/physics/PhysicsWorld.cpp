@@ -7,6 +7,7 @@
 #include "engine/core/TriggerContact.h"
 #include "engine/physics/Body.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ShapeSet.h"
 
 #include <box2d/b2_distance.h>
 
@@ -245,7 +246,7 @@ void PhysicsWorld::RegisterBody(Body& body)
     Transform& transform = body.GetTransform();
     const Vector3 p = transform.GetPosition();
     b2BodyDef def;
-    def.type = body.B2Type();
+    def.type = ToB2(body.GetType());
     def.position.Set(p.x, p.y);
     def.angle = transform.GetRotation() * kRadiansPerDegree;
     body.m_world = this;

@@ -49,6 +49,10 @@ namespace pv
 class Body;
 class Collider;
 class Engine;
+enum class BodyType : std::uint8_t;
+
+/// Box2D's body type for ours (defined with Body).
+b2BodyType ToB2(BodyType type);
 
 /// The physics system (see the file comment). Add it with Engine::AddSystem<PhysicsWorld>() or let the
 /// first body or collider add it through PhysicsWorld::Of.

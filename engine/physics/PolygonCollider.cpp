@@ -1,5 +1,7 @@
 #include "engine/physics/PolygonCollider.h"
 
+#include "engine/physics/ShapeSet.h"
+
 #include "engine/core/Log.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/physics/CapsuleDirection.h"
+
 #include <box2d/box2d.h>
 
 #include <array>
@@ -8,13 +10,6 @@
 
 namespace pv
 {
-
-/// Orientation of a capsule's long axis in the collider's own frame.
-enum class CapsuleDirection : std::uint8_t
-{
-    Vertical,   ///< long axis along y; the caps are at the top and bottom
-    Horizontal, ///< long axis along x; the caps are at the left and right
-};
 
 /// Up to three Box2D shapes that together form one collider, already scaled and offset into the body's frame.
 /// A box or polygon is one polygon, a circle one circle, a capsule a box plus two circles (Box2D 2.4 has no

@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 
 namespace pv

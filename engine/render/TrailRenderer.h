@@ -9,8 +9,6 @@
 #include "engine/core/Vector2.h"
 #include "engine/render/Renderer.h"
 
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 namespace pv
