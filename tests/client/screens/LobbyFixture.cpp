@@ -9,6 +9,7 @@
 #include "client/platform/AdServices.h"
 #include "client/platform/AnalyticsManager.h"
 #include "client/scenes/LobyScene.h"
+#include "client/screens/AttractMode.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -106,6 +107,10 @@ void LobbyFixture::PointAt(const std::string& base)
 GameCore::MenuController& LobbyFixture::OpenLobby()
 {
     harness->LoadScene(LobyScene::kName);
+    // These tests step many frames while they wait for the peer (many more under the sanitizers); the
+    // attract mode would start its demo game after 30 s of them and take the lobby away mid-test.
+    if (AttractMode* attract = harness->GetEngine().FindObjectOfType<AttractMode>())
+        attract->SetEnabled(false);
     harness->StepFrames(1);
     return *Lobby();
 }
