@@ -2,7 +2,9 @@
 # Runs every benchmark program in build/bin (names starting with bench_), or only those named after the build
 # folder (scripts/run-bench.sh build bench_game; further arguments go to the programs). Without a display, a virtual one
 # (Xvfb) is started for the programs that also measure SDL's OpenGL renderer (on Mesa's software rasteriser)
-# and stopped at the end.
+# and stopped at the end. Each program's results also go to BUILD_DIR/bench-results/<program>.json; a run of
+# every program ends with the table of the figures the README quotes (scripts/bench-table.py), and with
+# PV_BENCH_README=1 that table is written into the README too.
 set -euo pipefail
 BUILD_DIR="${1:-build}"
 shift || true
@@ -11,10 +13,15 @@ while [ $# -gt 0 ] && [[ "$1" == bench_* ]]; do
   programs+=("$BUILD_DIR/bin/$1")
   shift
 done
+every=0
 if [ ${#programs[@]} -eq 0 ]; then
   programs=("$BUILD_DIR"/bin/bench_*)
+  every=1
 fi
 cd "$(dirname "$0")/.."
+results="$BUILD_DIR/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
@@ -43,5 +50,11 @@ fi
 for b in "${programs[@]}"; do
   [ -x "$b" ] || continue
   echo "== $b"
-  "$b" "$@"
+  "$b" --benchmark_out="$results/$(basename "$b").json" --benchmark_out_format=json "$@"
 done
+
+if [ "$every" = 1 ]; then
+  readme=()
+  [ "${PV_BENCH_README:-0}" = 1 ] && readme=(--readme README.md)
+  python3 scripts/bench-table.py --build "$BUILD_DIR" --results "$results" "${readme[@]}"
+fi

@@ -7,6 +7,9 @@
 // new on every thread), and what the frame held: drawn (renderers), culled (left out, outside the view),
 // geometry_calls (SDL_RenderGeometry calls), lasers, particles, grid_lines, world_labels.
 //
+// bench_game_frame_large/W/H: the same software path at a phone's picture size (1080 x 1920, 1440 x 2560):
+// the figures of bench_game_frame, and PV_BENCH_CAPTURE_DIR gets stress-software-WxH.png to look at.
+//
 // bench_game_renderers: the same frames drawn by SDL's software renderer and by its OpenGL renderer (on
 // Mesa's software rasteriser under a virtual display), side by side: draw_ms_software, draw_ms_gl,
 // draw_gl_over_software, and each path's frame_ms and allocs_per_frame.
@@ -78,10 +81,10 @@ private:
 
 /// With PV_BENCH_CAPTURE_DIR set, the last measured frame of each renderer is written there as
 /// stress-<renderer>.png, so two builds can be compared pixel by pixel.
-void SaveLastFrame(const StressRun& run)
+void SaveLastFrame(const StressRun& run, const std::string& suffix = "")
 {
     if (const char* dir = std::getenv("PV_BENCH_CAPTURE_DIR"))
-        run.SaveFrame(std::string(dir) + "/stress-" + run.RendererName() + ".png");
+        run.SaveFrame(std::string(dir) + "/stress-" + run.RendererName() + suffix + ".png");
 }
 
 Figures Measure(StressRun& run, int frames)
@@ -93,9 +96,9 @@ Figures Measure(StressRun& run, int frames)
     return samples.Result();
 }
 
-void bench_game_frame(benchmark::State& state)
+void StepSoftwareFrames(benchmark::State& state, int width, int height, const std::string& captureSuffix)
 {
-    StressRun run(DrawPath::Software, kWarmUpFrames);
+    StressRun run(DrawPath::Software, kWarmUpFrames, width, height);
     if (!run.IsOpen())
     {
         state.SkipWithError(run.Error().c_str());
@@ -104,7 +107,7 @@ void bench_game_frame(benchmark::State& state)
     Samples samples;
     for (auto _ : state)
         samples.Add(run.Step());
-    SaveLastFrame(run);
+    SaveLastFrame(run, captureSuffix);
     const Figures figures = samples.Result();
     state.counters["update_ms"] = figures.updateMs;
     state.counters["draw_ms"] = figures.drawMs;
@@ -118,7 +121,24 @@ void bench_game_frame(benchmark::State& state)
     state.counters["culled"] = run.Culled();
     state.counters["geometry_calls"] = run.GeometryCalls();
 }
+
+void bench_game_frame(benchmark::State& state)
+{
+    StepSoftwareFrames(state, 450, 800, "");
+}
 BENCHMARK(bench_game_frame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+void bench_game_frame_large(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    StepSoftwareFrames(state, width, height, "-" + std::to_string(width) + "x" + std::to_string(height));
+}
+BENCHMARK(bench_game_frame_large)
+    ->Args({1080, 1920})
+    ->Args({1440, 2560})
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMillisecond);
 
 void bench_game_renderers(benchmark::State& state)
 {

@@ -28,9 +28,9 @@ double TicksToMs(std::uint64_t ticks)
 }
 } // namespace
 
-StressRun::StressRun(DrawPath path, int warmUpFrames)
+StressRun::StressRun(DrawPath path, int warmUpFrames, int width, int height)
 {
-    m_open = Open(path, warmUpFrames);
+    m_open = Open(path, warmUpFrames, width, height);
 }
 
 StressRun::~StressRun()
@@ -46,13 +46,15 @@ StressRun::~StressRun()
     }
 }
 
-bool StressRun::Open(DrawPath path, int warmUpFrames)
+bool StressRun::Open(DrawPath path, int warmUpFrames, int width, int height)
 {
     RunOptions options;
     options.scene = StressScene::kName;
     options.params["mode"] = "Challenge";
     options.app.seed = 7;
     options.app.dataDir = m_data.GetPath();
+    options.app.width = width;
+    options.app.height = height;
     options.app.headless = path == DrawPath::Software;
     options.app.gl = path == DrawPath::OpenGl;
     if (path == DrawPath::OpenGl)

@@ -31,8 +31,9 @@ struct FrameSample
 class StressRun
 {
 public:
-    /// Opens the scene and runs `warmUpFrames` frames; IsOpen() tells whether it worked.
-    StressRun(DrawPath path, int warmUpFrames);
+    /// Opens the scene at a picture of width x height pixels and runs `warmUpFrames` frames; IsOpen() tells
+    /// whether it worked.
+    StressRun(DrawPath path, int warmUpFrames, int width = 450, int height = 800);
     ~StressRun();
     StressRun(const StressRun&) = delete;
     StressRun& operator=(const StressRun&) = delete;
@@ -64,7 +65,7 @@ public:
     int WorldLabels() const;
 
 private:
-    bool Open(DrawPath path, int warmUpFrames);
+    bool Open(DrawPath path, int warmUpFrames, int width, int height);
 
     pv::testing::TempDir m_data;
     std::unique_ptr<GameRunner> m_runner;

@@ -33,7 +33,9 @@ private:
     IHttpClient::RequestId m_id;
 };
 
-/// Counts an exchange of a process number as not ended while it lives.
+/// Counts an exchange of a process number as not ended while it lives. A process number's entry stays at 0
+/// once its exchanges end: the game has a few process numbers, and an exchange retried every frame while the
+/// network is away then allocates nothing.
 class InFlight
 {
 public:
@@ -42,11 +44,7 @@ public:
     {
         ++(*m_counts)[m_iProcessNum];
     }
-    ~InFlight()
-    {
-        if (--(*m_counts)[m_iProcessNum] == 0)
-            m_counts->erase(m_iProcessNum);
-    }
+    ~InFlight() { --(*m_counts)[m_iProcessNum]; }
     InFlight(const InFlight&) = delete;
     InFlight& operator=(const InFlight&) = delete;
 

@@ -10,6 +10,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace pv
 {
@@ -241,10 +242,16 @@ void RenderDevice::Clear(SDL_Color color) const
         return;
     }
     SDL_RenderFlush(m_renderer.get());
-    auto* row = static_cast<Uint8*>(output->pixels);
-    for (int y = 0; y < output->h; ++y, row += output->pitch)
+    // One row is filled pixel by pixel (SDL_memset4 is a plain loop of 4-byte stores on x86-64) and copied
+    // into the others, which memcpy does many bytes a store.
+    auto* const first = static_cast<Uint8*>(output->pixels);
+    const auto rowBytes = static_cast<std::size_t>(output->w) * 4;
+    SDL_memset4(first, pixel, static_cast<std::size_t>(output->w));
+    Uint8* row = first;
+    for (int y = 1; y < output->h; ++y)
     {
-        SDL_memset4(row, pixel, static_cast<std::size_t>(output->w));
+        row += output->pitch;
+        std::memcpy(row, first, rowBytes);
     }
 }
 

@@ -140,6 +140,17 @@ void ScaledCopyCache::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_
     DrawCalls::Copy(m_renderer, entry->texture.get(), nullptr, &exact);
 }
 
+bool ScaledCopyCache::IsResizing(const Key& key)
+{
+    Key region = key;
+    region.w = 0;
+    region.h = 0;
+    Asked& asked = m_asked[region];
+    const bool resizing = asked.seen && asked.frame + 1 == m_frame && (asked.w != key.w || asked.h != key.h);
+    asked = {m_frame, key.w, key.h, true};
+    return resizing;
+}
+
 ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h,
                                               Uint8 look)
 {
@@ -150,7 +161,7 @@ ScaledCopyCache::Entry* ScaledCopyCache::Find(SDL_Texture* texture, const SDL_Re
     if (it == m_entries.end())
     {
         const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
-        if (m_pixels + pixels > kBudgetPixels)
+        if (IsResizing(key) || m_pixels + pixels > kBudgetPixels)
         {
             return nullptr;
         }

@@ -20,8 +20,11 @@
 // boxes: corners at their own size, edges stretched, boxes of other tints) is drawn through kept copies that
 // each see one way. Kept copies are told apart by that way too (tinted or not, faded or not, the blend), and
 // a smooth texture drawn at its own size in a second way (two interface boxes of other tints) copies kept
-// copies for the ways after its first. Sizes not drawn for kKeepFrames frames are dropped at Trim(); past
-// kBudgetPixels kept pixels, new sizes go straight to SDL too. A steady frame allocates nothing here.
+// copies for the ways after its first. A region drawn at another size in each frame than in the frame before
+// (a picture scaling in or out) goes straight to SDL until its size holds for two frames, so an animation
+// does not fill the cache with sizes drawn once. Sizes not drawn for kKeepFrames frames are dropped at
+// Trim(); past kBudgetPixels kept pixels, new sizes go straight to SDL too. A steady frame allocates nothing
+// here.
 
 #include "engine/render/SdlHandles.h"
 
@@ -87,6 +90,14 @@ private:
         TexturePtr texture;
         std::uint64_t lastFrame = 0;
     };
+    /// The last size a region was asked for that had no kept copy, and in which frame.
+    struct Asked
+    {
+        std::uint64_t frame = 0;
+        int w = 0;
+        int h = 0;
+        bool seen = false;
+    };
 
     /// True when a copy of `src` into `cut` (whole output pixels) goes through the cache.
     bool Caches(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& cut, Uint8 look);
@@ -99,7 +110,11 @@ private:
     bool IsFirstLook(const SDL_Texture* texture, Uint8 look);
     /// True when the texture is set to alpha blending without colour or alpha modulation.
     static bool PlainlyBlended(SDL_Texture* texture);
-    /// The kept entry for the key, made when missing and the budget allows; null otherwise.
+    /// True when the key's region was asked for at another size in the frame before (it is being resized);
+    /// notes this ask.
+    bool IsResizing(const Key& key);
+    /// The kept entry for the key, made when missing, the budget allows and its region is not being
+    /// resized; null otherwise.
     Entry* Find(SDL_Texture* texture, const SDL_Rect& src, int w, int h, Uint8 look);
     /// The region stretched into a new target texture of w x h.
     TexturePtr Stretch(SDL_Texture* texture, const SDL_Rect& src, int w, int h) const;
@@ -109,6 +124,7 @@ private:
     Stable m_stable;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
     std::unordered_map<const SDL_Texture*, Uint8> m_firstLooks;
+    std::unordered_map<Key, Asked, KeyHash> m_asked; // by region: the key with no size
     std::int64_t m_pixels = 0;
     std::uint64_t m_frame = 0;
 };

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pv
 {
 
@@ -212,10 +216,20 @@ inline void AddTo(Uint32& pixel, Uint32 add, const Layout& layout)
     pixel = (sum | ((carry >> 7) * 0xFFu)) & layout.keep;
 }
 
-/// Adds one amount along a span of pixels.
+/// Adds one amount along a span of pixels (four at a time where SSE2 has a clamped byte add).
 void AddSpan(Uint32* pixel, Int count, Uint32 add, const Layout& layout)
 {
-    for (Int k = 0; k < count; ++k)
+    Int k = 0;
+#ifdef __SSE2__
+    const __m128i amount = _mm_set1_epi32(static_cast<int>(add));
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(layout.keep));
+    for (; k + 4 <= count; k += 4)
+    {
+        auto* const four = reinterpret_cast<__m128i*>(pixel + k);
+        _mm_storeu_si128(four, _mm_and_si128(_mm_adds_epu8(_mm_loadu_si128(four), amount), keep));
+    }
+#endif
+    for (; k < count; ++k)
     {
         AddTo(pixel[k], add, layout);
     }

@@ -187,6 +187,29 @@ TEST_F(ScaledCopyCacheTest, KeepsOnlyWhatItMaySafelyReuse)
     EXPECT_EQ(cache.Pixels(), 0);
 }
 
+TEST_F(ScaledCopyCacheTest, ARegionScalingFrameByFrameIsKeptOnlyOnceItsSizeHolds)
+{
+    ScaledCopyCache& cache = world.render->GetScaledCopies();
+    const CopyCase& c = kCases[0];
+    // A picture scaling in: a new size every frame. Only the first is kept; each other draws what SDL draws.
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        const SDL_FRect dst{c.dst.x, c.dst.y, c.dst.w + 3.0f * frame, c.dst.h + 2.0f * frame};
+        const SurfacePtr direct = Drawn(c, [&] { SDL_RenderCopyF(Sdl(), texture->texture, &c.src, &dst); });
+        const SurfacePtr viaCache = Drawn(c, [&] { cache.Copy(texture->texture, c.src, dst); });
+        ASSERT_TRUE(direct && viaCache);
+        EXPECT_TRUE(test::SamePixels(*direct, *viaCache)) << "frame " << frame;
+        cache.Trim();
+    }
+    EXPECT_EQ(cache.Count(), 1u);
+    // Its last size held for a second frame is kept; two sizes of one region in the same frame are both kept.
+    const SDL_FRect last{c.dst.x, c.dst.y, c.dst.w + 33.0f, c.dst.h + 22.0f};
+    Drawn(c, [&] { cache.Copy(texture->texture, c.src, last); });
+    EXPECT_EQ(cache.Count(), 2u);
+    Drawn(c, [&] { cache.Copy(texture->texture, c.src, {0.0f, 0.0f, 20.0f, 12.0f}); });
+    EXPECT_EQ(cache.Count(), 3u);
+}
+
 TEST_F(ScaledCopyCacheTest, ACopyWhollyInsideAClipIsKeptAndDrawsWhatSdlDraws)
 {
     ScaledCopyCache& cache = world.render->GetScaledCopies();
