@@ -14,6 +14,7 @@
 // Mesa's software rasteriser under a virtual display), side by side: draw_ms_software, draw_ms_gl,
 // draw_gl_over_software, and each path's frame_ms and allocs_per_frame.
 
+#include "bench/common/Median.h"
 #include "bench/common/SmokeRun.h"
 #include "bench/frame/StressRun.h"
 
@@ -26,6 +27,7 @@
 
 namespace
 {
+using pv::bench::Median;
 
 const int kWarmUpFrames = pv::bench::SmokeRun::Scaled(240, 5);
 const int kMeasuredFrames = pv::bench::SmokeRun::Scaled(600, 3);
@@ -37,15 +39,6 @@ struct Figures
     double frameMs = 0.0;
     double allocsPerFrame = 0.0;
 };
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 /// Collects samples and gives their medians (allocations as a mean).
 class Samples

@@ -10,6 +10,7 @@
 // frames, a drawing that allocates as every frame). The table is printed as well.
 
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/Median.h"
 #include "bench/common/SmokeRun.h"
 #include "client/platform/AndroidManager.h"
 #include "client/platform/desktop/DesktopPlugin.h"
@@ -31,6 +32,7 @@
 
 namespace
 {
+using pv::bench::Median;
 
 const int kMeasuredFrames = pv::bench::SmokeRun::Scaled(240, 2);
 
@@ -42,15 +44,6 @@ struct StageFigures
     double drawnShare = 0.0;
     int framesAllocating = 0;
 };
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 /// Runs a stage: its settling frames, then the measured ones.
 StageFigures Walk(GameRunner& runner, const ScreenTour::Stage& stage)
