@@ -2,7 +2,8 @@
 # Runs every benchmark program in build/bin (names starting with bench_), or only those named after the build
 # folder (scripts/run-bench.sh build bench_game; further arguments go to the programs). Without a display, a virtual one
 # (Xvfb) is started for the programs that also measure SDL's OpenGL renderer (on Mesa's software rasteriser)
-# and stopped at the end. Each program's results also go to BUILD_DIR/bench-results/<program>.json; a run of
+# and stopped at the end. Each program's results also go to BUILD_DIR/bench-results/<program>.json (brief runs,
+# PV_BENCH_SMOKE=1: bench-results/smoke/); a run of
 # every program ends with the table of the figures the README quotes (scripts/bench-table.py), and with
 # PV_BENCH_README=1 that table is written into the README too.
 set -euo pipefail
@@ -19,8 +20,16 @@ if [ ${#programs[@]} -eq 0 ]; then
   every=1
 fi
 cd "$(dirname "$0")/.."
+# A run of every program starts the results afresh; a run of named programs (the brief runs of `make test`
+# start one per program, several at once) replaces only their own files. Brief runs keep theirs apart, so
+# their figures never stand beside a real run's.
 results="$BUILD_DIR/bench-results"
-rm -rf "$results"
+if [ "${PV_BENCH_SMOKE:-0}" != "0" ] && [ -n "${PV_BENCH_SMOKE:-}" ]; then
+  results="$results/smoke"
+fi
+if [ "$every" = 1 ]; then
+  rm -rf "$results"
+fi
 mkdir -p "$results"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
